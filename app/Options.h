@@ -1,0 +1,29 @@
+#pragma once
+// The command line of tiny-isles.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string dataDir;     // empty: the platform's per-user folder
+    std::string assetsDir;   // empty: "assets" next to the program
+    std::optional<std::string> clock;
+    std::optional<uint64_t> seed;
+    double dt = 1.0 / 60.0;
+    int width = 540;
+    int height = 960;
+    std::string script;
+    long frames = -1;        // -1: until quit
+    std::string screenshot;
+    std::string logFile;
+    bool dev = false;
+};
+
+// Parses argv; returns the exit code to stop with (0 for --help/--version, 2 for errors),
+// or nothing to go on.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+}  // namespace app

@@ -1,0 +1,128 @@
+#include "app/Program.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/ScriptRunner.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/ScreenMapping.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Random.h"
+#include "engine/scene/AssetIndex.h"
+#include "engine/storage/SettingsStore.h"
+
+namespace app {
+using namespace engine;
+
+namespace {
+
+constexpr const char* kMainScene = "GameManager";
+
+std::string DefaultAssetsDir() {
+    char* base = SDL_GetBasePath();
+    std::string dir = base ? std::string(base) + "assets" : std::string("assets");
+    SDL_free(base);
+    return dir;
+}
+
+std::string DefaultDataDir() {
+    char* pref = SDL_GetPrefPath("TinyIsles", "TinyIsles");
+    std::string dir = pref ? std::string(pref) : std::string(".");
+    SDL_free(pref);
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+}
+
+}  // namespace
+
+int RunProgram(const Options& o) {
+    LogSink* fileSink = nullptr;
+    if (!o.logFile.empty()) {
+        auto sink = std::make_unique<FileLogSink>(o.logFile);
+        if (!sink->IsOpen()) {
+            Log::Error("cannot open the log file {}", o.logFile);
+            return 2;
+        }
+        fileSink = Log::AddSink(std::move(sink));
+    }
+
+    std::optional<ScriptRunner> script;
+    if (!o.script.empty()) {
+        std::ifstream in(o.script, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        script = ScriptRunner::Parse(o.script, text.str(), error);
+        if (!script) {
+            Log::Error("{}", error);
+            return 2;
+        }
+    }
+    if (!o.headless) {
+        Log::Error("this build has no window yet; run with --headless");
+        return 2;
+    }
+
+    if (o.seed) Random::Seed(*o.seed);
+    else Random::SeedFromDevice();
+
+    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    SettingsStore store(dataDir);
+
+    Application application(std::make_unique<HeadlessPlatform>(o.dt));
+    ScreenMapping::Current().screenWidth = o.width;
+    ScreenMapping::Current().screenHeight = o.height;
+    if (o.clock) application.GetClock().Set(*CivilTime::Parse(*o.clock));
+    application.AddNoticeListener([&store](Notice n) {
+        if (n == Notice::ToBackground) store.Checkpoint();
+    });
+    application.AddHook(FramePhase::AfterFrame, [&store] { store.OnIdle(); });
+
+    if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+    if (!application.Scenes().LoadNow(kMainScene, false)) {
+        Log::Error("the main scene \"{}\" could not be loaded", kMainScene);
+        return 1;
+    }
+
+    ScriptEnvironment env;
+    env.savedRecord = [&store]() -> std::optional<std::string> {
+        if (!store.HasKey("save")) return std::nullopt;
+        return store.GetString("save");
+    };
+    env.screenCentre = [](GameObject* object) -> std::optional<Vec2> { return object->transform.Position().xy(); };
+
+    int exitCode = 0;
+    long framesRun = 0;
+    while (!application.QuitRequested()) {
+        if (o.frames >= 0 && framesRun >= o.frames) break;
+        if (script) {
+            if (!script->BeforeFrame(application, env)) {
+                if (script->Failed()) {
+                    Log::Error("{}", script->Error());
+                    exitCode = 1;
+                }
+                break;
+            }
+        } else if (o.frames < 0 && o.headless) {
+            // A headless run with nothing to do would spin forever.
+        }
+        application.RunFrame();
+        ++framesRun;
+    }
+    if (!o.screenshot.empty()) {
+        Log::Error("--screenshot needs the renderer, which this build does not have");
+        exitCode = exitCode ? exitCode : 1;
+    }
+    application.Scenes().UnloadAll();
+    store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
+    if (fileSink) Log::RemoveSink(fileSink);
+    return exitCode;
+}
+
+}  // namespace app

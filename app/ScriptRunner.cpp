@@ -1,0 +1,217 @@
+#include "app/ScriptRunner.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/ScreenMapping.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Time.h"
+
+namespace app {
+using namespace engine;
+
+namespace {
+
+struct Shape {
+    const char* name;
+    int minArgs;
+    int maxArgs;
+};
+
+const Shape kCommands[] = {
+    {"wait", 1, 1},        {"frames", 1, 1},       {"tap", 2, 2},          {"tap-object", 1, 1},
+    {"tap-tag", 1, 2},     {"clock", 1, 1},        {"background", 0, 0},   {"foreground", 0, 0},
+    {"focus-lost", 0, 0},  {"focus-gained", 0, 0}, {"back", 0, 0},         {"screenshot", 1, 1},
+    {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
+};
+
+std::optional<double> Number(const std::string& s) {
+    try {
+        size_t used = 0;
+        double v = std::stod(s, &used);
+        if (used != s.size() || !std::isfinite(v)) return std::nullopt;
+        return v;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void Collect(GameObject* o, const std::string& tag, std::vector<GameObject*>& out) {
+    if (!o->ActiveSelf()) return;
+    if (o->tag == tag) out.push_back(o);
+    for (auto& c : o->Children()) Collect(c.get(), tag, out);
+}
+
+}  // namespace
+
+std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const std::string& text, std::string& error) {
+    ScriptRunner runner;
+    runner.file_ = file;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#') continue;
+        ScriptCommand c;
+        c.line = number;
+        std::istringstream words(line.substr(start));
+        words >> c.name;
+        std::string w;
+        while (words >> w) c.args.push_back(w);
+        size_t restAt = line.find(c.name, start) + c.name.size();
+        size_t restStart = line.find_first_not_of(" \t", restAt);
+        c.rest = restStart == std::string::npos ? "" : line.substr(restStart);
+        const Shape* shape = nullptr;
+        for (const Shape& s : kCommands)
+            if (c.name == s.name) shape = &s;
+        auto bad = [&](const std::string& why) {
+            error = fmt::format("{}:{}: {}: \"{}\"", file, number, why, line.substr(start));
+        };
+        if (!shape) {
+            bad("unknown command");
+            return std::nullopt;
+        }
+        int n = static_cast<int>(c.args.size());
+        if (n < shape->minArgs || n > shape->maxArgs) {
+            bad(fmt::format("{} takes {} argument{}", c.name, shape->minArgs == shape->maxArgs ? std::to_string(shape->minArgs)
+                                                                : fmt::format("{} to {}", shape->minArgs, shape->maxArgs),
+                            shape->maxArgs == 1 ? "" : "s"));
+            return std::nullopt;
+        }
+        if (c.name == "wait" && (!Number(c.args[0]) || *Number(c.args[0]) < 0)) {
+            bad("wait takes a number of seconds");
+            return std::nullopt;
+        }
+        if (c.name == "frames" && (!Number(c.args[0]) || *Number(c.args[0]) < 0 || std::floor(*Number(c.args[0])) != *Number(c.args[0]))) {
+            bad("frames takes a whole number");
+            return std::nullopt;
+        }
+        if (c.name == "tap" && (!Number(c.args[0]) || !Number(c.args[1]))) {
+            bad("tap takes two numbers");
+            return std::nullopt;
+        }
+        if (c.name == "tap-tag" && n == 2 && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
+            bad("tap-tag takes a tag and an index from 0");
+            return std::nullopt;
+        }
+        if (c.name == "clock") {
+            const std::string& a = c.args[0];
+            bool relative = a[0] == '+' || a[0] == '-';
+            if (relative ? !CivilTime::ParseDurationMs(a) : !CivilTime::Parse(a)) {
+                bad("clock takes a local time such as 2026-12-24T10:00:00 or a duration such as +2h, +4m59s, -1d");
+                return std::nullopt;
+            }
+        }
+        runner.commands_.push_back(std::move(c));
+    }
+    return runner;
+}
+
+bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& message) {
+    error_ = fmt::format("{}:{}: {}", file_, c.line, message);
+    return false;
+}
+
+bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
+    if (Failed()) return false;
+    if (releasePending_) {
+        app.GetInput().PointerUp(releaseAt_);
+        releasePending_ = false;
+        return true;
+    }
+    if (framesToRun_ > 0) {
+        --framesToRun_;
+        return true;
+    }
+    while (next_ < commands_.size()) {
+        const ScriptCommand& c = commands_[next_++];
+        if (!Execute(c, app, env)) return false;
+        if (app.QuitRequested()) return false;
+        if (releasePending_) return true;
+        if (framesToRun_ > 0) {
+            --framesToRun_;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const ScriptEnvironment& env) {
+    const std::string& name = c.name;
+    auto tapAt = [&](Vec2 screen) {
+        app.GetInput().PointerMove(screen);
+        app.GetInput().PointerDown(screen);
+        releasePending_ = true;
+        releaseAt_ = screen;
+    };
+    if (name == "wait") {
+        double dt = app.GetPlatform().FrameSeconds();
+        framesToRun_ = static_cast<long>(std::ceil(*Number(c.args[0]) / dt - 1e-9));
+    } else if (name == "frames") {
+        framesToRun_ = static_cast<long>(*Number(c.args[0]));
+    } else if (name == "tap") {
+        tapAt(ScreenMapping::Current().ReferenceTopLeftToScreen(
+            {static_cast<float>(*Number(c.args[0])), static_cast<float>(*Number(c.args[1]))}));
+    } else if (name == "tap-object" || name == "tap-tag") {
+        GameObject* target = nullptr;
+        if (name == "tap-object") {
+            target = app.Scenes().Find(c.args[0]);
+            if (!target || !target->ActiveInHierarchy())
+                return Fail(c, fmt::format("no shown object at \"{}\"", c.args[0]));
+        } else {
+            std::vector<GameObject*> tagged;
+            for (auto& scene : app.Scenes().Scenes())
+                for (auto& root : scene->Roots()) Collect(root.get(), c.args[0], tagged);
+            size_t index = c.args.size() > 1 ? static_cast<size_t>(*Number(c.args[1])) : 0;
+            if (index >= tagged.size())
+                return Fail(c, fmt::format("there are {} shown objects tagged \"{}\"; no number {}", tagged.size(),
+                                           c.args[0], index));
+            target = tagged[index];
+        }
+        std::optional<Vec2> at = env.screenCentre ? env.screenCentre(target) : std::nullopt;
+        if (!at) return Fail(c, fmt::format("\"{}\" has no place on the screen", target->Path()));
+        tapAt(*at);
+    } else if (name == "clock") {
+        const std::string& a = c.args[0];
+        if (a[0] == '+' || a[0] == '-') app.GetClock().Move(*CivilTime::ParseDurationMs(a));
+        else app.GetClock().Set(*CivilTime::Parse(a));
+        Log::Info("clock set to {}", CivilTime::Format(app.GetClock().Now()));
+    } else if (name == "background") {
+        app.PostNotice(Notice::ToBackground);
+    } else if (name == "foreground") {
+        app.PostNotice(Notice::ToForeground);
+    } else if (name == "focus-lost") {
+        app.PostNotice(Notice::FocusLost);
+    } else if (name == "focus-gained") {
+        app.PostNotice(Notice::FocusGained);
+    } else if (name == "back") {
+        app.PostNotice(Notice::Back);
+    } else if (name == "screenshot") {
+        if (!env.screenshot) return Fail(c, "screenshots need the renderer, which this build does not have");
+        std::string err = env.screenshot(c.args[0]);
+        if (!err.empty()) return Fail(c, err);
+    } else if (name == "dump-save") {
+        std::optional<std::string> text = env.savedRecord ? env.savedRecord() : std::nullopt;
+        if (!text) return Fail(c, "there is no stored save record");
+        std::ofstream out(c.args[0], std::ios::binary);
+        out << *text;
+        if (!out) return Fail(c, fmt::format("cannot write {}", c.args[0]));
+    } else if (name == "expect-log") {
+        if (!Log::HistoryContains(c.rest)) return Fail(c, fmt::format("the log has no line containing \"{}\"", c.rest));
+    } else if (name == "quit") {
+        app.Quit();
+    }
+    return true;
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+// Runs a headless script: one command a line, carried out in order between frames.
+//   wait SECONDS | frames N | tap X Y | tap-object PATH | tap-tag TAG [N]
+//   clock 2026-12-24T10:00:00 | clock +2h | background | foreground | focus-lost | focus-gained | back
+//   screenshot FILE | dump-save FILE | expect-log TEXT | quit
+// tap takes reference-canvas coordinates (1080×1920, origin top-left, as read off a
+// screenshot). Blank lines and lines starting with # are skipped.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+class Application;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+struct ScriptCommand {
+    int line = 0;
+    std::string name;
+    std::vector<std::string> args;
+    std::string rest;  // everything after the command word, for expect-log
+};
+
+// What a script needs from the rest of the program.
+struct ScriptEnvironment {
+    // Writes a PNG of the current frame; returns an error text, empty on success.
+    std::function<std::string(const std::string& file)> screenshot;
+    // The stored save text, or nothing.
+    std::function<std::optional<std::string>()> savedRecord;
+    // The screen point (pixels, y up) at the centre of a shown object.
+    std::function<std::optional<engine::Vec2>(engine::GameObject*)> screenCentre;
+};
+
+class ScriptRunner {
+public:
+    // Parses the whole script first; a bad line is an error naming the file and the line.
+    static std::optional<ScriptRunner> Parse(const std::string& file, const std::string& text, std::string& error);
+
+    // Carries out commands until one needs frames to pass. Returns false when the script
+    // is over (or failed: see Failed()).
+    bool BeforeFrame(engine::Application& app, const ScriptEnvironment& env);
+    bool Failed() const { return !error_.empty(); }
+    const std::string& Error() const { return error_; }
+    bool Finished() const { return next_ >= commands_.size() && framesToRun_ == 0 && !releasePending_; }
+
+private:
+    bool Execute(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool Fail(const ScriptCommand& c, const std::string& message);
+    std::string file_;
+    std::vector<ScriptCommand> commands_;
+    size_t next_ = 0;
+    long framesToRun_ = 0;
+    bool releasePending_ = false;
+    engine::Vec2 releaseAt_;
+    std::string error_;
+};
+
+}  // namespace app

@@ -1,0 +1,469 @@
+#pragma once
+// One description per class: its fields (in declaration order) and its operations callable
+// by name. Scene loading, templates, action lists, animation events, saved records and the
+// content checker all read the same description.
+//
+//   struct Slot { int structureNum = -1; Ref<GameObject> anchor;
+//                 static void Describe(RecordBuilder<Slot>& r) {
+//                     r.Field("structureNum", &Slot::structureNum); r.Field("anchor", &Slot::anchor); } };
+//   class Shop : public Behaviour { ... static void Describe(ClassBuilder<Shop>& c) {
+//                     c.Field("slots", &Shop::slots); c.Operation("Open", &Shop::Open); } };
+//   TINY_CLASS(Shop);   // in Shop.cpp
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Value.h"
+
+namespace engine {
+
+using Json = nlohmann::ordered_json;
+class GameObject;
+
+// ---------------------------------------------------------------- reading and writing
+
+// Where a value is being read from, for messages that name the file and the JSON path.
+class ReadContext {
+public:
+    explicit ReadContext(std::string file = "") : file_(std::move(file)) {}
+
+    // Collects "file: /json/path: message".
+    void Error(const std::string& message);
+    const std::vector<std::string>& Errors() const { return errors_; }
+    bool Ok() const { return errors_.empty(); }
+    const std::string& File() const { return file_; }
+    std::string Path() const;
+
+    struct Scope {
+        Scope(ReadContext& ctx, std::string key) : ctx_(ctx) { ctx_.path_.push_back(std::move(key)); }
+        ~Scope() { ctx_.path_.pop_back(); }
+        ReadContext& ctx_;
+    };
+
+    // Unknown members: errors in authored content, ignored in stored records.
+    bool unknownMembersAreErrors = false;
+
+    // Object references by id within the file; resolved after every object exists.
+    using Fixup = std::function<void(Object* target, ReadContext& ctx)>;
+    void AddFixup(int64_t id, Fixup fixup);
+    void RegisterId(int64_t id, Object* object);
+    // Runs every pending fixup; a missing id is an error naming the field.
+    void ResolveFixups();
+
+private:
+    struct PendingFixup {
+        int64_t id;
+        std::string where;
+        Fixup fixup;
+    };
+    std::string file_;
+    std::vector<std::string> path_;
+    std::vector<std::string> errors_;
+    std::map<int64_t, Object*> ids_;
+    std::vector<PendingFixup> fixups_;
+};
+
+// Writing: references become ids when the writer knows them, else null.
+class WriteContext {
+public:
+    std::map<const Object*, int64_t> ids;
+};
+
+// Visits every reference inside a value (for remapping copies of templates).
+class RefVisitor {
+public:
+    virtual ~RefVisitor() = default;
+    virtual void Visit(RefBase& ref) = 0;
+};
+
+template <typename T, typename Enable = void>
+struct Codec;  // Read(const Json&, T&, ReadContext&) -> bool; Write(const T&, WriteContext&) -> Json; Visit(T&, RefVisitor&)
+
+// ---------------------------------------------------------------- enums
+
+struct EnumInfo {
+    std::string typeName;
+    std::vector<std::pair<std::string, int>> values;
+    const std::string* NameOf(int v) const;
+    std::optional<int> ValueOf(const std::string& name) const;
+};
+
+template <typename E>
+struct EnumDescription {
+    static const EnumInfo* info;  // set by TINY_ENUM
+};
+template <typename E>
+const EnumInfo* EnumDescription<E>::info = nullptr;
+
+#define TINY_ENUM(E, ...)                                                                      \
+    template <>                                                                                \
+    inline const ::engine::EnumInfo* ::engine::EnumDescription<E>::info = [] {                 \
+        static ::engine::EnumInfo i{#E, {__VA_ARGS__}};                                        \
+        return &i;                                                                             \
+    }()
+
+// ---------------------------------------------------------------- records
+
+struct FieldInfo {
+    std::string name;
+    std::function<bool(void* object, const Json& value, ReadContext& ctx)> read;
+    std::function<Json(const void* object, WriteContext& ctx)> write;
+    std::function<void(void* object, RefVisitor& visitor)> visit;
+};
+
+template <typename T>
+class RecordBuilder {
+public:
+    explicit RecordBuilder(std::vector<FieldInfo>& fields) : fields_(fields) {}
+
+    template <typename C, typename M>
+    RecordBuilder& Field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [member](void* o, const Json& j, ReadContext& ctx) {
+            return Codec<M>::Read(j, static_cast<T*>(o)->*member, ctx);
+        };
+        f.write = [member](const void* o, WriteContext& ctx) {
+            return Codec<M>::Write(static_cast<const T*>(o)->*member, ctx);
+        };
+        f.visit = [member](void* o, RefVisitor& v) { Codec<M>::Visit(static_cast<T*>(o)->*member, v); };
+        fields_.push_back(std::move(f));
+        return *this;
+    }
+
+protected:
+    std::vector<FieldInfo>& fields_;
+};
+
+// Reads members of a JSON object into fields, in declaration order; missing members keep
+// their values. Returns false when any member had to be dropped.
+bool ReadFields(const std::vector<FieldInfo>& fields, void* object, const Json& j, ReadContext& ctx,
+                const std::vector<std::string>& reservedKeys = {});
+Json WriteFields(const std::vector<FieldInfo>& fields, const void* object, WriteContext& ctx);
+void VisitFields(const std::vector<FieldInfo>& fields, void* object, RefVisitor& v);
+
+template <typename T>
+struct RecordInfo {
+    static const std::vector<FieldInfo>& Fields() {
+        static const std::vector<FieldInfo> fields = [] {
+            std::vector<FieldInfo> f;
+            RecordBuilder<T> b(f);
+            T::Describe(b);
+            return f;
+        }();
+        return fields;
+    }
+};
+
+template <typename T>
+concept DescribedRecord = requires(RecordBuilder<T>& b) { T::Describe(b); } && !std::is_base_of_v<Component, T>;
+
+// ---------------------------------------------------------------- classes (components)
+
+struct OperationInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component& target, const OpArg& arg)> call;
+};
+
+struct ClassInfo {
+    std::string name;
+    std::type_index type{typeid(void)};
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<std::unique_ptr<Component>(const Component&)> clone;
+    std::vector<FieldInfo> fields;
+    std::vector<OperationInfo> operations;
+
+    const OperationInfo* FindOperation(const std::string& op) const;
+    const FieldInfo* FindField(const std::string& field) const;
+};
+
+template <typename T>
+class ClassBuilder : public RecordBuilder<T> {
+public:
+    ClassBuilder(ClassInfo& info) : RecordBuilder<T>(info.fields), info_(info) {}
+
+    template <typename C>
+    ClassBuilder& Operation(std::string name, void (C::*method)()) {
+        info_.operations.push_back({std::move(name), ArgKind::None,
+                                    [method](Component& t, const OpArg&) { (static_cast<T&>(t).*method)(); }});
+        return *this;
+    }
+    template <typename C, typename A>
+    ClassBuilder& Operation(std::string name, void (C::*method)(A)) {
+        using Arg = std::remove_cvref_t<A>;
+        constexpr ArgKind kind = std::is_same_v<Arg, int>           ? ArgKind::Int
+                                 : std::is_same_v<Arg, float>       ? ArgKind::Float
+                                 : std::is_same_v<Arg, bool>        ? ArgKind::Bool
+                                 : std::is_same_v<Arg, std::string> ? ArgKind::String
+                                                                    : ArgKind::None;
+        static_assert(kind != ArgKind::None, "operations take no argument or one int, float, bool or string");
+        info_.operations.push_back({std::move(name), kind, [method](Component& t, const OpArg& a) {
+                                        (static_cast<T&>(t).*method)(std::get<Arg>(a));
+                                    }});
+        return *this;
+    }
+
+private:
+    ClassInfo& info_;
+};
+
+class ClassRegistry {
+public:
+    static const ClassInfo* Find(const std::string& name);
+    static const ClassInfo* Find(std::type_index type);
+    static std::vector<const ClassInfo*> All();
+    static const ClassInfo& Add(ClassInfo info);
+
+    template <typename T>
+    static const ClassInfo& Register(const char* name) {
+        ClassInfo info;
+        info.name = name;
+        info.type = typeid(T);
+        info.create = [] { return std::make_unique<T>(); };
+        info.clone = [](const Component& c) { return std::make_unique<T>(static_cast<const T&>(c)); };
+        ClassBuilder<T> b(info);
+        T::Describe(b);
+        return Add(std::move(info));
+    }
+};
+
+// Registers a component class at start-up under its C++ name.
+#define TINY_CLASS(T) \
+    static const ::engine::ClassInfo& tinyClassInfo_##T = ::engine::ClassRegistry::Register<T>(#T)
+
+// Calls an operation by name on a component; logs and returns false when it has no such
+// operation or the argument does not fit.
+bool CallOperation(Component& target, const std::string& op, const OpArg& arg);
+
+// ---------------------------------------------------------------- codecs
+
+namespace detail {
+std::string JsonTypeName(const Json& j);
+}
+
+template <typename T>
+struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
+    static bool Read(const Json& j, T& out, ReadContext& ctx) {
+        using Lim = std::numeric_limits<T>;
+        if (j.is_number_unsigned()) {
+            uint64_t v = j.get<uint64_t>();
+            if (v <= static_cast<uint64_t>(Lim::max())) {
+                out = static_cast<T>(v);
+                return true;
+            }
+        } else if (j.is_number_integer()) {
+            int64_t v = j.get<int64_t>();
+            if (v >= static_cast<int64_t>(Lim::min()) && (Lim::is_signed || v >= 0) &&
+                static_cast<uint64_t>(v) <= static_cast<uint64_t>(Lim::max())) {
+                out = static_cast<T>(v);
+                return true;
+            }
+        } else if (j.is_number_float()) {
+            // 3.0 from another writer is still the integer 3.
+            double d = j.get<double>();
+            if (d >= static_cast<double>(Lim::min()) && d <= static_cast<double>(Lim::max()) && d == static_cast<double>(static_cast<int64_t>(d))) {
+                out = static_cast<T>(d);
+                return true;
+            }
+        } else {
+            ctx.Error("expected an integer, found " + detail::JsonTypeName(j));
+            return false;
+        }
+        ctx.Error("number " + j.dump() + " does not fit an integer field");
+        return false;
+    }
+    static Json Write(const T& v, WriteContext&) { return v; }
+    static void Visit(T&, RefVisitor&) {}
+};
+
+template <>
+struct Codec<bool> {
+    static bool Read(const Json& j, bool& out, ReadContext& ctx);
+    static Json Write(const bool& v, WriteContext&) { return v; }
+    static void Visit(bool&, RefVisitor&) {}
+};
+
+template <>
+struct Codec<float> {
+    static bool Read(const Json& j, float& out, ReadContext& ctx);
+    // Shortest text that reads back as the same float.
+    static Json Write(const float& v, WriteContext&);
+    static void Visit(float&, RefVisitor&) {}
+};
+
+template <>
+struct Codec<double> {
+    static bool Read(const Json& j, double& out, ReadContext& ctx);
+    static Json Write(const double& v, WriteContext&);
+    static void Visit(double&, RefVisitor&) {}
+};
+
+template <>
+struct Codec<std::string> {
+    static bool Read(const Json& j, std::string& out, ReadContext& ctx);
+    static Json Write(const std::string& v, WriteContext&) { return v; }
+    static void Visit(std::string&, RefVisitor&) {}
+};
+
+template <typename E>
+struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static bool Read(const Json& j, E& out, ReadContext& ctx) {
+        const EnumInfo* info = EnumDescription<E>::info;
+        if (j.is_number_integer()) {
+            int64_t v = j.get<int64_t>();
+            if (!info || info->NameOf(static_cast<int>(v))) {
+                out = static_cast<E>(v);
+                return true;
+            }
+            ctx.Error(fmt_value(info, std::to_string(v)));
+            return false;
+        }
+        if (j.is_string() && info) {
+            if (auto v = info->ValueOf(j.get<std::string>())) {
+                out = static_cast<E>(*v);
+                return true;
+            }
+            ctx.Error(fmt_value(info, "\"" + j.get<std::string>() + "\""));
+            return false;
+        }
+        ctx.Error("expected an enumeration name or number, found " + detail::JsonTypeName(j));
+        return false;
+    }
+    static Json Write(const E& v, WriteContext&) { return static_cast<int>(v); }
+    static void Visit(E&, RefVisitor&) {}
+
+private:
+    static std::string fmt_value(const EnumInfo* info, const std::string& v) {
+        return v + " is not a value of " + (info ? info->typeName : std::string("the enumeration"));
+    }
+};
+
+template <typename T>
+struct Codec<std::vector<T>> {
+    static bool Read(const Json& j, std::vector<T>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out.clear();
+            return true;
+        }
+        if (!j.is_array()) {
+            ctx.Error("expected a list, found " + detail::JsonTypeName(j));
+            return false;
+        }
+        std::vector<T> items(j.size());
+        bool ok = true;
+        for (size_t i = 0; i < j.size(); ++i) {
+            ReadContext::Scope s(ctx, std::to_string(i));
+            ok = Codec<T>::Read(j[i], items[i], ctx) && ok;
+        }
+        out = std::move(items);
+        return ok;
+    }
+    static Json Write(const std::vector<T>& v, WriteContext& ctx) {
+        Json a = Json::array();
+        for (const T& item : v) a.push_back(Codec<T>::Write(item, ctx));
+        return a;
+    }
+    static void Visit(std::vector<T>& v, RefVisitor& visitor) {
+        for (T& item : v) Codec<T>::Visit(item, visitor);
+    }
+};
+
+template <typename T, size_t N>
+struct Codec<std::array<T, N>> {
+    static bool Read(const Json& j, std::array<T, N>& out, ReadContext& ctx) {
+        if (!j.is_array() || j.size() != N) {
+            ctx.Error("expected a list of " + std::to_string(N) + ", found " + detail::JsonTypeName(j));
+            return false;
+        }
+        bool ok = true;
+        for (size_t i = 0; i < N; ++i) {
+            ReadContext::Scope s(ctx, std::to_string(i));
+            ok = Codec<T>::Read(j[i], out[i], ctx) && ok;
+        }
+        return ok;
+    }
+    static Json Write(const std::array<T, N>& v, WriteContext& ctx) {
+        Json a = Json::array();
+        for (const T& item : v) a.push_back(Codec<T>::Write(item, ctx));
+        return a;
+    }
+    static void Visit(std::array<T, N>& v, RefVisitor& visitor) {
+        for (T& item : v) Codec<T>::Visit(item, visitor);
+    }
+};
+
+template <DescribedRecord T>
+struct Codec<T> {
+    static bool Read(const Json& j, T& out, ReadContext& ctx) {
+        if (!j.is_object()) {
+            ctx.Error("expected an object, found " + detail::JsonTypeName(j));
+            return false;
+        }
+        return ReadFields(RecordInfo<T>::Fields(), &out, j, ctx);
+    }
+    static Json Write(const T& v, WriteContext& ctx) { return WriteFields(RecordInfo<T>::Fields(), &v, ctx); }
+    static void Visit(T& v, RefVisitor& visitor) { VisitFields(RecordInfo<T>::Fields(), &v, visitor); }
+};
+
+namespace detail {
+// Reads {"ref": id} or null, and asks for the target to be set once every object exists.
+bool ReadRef(const Json& j, ReadContext& ctx, std::function<bool(Object*)> assign, const char* wanted);
+Json WriteRef(const Object* target, WriteContext& ctx);
+}  // namespace detail
+
+template <typename T>
+struct Codec<Ref<T>> {
+    static bool Read(const Json& j, Ref<T>& out, ReadContext& ctx) {
+        out.Reset();
+        Ref<T>* slot = &out;
+        return detail::ReadRef(j, ctx, [slot](Object* target) {
+            T* typed = dynamic_cast<T*>(target);
+            if (!typed) return false;
+            slot->Reset(typed);
+            return true;
+        }, typeid(T).name());
+    }
+    static Json Write(const Ref<T>& v, WriteContext& ctx) { return detail::WriteRef(v.Get(), ctx); }
+    static void Visit(Ref<T>& v, RefVisitor& visitor) { visitor.Visit(v); }
+};
+
+template <>
+struct Codec<Vec2> {
+    static bool Read(const Json& j, Vec2& out, ReadContext& ctx);
+    static Json Write(const Vec2& v, WriteContext& ctx);
+    static void Visit(Vec2&, RefVisitor&) {}
+};
+
+template <>
+struct Codec<Vec3> {
+    // [x, y] or [x, y, z]
+    static bool Read(const Json& j, Vec3& out, ReadContext& ctx);
+    static Json Write(const Vec3& v, WriteContext& ctx);
+    static void Visit(Vec3&, RefVisitor&) {}
+};
+
+template <>
+struct Codec<Color> {
+    // "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] with components 0..1
+    static bool Read(const Json& j, Color& out, ReadContext& ctx);
+    static Json Write(const Color& v, WriteContext& ctx);
+    static void Visit(Color&, RefVisitor&) {}
+};
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Weak handle to a scene object or component. Tests false once the target is destroyed.
+#include <memory>
+#include <type_traits>
+
+#include "engine/core/Object.h"
+
+namespace engine {
+
+// The untyped part, so the class registry can visit and remap references of any type.
+class RefBase {
+public:
+    Object* RawObject() const { return obj_; }
+    Object* LiveObject() const { return alive_.expired() ? nullptr : obj_; }
+    void SetObject(Object* target) {
+        if (target && !target->IsDestroyed()) {
+            obj_ = target;
+            alive_ = target->AliveToken();
+        } else {
+            obj_ = nullptr;
+            alive_.reset();
+        }
+    }
+
+protected:
+    Object* obj_ = nullptr;
+    std::weak_ptr<bool> alive_;
+};
+
+template <typename T>
+class Ref : public RefBase {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) { SetObject(target); }
+    template <typename U, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    Ref(const Ref<U>& other) { SetObject(static_cast<T*>(other.Get())); }
+
+    void Reset(T* target = nullptr) { SetObject(target); }
+    T* Get() const { return static_cast<T*>(LiveObject()); }
+    explicit operator bool() const { return LiveObject() != nullptr; }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    bool operator==(const Ref& o) const { return Get() == o.Get(); }
+    bool operator==(const T* p) const { return Get() == p; }
+};
+
+}  // namespace engine

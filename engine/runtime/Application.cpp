@@ -1,0 +1,158 @@
+#include "engine/runtime/Application.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/runtime/Time.h"
+
+namespace engine {
+namespace {
+Application* gApp = nullptr;
+
+template <typename F>
+void ForEachActive(GameObject* o, F& f) {
+    if (!o->ActiveSelf()) return;
+    f(o);
+    for (auto& child : o->Children()) ForEachActive(child.get(), f);
+}
+}  // namespace
+
+Application::Application(std::unique_ptr<Platform> platform)
+    : platform_(platform ? std::move(platform) : std::make_unique<HeadlessPlatform>()) {
+    gApp = this;
+    Lifecycle::SetHost(this);
+    RoutineScheduler::SetCurrent(&routines_);
+    Input::SetCurrent(&input_);
+    Clock::SetCurrent(&clock_);
+    SceneManager::SetCurrent(&scenes_);
+    Time::deltaTime_ = 0;
+    Time::sinceStart_ = 0;
+    Time::frameCount_ = 0;
+}
+
+Application::~Application() {
+    // Scenes go first, while hooks can still reach the engine.
+    scenes_.UnloadAll();
+    routines_.StopAll();
+    graveyard_.clear();
+    SceneManager::SetCurrent(nullptr);
+    Clock::SetCurrent(nullptr);
+    Input::SetCurrent(nullptr);
+    RoutineScheduler::SetCurrent(nullptr);
+    Lifecycle::SetHost(nullptr);
+    if (gApp == this) gApp = nullptr;
+}
+
+Application* Application::Current() { return gApp; }
+
+void Application::AddHook(FramePhase phase, std::function<void()> hook) { hooks_.emplace_back(phase, std::move(hook)); }
+
+void Application::RunHooks(FramePhase phase) {
+    for (auto& [p, hook] : hooks_)
+        if (p == phase) hook();
+}
+
+void Application::RunFrame() {
+    platform_->PollEvents(*this);
+    double dt = platform_->FrameSeconds();
+    Time::deltaTime_ = static_cast<float>(dt);
+    Time::sinceStart_ += dt;
+    ++Time::frameCount_;
+    clock_.Advance(dt);
+    routines_.SetClock(Time::frameCount_, Time::sinceStart_);
+
+    DeliverNotices();
+    RunFirstRuns();
+    RunUpdates();
+    routines_.Tick(Time::frameCount_, Time::sinceStart_);
+    RunHooks(FramePhase::Animate);
+    EndOfFrame();
+    RunHooks(FramePhase::Render);
+    platform_->Present(*this);
+    RunHooks(FramePhase::AfterFrame);
+    // Pointer edges last one frame; input fed before the next frame starts anew.
+    input_.BeginFrame();
+}
+
+void Application::RunFrames(int count) {
+    for (int i = 0; i < count && !quit_; ++i) RunFrame();
+}
+
+void Application::Run(const std::function<void()>& beforeFrame) {
+    while (!quit_) {
+        if (beforeFrame) beforeFrame();
+        if (quit_) break;
+        RunFrame();
+    }
+}
+
+void Application::DeliverNotices() {
+    if (notices_.empty()) return;
+    std::vector<Notice> notices = std::move(notices_);
+    notices_.clear();
+    for (Notice n : notices) {
+        for (auto& l : noticeListeners_) l(n);
+        std::vector<Ref<Component>> targets;
+        auto collect = [&](GameObject* o) {
+            for (auto& c : o->Components())
+                if (c->IsShown()) targets.emplace_back(c.get());
+        };
+        for (auto& scene : scenes_.Scenes())
+            if (scene->IsLive())
+                for (auto& root : scene->Roots()) ForEachActive(root.get(), collect);
+        for (auto& t : targets)
+            if (Component* c = t.Get(); c && c->IsShown()) c->OnNotice(n);
+    }
+}
+
+void Application::RunFirstRuns() {
+    if (firstRuns_.empty()) return;
+    std::vector<Ref<Component>> due = std::move(firstRuns_);
+    firstRuns_.clear();
+    for (auto& ref : due) {
+        Component* c = ref.Get();
+        if (!c || c->firstRunDone_) continue;
+        if (!c->shown_) {
+            firstRuns_.push_back(ref);  // hidden before its first frame: runs first when shown
+            continue;
+        }
+        c->firstRunDone_ = true;
+        c->firstRunQueued_ = false;
+        c->OnFirstRun();
+    }
+}
+
+void Application::RunUpdates() {
+    updateList_.clear();
+    auto collect = [this](GameObject* o) {
+        for (auto& c : o->Components())
+            if (c->firstRunDone_ && c->shown_) updateList_.push_back(c.get());
+    };
+    for (auto& scene : scenes_.Scenes())
+        if (scene->IsLive())
+            for (auto& root : scene->Roots()) ForEachActive(root.get(), collect);
+    // Components destroyed or hidden during this loop are skipped; their memory lives
+    // until the end of the frame.
+    for (Component* c : updateList_)
+        if (!c->IsDestroyed() && c->shown_) c->OnFrame();
+}
+
+void Application::EndOfFrame() {
+    while (!destroyQueue_.empty()) {
+        std::vector<Ref<GameObject>> queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : queue)
+            if (GameObject* o = ref.Get()) Lifecycle::DestroyNow(o);
+    }
+    scenes_.ProcessRequests();
+    graveyard_.clear();
+}
+
+void Application::QueueFirstRun(Component* component) { firstRuns_.emplace_back(component); }
+
+void Application::StopRoutinesOf(Component* component) { routines_.StopAllOf(component); }
+
+void Application::QueueDestroy(GameObject* object) { destroyQueue_.emplace_back(object); }
+
+void Application::Bury(std::unique_ptr<GameObject> object) { graveyard_.push_back(std::move(object)); }
+
+}  // namespace engine

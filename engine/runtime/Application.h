@@ -1,0 +1,81 @@
+#pragma once
+// The frame loop. One frame:
+//   platform events -> input and notices; first-run calls due; every-frame updates of
+//   active behaviours (scene load order, then hierarchy order); routines due; animators;
+//   destroyed objects removed and scene requests carried out; layout and render; present.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Lifecycle.h"
+#include "engine/core/Ref.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Platform.h"
+#include "engine/runtime/Routine.h"
+#include "engine/scene/SceneManager.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class FramePhase { Animate, Render, AfterFrame };
+
+class Application : public ObjectHost {
+public:
+    explicit Application(std::unique_ptr<Platform> platform = nullptr);
+    ~Application() override;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    static Application* Current();
+
+    void RunFrame();
+    void RunFrames(int count);
+    // Runs frames until Quit; beforeFrame (if given) runs between frames and may quit too.
+    void Run(const std::function<void()>& beforeFrame = {});
+    void Quit() { quit_ = true; }
+    bool QuitRequested() const { return quit_; }
+
+    // A notice is delivered at the start of the next frame, to listeners and then to the
+    // components of active objects.
+    void PostNotice(Notice notice) { notices_.push_back(notice); }
+    void AddNoticeListener(std::function<void(Notice)> listener) { noticeListeners_.push_back(std::move(listener)); }
+    void AddHook(FramePhase phase, std::function<void()> hook);
+
+    Platform& GetPlatform() { return *platform_; }
+    Input& GetInput() { return input_; }
+    Clock& GetClock() { return clock_; }
+    SceneManager& Scenes() { return scenes_; }
+    RoutineScheduler& Routines() { return routines_; }
+
+    // ObjectHost
+    void QueueFirstRun(Component* component) override;
+    void StopRoutinesOf(Component* component) override;
+    void QueueDestroy(GameObject* object) override;
+    void Bury(std::unique_ptr<GameObject> object) override;
+
+private:
+    void DeliverNotices();
+    void RunFirstRuns();
+    void RunUpdates();
+    void EndOfFrame();
+    void RunHooks(FramePhase phase);
+
+    std::unique_ptr<Platform> platform_;
+    Input input_;
+    Clock clock_;
+    RoutineScheduler routines_;
+    SceneManager scenes_;
+    std::vector<Ref<Component>> firstRuns_;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<std::unique_ptr<GameObject>> graveyard_;
+    std::vector<Component*> updateList_;
+    std::vector<Notice> notices_;
+    std::vector<std::function<void(Notice)>> noticeListeners_;
+    std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
+    bool quit_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,31 @@
+#include "engine/runtime/Random.h"
+
+namespace engine {
+
+std::mt19937_64& Random::Engine() {
+    static std::mt19937_64 engine{0x7153'1e5ULL};
+    return engine;
+}
+
+void Random::Seed(uint64_t seed) { Engine().seed(seed); }
+
+void Random::SeedFromDevice() {
+    std::random_device device;
+    Engine().seed((static_cast<uint64_t>(device()) << 32) ^ device());
+}
+
+int Random::Range(int min, int max) {
+    if (max <= min) return min;
+    std::uniform_int_distribution<int64_t> d(min, static_cast<int64_t>(max) - 1);
+    return static_cast<int>(d(Engine()));
+}
+
+float Random::Range(float min, float max) {
+    // 24 random bits over 2^24 - 1 steps reaches both ends exactly.
+    constexpr uint32_t kSteps = (1u << 24) - 1;
+    uint32_t bits = static_cast<uint32_t>(Engine()() >> 40);
+    double t = static_cast<double>(bits) / kSteps;
+    return static_cast<float>(min + (static_cast<double>(max) - min) * t);
+}
+
+}  // namespace engine

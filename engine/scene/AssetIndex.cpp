@@ -1,0 +1,125 @@
+#include "engine/scene/AssetIndex.h"
+
+#include <SDL.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/Log.h"
+
+namespace engine {
+
+const char* AssetKindName(AssetKind kind) {
+    switch (kind) {
+        case AssetKind::Scene: return "scene";
+        case AssetKind::Template: return "template";
+        case AssetKind::Data: return "data";
+        case AssetKind::Anim: return "anim";
+        case AssetKind::Animator: return "animator";
+        case AssetKind::Sprite: return "sprite";
+        case AssetKind::Audio: return "audio";
+    }
+    return "?";
+}
+
+std::optional<std::string> ReadFileBytes(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return std::nullopt;
+    std::string out;
+    Sint64 size = SDL_RWsize(rw);
+    if (size > 0) out.reserve(static_cast<size_t>(size));
+    char buf[16384];
+    size_t n;
+    while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.append(buf, n);
+    SDL_RWclose(rw);
+    return out;
+}
+
+AssetIndex& AssetIndex::Current() {
+    static AssetIndex index;
+    return index;
+}
+
+bool AssetIndex::Open(const std::string& root) {
+    root_ = root;
+    paths_.clear();
+    std::string indexPath = root + "/index.json";
+    auto text = ReadFileBytes(indexPath);
+    if (!text) {
+        Log::Error("no asset index at {}: the game has no content to load", indexPath);
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (!j.is_object()) {
+        Log::Error("{}: the asset index is not a JSON object", indexPath);
+        return false;
+    }
+    const AssetKind kinds[] = {AssetKind::Scene, AssetKind::Template, AssetKind::Data, AssetKind::Anim,
+                               AssetKind::Animator, AssetKind::Sprite, AssetKind::Audio};
+    for (AssetKind kind : kinds) {
+        auto it = j.find(AssetKindName(kind));
+        if (it == j.end() || !it->is_object()) continue;
+        for (auto& [name, path] : it->items()) {
+            // Index entries are relative paths inside the asset folder, nothing else.
+            if (!path.is_string()) continue;
+            std::string p = path.get<std::string>();
+            if (p.empty() || p[0] == '/' || p.find("..") != std::string::npos) {
+                Log::Error("{}: ignoring {} \"{}\" with path outside the asset folder", indexPath, AssetKindName(kind), name);
+                continue;
+            }
+            paths_[kind][name] = p;
+        }
+    }
+    return true;
+}
+
+bool AssetIndex::Has(AssetKind kind, const std::string& name) const {
+    auto m = memory_.find(kind);
+    if (m != memory_.end() && m->second.count(name)) return true;
+    auto p = paths_.find(kind);
+    return p != paths_.end() && p->second.count(name);
+}
+
+std::vector<std::string> AssetIndex::Names(AssetKind kind) const {
+    std::vector<std::string> out;
+    if (auto p = paths_.find(kind); p != paths_.end())
+        for (auto& [name, _] : p->second) out.push_back(name);
+    if (auto m = memory_.find(kind); m != memory_.end())
+        for (auto& [name, _] : m->second)
+            if (!(paths_.count(kind) && paths_.at(kind).count(name))) out.push_back(name);
+    return out;
+}
+
+std::optional<std::string> AssetIndex::PathOf(AssetKind kind, const std::string& name) const {
+    auto p = paths_.find(kind);
+    if (p == paths_.end()) return std::nullopt;
+    auto it = p->second.find(name);
+    if (it == p->second.end()) return std::nullopt;
+    return root_ + "/" + it->second;
+}
+
+std::optional<std::string> AssetIndex::ReadText(AssetKind kind, const std::string& name) const {
+    if (auto m = memory_.find(kind); m != memory_.end()) {
+        auto it = m->second.find(name);
+        if (it != m->second.end()) return it->second;
+    }
+    auto path = PathOf(kind, name);
+    if (!path) {
+        Log::Error("there is no {} named \"{}\" in the asset index", AssetKindName(kind), name);
+        return std::nullopt;
+    }
+    auto bytes = ReadFileBytes(*path);
+    if (!bytes) Log::Error("{}: cannot read: {}", *path, SDL_GetError());
+    return bytes;
+}
+
+void AssetIndex::AddInMemory(AssetKind kind, const std::string& name, std::string text) {
+    memory_[kind][name] = std::move(text);
+}
+
+void AssetIndex::Clear() {
+    paths_.clear();
+    memory_.clear();
+    root_.clear();
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#include "engine/scene/Template.h"
+
+#include <map>
+
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/SceneReader.h"
+
+namespace engine {
+namespace {
+std::map<std::string, std::shared_ptr<Template>>& Cache() {
+    static std::map<std::string, std::shared_ptr<Template>> cache;
+    return cache;
+}
+}  // namespace
+
+Template::Template(std::string name, std::unique_ptr<GameObject> root) : name_(std::move(name)), root_(std::move(root)) {}
+Template::~Template() = default;
+
+std::shared_ptr<Template> Template::Load(const std::string& name) {
+    auto& cache = Cache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto text = AssetIndex::Current().ReadText(AssetKind::Template, name);
+    if (!text) return nullptr;
+    ReadContext ctx("templates/" + name + ".json");
+    std::unique_ptr<GameObject> root = SceneReader::ReadTemplate(*text, ctx);
+    ctx.ResolveFixups();
+    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
+    if (!root) return nullptr;
+    auto t = std::make_shared<Template>(name, std::move(root));
+    cache[name] = t;
+    return t;
+}
+
+void Template::ClearCache() { Cache().clear(); }
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+// An object template: a prototype tree read once from assets/templates/<Name>.json and copied
+// by Instantiate. The prototype is outside every scene, so no hooks ever run on it.
+#include <memory>
+#include <string>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/scene/AssetIndex.h"
+
+namespace engine {
+
+class GameObject;
+
+class Template {
+public:
+    static constexpr AssetKind kKind = AssetKind::Template;
+    // Loads (once) and caches by name; nullptr, logged, when unknown or damaged.
+    static std::shared_ptr<Template> Load(const std::string& name);
+    static void ClearCache();
+
+    explicit Template(std::string name, std::unique_ptr<GameObject> root);
+    ~Template();
+    const std::string& Name() const { return name_; }
+    GameObject* Root() const { return root_.get(); }
+
+private:
+    std::string name_;
+    std::unique_ptr<GameObject> root_;
+};
+
+// A reference to an asset by name, loaded on first use.
+template <typename T>
+class AssetRef {
+public:
+    AssetRef() = default;
+    AssetRef(std::string name) : name_(std::move(name)) {}
+    const std::string& Name() const { return name_; }
+    bool IsSet() const { return !name_.empty(); }
+    T* Get() const {
+        if (!cached_ && !name_.empty() && !failed_) {
+            cached_ = T::Load(name_);
+            failed_ = !cached_;
+        }
+        return cached_.get();
+    }
+    T* operator->() const { return Get(); }
+    explicit operator bool() const { return Get() != nullptr; }
+
+private:
+    std::string name_;
+    mutable std::shared_ptr<T> cached_;
+    mutable bool failed_ = false;
+};
+
+using TemplateRef = AssetRef<Template>;
+
+template <typename T>
+struct Codec<AssetRef<T>> {
+    static bool Read(const Json& j, AssetRef<T>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out = AssetRef<T>();
+            return true;
+        }
+        if (!j.is_string()) {
+            ctx.Error(std::string("expected the name of a ") + AssetKindName(T::kKind) + ", found " +
+                      detail::JsonTypeName(j));
+            return false;
+        }
+        std::string name = j.get<std::string>();
+        if (!name.empty() && !AssetIndex::Current().Has(T::kKind, name)) {
+            ctx.Error(std::string("there is no ") + AssetKindName(T::kKind) + " named \"" + name + "\"");
+            return false;
+        }
+        out = AssetRef<T>(name);
+        return true;
+    }
+    static Json Write(const AssetRef<T>& v, WriteContext&) { return v.IsSet() ? Json(v.Name()) : Json(nullptr); }
+    static void Visit(AssetRef<T>&, RefVisitor&) {}
+};
+
+}  // namespace engine

@@ -1,0 +1,521 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "engine/runtime/Log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFileName = "settings.sqlite";
+constexpr const char* kCreateSql = "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)";
+constexpr const char* kUpsertSql =
+    "INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
+constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
+constexpr const char* kSelectAllSql = "SELECT key, value FROM prefs";
+
+using Rows = std::unordered_map<std::string, std::string>;
+
+bool IsDamage(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Errors after which the connection itself is still sound: the write can simply be
+// tried again later. Anything else (I/O errors, the file going read-only) reopens.
+bool KeepsConnection(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_BUSY || primary == SQLITE_LOCKED ||
+           primary == SQLITE_TOOBIG;
+}
+
+std::string Describe(sqlite3* db, int code) {
+    // The connection's message is the more specific one when it is about this error.
+    const char* text = db && sqlite3_extended_errcode(db) == code ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    return fmt::format("{} (sqlite code {})", text ? text : "unknown error", code);
+}
+
+std::string ColumnText(sqlite3_stmt* stmt, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    const int bytes = sqlite3_column_bytes(stmt, column);
+    return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
+}
+
+// First column of the first row, for pragmas that answer with one value.
+int QueryText(sqlite3* db, const char* sql, std::string& out) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        out = ColumnText(stmt, 0);
+        rc = SQLITE_OK;
+    } else if (rc == SQLITE_DONE) {
+        out.clear();
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return rc;
+}
+
+int ReadAll(sqlite3* db, Rows& rows) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, kSelectAllSql, -1, &stmt, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) rows.insert_or_assign(ColumnText(stmt, 0), ColumnText(stmt, 1));
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Steps a prepared statement that returns no rows and leaves it ready for reuse.
+int Run(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int BindText(sqlite3_stmt* stmt, int index, const std::string& text) {
+    if (text.size() > static_cast<size_t>(INT_MAX)) return SQLITE_TOOBIG;
+    return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+struct Connection {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_stmt* remove = nullptr;
+    sqlite3_stmt* removeAll = nullptr;
+
+    void Close() {
+        sqlite3_finalize(upsert);
+        sqlite3_finalize(remove);
+        sqlite3_finalize(removeAll);
+        if (db) sqlite3_close(db);
+        *this = Connection{};
+    }
+};
+
+enum class OpenResult { Opened, Damaged, Failed };
+
+struct OpenAttempt {
+    OpenResult result = OpenResult::Failed;
+    std::string error;
+    Connection connection;
+    Rows rows;
+};
+
+OpenAttempt Fail(OpenAttempt& attempt, OpenResult result, std::string error) {
+    attempt.result = result;
+    attempt.error = std::move(error);
+    attempt.connection.Close();
+    return std::move(attempt);
+}
+
+OpenAttempt FailCode(OpenAttempt& attempt, int code, const char* step) {
+    std::string error = fmt::format("{}: {}", step, Describe(attempt.connection.db, code));
+    return Fail(attempt, IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed, std::move(error));
+}
+
+// Opens the file, checks it is sound and ours before changing anything in it,
+// loads every row, then sets the journal up. A failed attempt keeps the rows it
+// could read, so a file that opens but cannot be written still shows its values.
+OpenAttempt OpenDatabase(const std::string& path) {
+    OpenAttempt a;
+    Connection& c = a.connection;
+    int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) return FailCode(a, rc, "open");
+    sqlite3_extended_result_codes(c.db, 1);
+    // SQLite quietly opens a write-protected file read-only; every write would fail.
+    if (sqlite3_db_readonly(c.db, "main") == 1) return FailCode(a, SQLITE_READONLY, "open");
+
+    // The file is a few pages; a quick check at open is cheap and catches damage
+    // that would otherwise only show on some later read.
+    std::string answer;
+    if ((rc = QueryText(c.db, "PRAGMA quick_check", answer)) != SQLITE_OK) return FailCode(a, rc, "quick check");
+    if (answer != "ok") return Fail(a, OpenResult::Damaged, fmt::format("quick check: {}", answer));
+
+    if ((rc = QueryText(c.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
+                        answer)) != SQLITE_OK)
+        return FailCode(a, rc, "schema");
+    if (answer != "0") {
+        // A prefs table of another shape means a foreign file: the statements fail to compile.
+        sqlite3_stmt* probe = nullptr;
+        rc = sqlite3_prepare_v2(c.db, kUpsertSql, -1, &probe, nullptr);
+        sqlite3_finalize(probe);
+        if (rc == SQLITE_OK) rc = ReadAll(c.db, a.rows);
+        if (rc != SQLITE_OK) {
+            const bool foreign = (rc & 0xff) == SQLITE_ERROR || IsDamage(rc);
+            return Fail(a, foreign ? OpenResult::Damaged : OpenResult::Failed,
+                        fmt::format("prefs table: {}", Describe(c.db, rc)));
+        }
+    }
+
+    if ((rc = QueryText(c.db, "PRAGMA journal_mode=WAL", answer)) != SQLITE_OK) return FailCode(a, rc, "journal mode");
+    if (answer != "wal")
+        return Fail(a, OpenResult::Failed, fmt::format("journal mode: the file stays in '{}' mode, not WAL", answer));
+    if ((rc = sqlite3_exec(c.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return FailCode(a, rc, "synchronous");
+    // Checkpoints run only when the app is idle, never inside a write.
+    sqlite3_wal_autocheckpoint(c.db, 0);
+
+    if ((rc = sqlite3_exec(c.db, kCreateSql, nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return FailCode(a, rc, "create table");
+    const auto prepare = [&](const char* sql, sqlite3_stmt** stmt) {
+        return sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
+    };
+    if ((rc = prepare(kUpsertSql, &c.upsert)) != SQLITE_OK || (rc = prepare(kDeleteSql, &c.remove)) != SQLITE_OK ||
+        (rc = prepare(kDeleteAllSql, &c.removeAll)) != SQLITE_OK)
+        return FailCode(a, rc, "prepare");
+    // Reading can work where writing cannot (a WAL index SQLite could only open read-only).
+    if ((rc = sqlite3_exec(c.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return FailCode(a, rc, "write access");
+    sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    a.result = OpenResult::Opened;
+    return a;
+}
+
+std::string Timestamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    return fmt::format("{:04}{:02}{:02}-{:02}{:02}{:02}", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour,
+                       utc.tm_min, utc.tm_sec);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    return !ec && fs::exists(status);
+}
+
+// For a file: URI; only the characters URI parsing treats specially are escaped.
+std::string UriPath(const std::string& path) {
+    std::string out;
+    for (const char ch : path) {
+        if (ch == '%' || ch == '?' || ch == '#')
+            out += fmt::format("%{:02X}", static_cast<unsigned char>(ch));
+        else
+            out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+SettingsStore::SettingsStore(std::string dataDir) : dataDir_(std::move(dataDir)) {
+    if (dataDir_.empty()) return;
+    filePath_ = (fs::path(dataDir_) / kFileName).string();
+    if (!TryOpen()) LoadReadOnlyCopy();
+}
+
+SettingsStore::~SettingsStore() {
+    if (IsInMemoryOnly()) return;
+    if (!db_ && HasPending()) TryOpen();  // one last chance before the changes go
+    if (db_) {
+        if (HasPending()) FlushPending();
+        RunCheckpoint(CheckpointMode::Truncate);
+    }
+    if (HasPending())
+        Log::Error("settings store: {} changes could not be written to {} and are lost on closing", PendingChanges(),
+                   filePath_);
+    CloseConnection();
+}
+
+bool SettingsStore::HasKey(const std::string& key) const { return values_.contains(key); }
+
+std::string SettingsStore::GetString(const std::string& key, const std::string& fallback) const {
+    const auto it = values_.find(key);
+    return it != values_.end() ? it->second : fallback;
+}
+
+void SettingsStore::SetString(const std::string& key, const std::string& value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        // The game rewrites whole texts often; an unchanged one needs no disk write.
+        if (it->second == value && db_ && !HasPending()) return;
+        it->second = value;
+    } else {
+        it = values_.emplace(key, value).first;
+    }
+    Persist(key, &it->second);
+}
+
+void SettingsStore::DeleteKey(const std::string& key) {
+    const bool had = values_.erase(key) > 0;
+    // With the file open and in step, a key missing from memory is missing there too.
+    if (!had && db_ && !HasPending()) return;
+    Persist(key, nullptr);
+}
+
+void SettingsStore::DeleteAll() {
+    const bool wasEmpty = values_.empty();
+    values_.clear();
+    dirty_.clear();
+    if (IsInMemoryOnly() || (wasEmpty && db_ && !HasPending())) return;
+    if (db_ && !HasPending()) {
+        const int rc = Run(removeAll_);
+        if (rc == SQLITE_OK) {
+            lastWriteSucceeded_ = true;
+            ++writesSinceCheckpoint_;
+            return;
+        }
+        clearAllPending_ = true;
+        HandleWriteFailure(rc);
+        return;
+    }
+    clearAllPending_ = true;
+    lastWriteSucceeded_ = false;
+    if (db_ && RetryDue()) FlushPending();
+}
+
+void SettingsStore::Persist(const std::string& key, const std::string* value) {
+    if (IsInMemoryOnly()) return;
+    if (db_ && !HasPending()) {
+        const int rc = value ? StepUpsert(key, *value) : StepDelete(key);
+        if (rc == SQLITE_OK) {
+            lastWriteSucceeded_ = true;
+            ++writesSinceCheckpoint_;
+            return;
+        }
+        dirty_.insert(key);
+        HandleWriteFailure(rc);
+        return;
+    }
+    // The file is unavailable or behind: queue the change, and once the back-off
+    // has passed try writing everything queued in one transaction.
+    dirty_.insert(key);
+    lastWriteSucceeded_ = false;
+    if (db_ && RetryDue()) FlushPending();
+}
+
+int SettingsStore::StepUpsert(const std::string& key, const std::string& value) {
+    int rc = BindText(upsert_, 1, key);
+    if (rc == SQLITE_OK) rc = BindText(upsert_, 2, value);
+    if (rc != SQLITE_OK) {
+        sqlite3_clear_bindings(upsert_);
+        return rc;
+    }
+    return Run(upsert_);
+}
+
+int SettingsStore::StepDelete(const std::string& key) {
+    const int rc = BindText(remove_, 1, key);
+    if (rc != SQLITE_OK) {
+        sqlite3_clear_bindings(remove_);
+        return rc;
+    }
+    return Run(remove_);
+}
+
+bool SettingsStore::FlushPending() {
+    if (!db_) return false;
+    if (!HasPending()) return true;
+    lastAttempt_ = std::chrono::steady_clock::now();
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK && clearAllPending_) rc = Run(removeAll_);
+    for (auto it = dirty_.begin(); rc == SQLITE_OK && it != dirty_.end(); ++it) {
+        const auto value = values_.find(*it);
+        rc = value != values_.end() ? StepUpsert(*it, value->second) : StepDelete(*it);
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        HandleWriteFailure(rc);
+        return false;
+    }
+    const size_t written = PendingChanges();
+    dirty_.clear();
+    clearAllPending_ = false;
+    lastWriteSucceeded_ = true;
+    ++writesSinceCheckpoint_;
+    if (failing_) Log::Info("settings store: wrote {} pending changes to {}", written, filePath_);
+    NoteRecovered();
+    return true;
+}
+
+void SettingsStore::HandleWriteFailure(int code) {
+    lastWriteSucceeded_ = false;
+    lastAttempt_ = std::chrono::steady_clock::now();
+    NoteFailure(fmt::format("settings store: writing {} failed: {}; keeping changes in memory and retrying later",
+                            filePath_, Describe(db_, code)));
+    if (!KeepsConnection(code)) CloseConnection();
+}
+
+void SettingsStore::NoteFailure(const std::string& message) {
+    // One line per outage, however many writes it swallows.
+    if (failing_) return;
+    failing_ = true;
+    Log::Error("{}", message);
+}
+
+void SettingsStore::NoteRecovered() {
+    if (!failing_) return;
+    failing_ = false;
+    Log::Info("settings store: {} is working again", filePath_);
+}
+
+bool SettingsStore::RetryDue() const { return std::chrono::steady_clock::now() - lastAttempt_ >= retryDelay_; }
+
+bool SettingsStore::TryOpen() {
+    lastAttempt_ = std::chrono::steady_clock::now();
+    std::error_code dirError;
+    fs::create_directories(dataDir_, dirError);
+
+    OpenAttempt attempt = OpenDatabase(filePath_);
+    bool fresh = false;
+    if (attempt.result == OpenResult::Damaged) {
+        if (!MoveDamagedAside(attempt.error)) {
+            NoteFailure(fmt::format("settings store: {} is damaged ({}) and cannot be moved aside; running on memory",
+                                    filePath_, attempt.error));
+            return false;
+        }
+        attempt = OpenDatabase(filePath_);
+        fresh = true;
+    }
+    if (attempt.result != OpenResult::Opened) {
+        std::string why = attempt.error;
+        if (dirError) why += fmt::format("; creating {}: {}", dataDir_, dirError.message());
+        NoteFailure(fmt::format("settings store: cannot open {}: {}; running on memory and retrying later", filePath_,
+                                why));
+        if (HasPending()) lastWriteSucceeded_ = false;
+        if (values_.empty() && !HasPending() && !attempt.rows.empty()) {
+            values_ = std::move(attempt.rows);
+            Log::Info("settings store: read {} keys from {} without write access", values_.size(), filePath_);
+        }
+        return false;
+    }
+
+    db_ = attempt.connection.db;
+    upsert_ = attempt.connection.upsert;
+    remove_ = attempt.connection.remove;
+    removeAll_ = attempt.connection.removeAll;
+
+    // A fresh file replacing a damaged one gets everything the game has now.
+    if (fresh)
+        for (const auto& entry : values_) dirty_.insert(entry.first);
+    // The file is the truth except for the changes made while it was unavailable.
+    Rows merged = clearAllPending_ ? Rows{} : std::move(attempt.rows);
+    for (const std::string& key : dirty_) {
+        const auto it = values_.find(key);
+        if (it != values_.end())
+            merged.insert_or_assign(key, it->second);
+        else
+            merged.erase(key);
+    }
+    values_ = std::move(merged);
+    writesSinceCheckpoint_ = 0;
+    if (!failing_) Log::Info("settings store: opened {} ({} keys)", filePath_, values_.size());
+
+    if (HasPending()) return FlushPending() || db_ != nullptr;
+    NoteRecovered();
+    RestartWal();  // the first save after start would otherwise write and sync a new WAL header
+    return true;
+}
+
+bool SettingsStore::MoveDamagedAside(const std::string& reason) {
+    std::string aside = fmt::format("{}.damaged-{}", filePath_, Timestamp());
+    for (int n = 2; Exists(aside) || Exists(aside + "-wal"); ++n)
+        aside = fmt::format("{}.damaged-{}-{}", filePath_, Timestamp(), n);
+
+    std::error_code ec;
+    fs::rename(filePath_, aside, ec);
+    if (ec) {
+        Log::Error("settings store: cannot move the damaged {} aside to {}: {}", filePath_, aside, ec.message());
+        return false;
+    }
+    // The old WAL must go with it: left behind, it would be replayed into the new file.
+    if (Exists(filePath_ + "-wal")) {
+        fs::rename(filePath_ + "-wal", aside + "-wal", ec);
+        if (ec) {
+            Log::Error("settings store: cannot move {}-wal aside: {}", filePath_, ec.message());
+            return false;
+        }
+    }
+    // The shared-memory index is rebuilt from the WAL; keep it with the others if possible.
+    if (Exists(filePath_ + "-shm")) {
+        fs::rename(filePath_ + "-shm", aside + "-shm", ec);
+        if (ec) fs::remove(filePath_ + "-shm", ec);
+    }
+    Log::Error("settings store: {} is damaged ({}); kept it as {} and starting a fresh store", filePath_, reason,
+               aside);
+    return true;
+}
+
+void SettingsStore::LoadReadOnlyCopy() {
+    // The file may still be readable when it cannot be opened for writing (a
+    // read-only folder): let the game see its values while it runs on memory.
+    if (!Exists(filePath_) || !values_.empty() || HasPending()) return;
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + UriPath(filePath_) + "?immutable=1";
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    Rows rows;
+    if (rc == SQLITE_OK) rc = ReadAll(db, rows);
+    if (db) sqlite3_close(db);
+    if (rc != SQLITE_OK) return;
+    values_ = std::move(rows);
+    Log::Info("settings store: read {} keys from {} without write access", values_.size(), filePath_);
+}
+
+void SettingsStore::CloseConnection() {
+    Connection c{db_, upsert_, remove_, removeAll_};
+    c.Close();
+    db_ = nullptr;
+    upsert_ = remove_ = removeAll_ = nullptr;
+}
+
+void SettingsStore::Checkpoint(CheckpointMode mode) {
+    if (IsInMemoryOnly()) return;
+    if (!db_) {
+        if (!TryOpen()) return;
+    } else if (HasPending()) {
+        FlushPending();
+    }
+    // With writes failing a checkpoint would only fail too.
+    if (db_ && !HasPending() && RunCheckpoint(mode)) RestartWal();
+}
+
+void SettingsStore::OnIdle() {
+    if (IsInMemoryOnly()) return;
+    if (!db_ || HasPending()) {
+        if (!RetryDue()) return;
+        if (!db_ ? !TryOpen() : !FlushPending()) return;
+    }
+    if (db_ && writesSinceCheckpoint_ > 0 && RunCheckpoint(CheckpointMode::Passive)) RestartWal();
+}
+
+bool SettingsStore::IsPersistent() const { return db_ != nullptr && !HasPending(); }
+
+void SettingsStore::RestartWal() {
+    // After a full checkpoint SQLite starts the WAL over on the next commit, and
+    // that commit also syncs the new WAL header to disk: a stall in the middle of
+    // a save. A small write here, at a moment allowed to wait, takes that cost, so
+    // the next save is a plain append again. It stamps the store's format version.
+    sqlite3_exec(db_, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+}
+
+bool SettingsStore::RunCheckpoint(CheckpointMode mode) {
+    const int kind = mode == CheckpointMode::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+    const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, kind, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        writesSinceCheckpoint_ = 0;
+        checkpointFailureLogged_ = false;
+        return true;
+    }
+    // Committed values are safe in the WAL; the checkpoint is tried again next time.
+    if (!checkpointFailureLogged_)
+        Log::Warning("settings store: checkpoint of {} failed: {}", filePath_, Describe(db_, rc));
+    checkpointFailureLogged_ = true;
+    return false;
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#pragma once
+// The persistent key-value settings store: <dataDir>/settings.sqlite.
+//
+// Every key lives in a memory mirror loaded at open, so reads never touch the disk
+// and the game keeps running whatever the disk does. Each change is one committed
+// transaction, a single WAL append; checkpoints only run when the app says it is
+// idle, going to the background or quitting, never inside a write.
+//
+// When the disk misbehaves the store keeps the changes in memory, logs once, and
+// writes them when the disk works again. A damaged file is moved aside, never
+// deleted. Not thread-safe: the game uses it from the main thread.
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class SettingsStore {
+public:
+    enum class CheckpointMode { Passive, Truncate };
+
+    // Opens (creating the folder and file if needed) <dataDir>/settings.sqlite.
+    // An empty dataDir makes a store that lives in memory only.
+    explicit SettingsStore(std::string dataDir);
+    static SettingsStore InMemory() { return SettingsStore(std::string()); }
+    ~SettingsStore();
+
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    bool HasKey(const std::string& key) const;
+    std::string GetString(const std::string& key, const std::string& fallback = "") const;
+    void SetString(const std::string& key, const std::string& value);
+    void DeleteKey(const std::string& key);
+    void DeleteAll();
+
+    // Writes pending changes, reopens the file if it was unavailable, then checkpoints
+    // the WAL into the database. Truncate also empties the WAL file (on quit).
+    void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
+    // Cheap to call every idle frame: retries a failed disk once the back-off has
+    // passed, and checkpoints only if something was written since the last one.
+    void OnIdle();
+
+    // True when the file is open and holds every change made so far.
+    bool IsPersistent() const;
+    // False when the last change could not be written (it is kept in memory).
+    bool LastWriteSucceeded() const { return lastWriteSucceeded_; }
+    // Changes kept in memory that the file does not have yet.
+    std::size_t PendingChanges() const { return dirty_.size() + (clearAllPending_ ? 1 : 0); }
+    bool IsInMemoryOnly() const { return filePath_.empty(); }
+    // Empty for an in-memory store.
+    const std::string& FilePath() const { return filePath_; }
+    // How long after a failure the store waits before trying the disk again
+    // from SetString or OnIdle (Checkpoint always tries at once).
+    void SetRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
+
+private:
+    bool HasPending() const { return !dirty_.empty() || clearAllPending_; }
+    bool TryOpen();
+    bool MoveDamagedAside(const std::string& reason);
+    void LoadReadOnlyCopy();
+    void CloseConnection();
+
+    // Writes one change, or queues it when the file is unavailable or behind.
+    void Persist(const std::string& key, const std::string* value);
+    int StepUpsert(const std::string& key, const std::string& value);
+    int StepDelete(const std::string& key);
+    bool FlushPending();
+    void HandleWriteFailure(int code);
+    void NoteFailure(const std::string& message);
+    void NoteRecovered();
+    bool RetryDue() const;
+    bool RunCheckpoint(CheckpointMode mode);
+    void RestartWal();
+
+    std::string dataDir_;
+    std::string filePath_;
+
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+    sqlite3_stmt* removeAll_ = nullptr;
+
+    std::unordered_map<std::string, std::string> values_;
+    // Keys whose memory value (or absence) the file does not have yet.
+    std::unordered_set<std::string> dirty_;
+    // A DeleteAll the file has not seen yet; applied before the dirty keys.
+    bool clearAllPending_ = false;
+
+    bool lastWriteSucceeded_ = true;
+    bool failing_ = false;  // an outage is in progress and has been logged
+    bool checkpointFailureLogged_ = false;
+    std::size_t writesSinceCheckpoint_ = 0;
+    std::chrono::milliseconds retryDelay_{5000};
+    std::chrono::steady_clock::time_point lastAttempt_{};
+};
+
+}  // namespace engine

@@ -1,0 +1,42 @@
+#pragma once
+// Turns a label's text into pixels: markup -> styled spans -> per-character fonts ->
+// lines (wrap, shrink-to-fit, alignment) -> one ARGB surface at window resolution.
+//
+// Callers cache the result and call again only when the text, size, colour or box
+// changes; one call is kept cheap by reusing open fonts, never by caching outputs.
+#include <memory>
+#include <string_view>
+
+#include "engine/ui/text/FontLibrary.h"
+#include "engine/ui/text/TextImage.h"
+#include "engine/ui/text/TextRequest.h"
+
+namespace engine {
+
+class TextRasterizer {
+public:
+    // Owns a FontLibrary with the default chain.
+    TextRasterizer();
+    // Shares a library (which must outlive the rasterizer).
+    explicit TextRasterizer(FontLibrary& fonts);
+    ~TextRasterizer();
+    TextRasterizer(const TextRasterizer&) = delete;
+    TextRasterizer& operator=(const TextRasterizer&) = delete;
+
+    TextImage Rasterize(const TextRequest& request);
+
+    // Characters of plain text that would show as boxes (no installed font has them).
+    int MissingGlyphs(std::string_view text, bool bold = false, std::string_view language = {});
+
+    FontLibrary& Fonts() { return *fonts_; }
+
+    // Images are never larger than this on either side (SDL texture limits).
+    static constexpr int kMaxImageSide = 8192;
+
+private:
+    std::unique_ptr<FontLibrary> owned_;
+    FontLibrary* fonts_;
+    bool loggedNoFonts_ = false;
+};
+
+}  // namespace engine

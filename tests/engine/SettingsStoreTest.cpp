@@ -1,0 +1,537 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/runtime/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SettingsStore;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Every row of prefs as the file holds it, read through a separate read-only connection.
+std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        auto column = [&](int i) {
+            return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
+                               static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
+        };
+        rows[column(0)] = column(1);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// One text answer from a read-only connection (pragmas, the schema).
+std::string QueryOnDisk(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    std::string answer;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+        answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return answer;
+}
+
+void ExecOnDisk(const fs::path& file, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+std::vector<fs::path> DamagedCopies(const fs::path& dir) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("settings.sqlite.damaged-") && !name.ends_with("-wal") && !name.ends_with("-shm"))
+            found.push_back(entry.path());
+    }
+    return found;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/settings-store-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+    }
+    fs::path File() const { return dir / "settings.sqlite"; }
+
+    fs::path dir;
+    engine::LogCapture log;
+};
+
+TEST_F(SettingsStoreTest, ReopenKeepsOverwrittenAndDeletedKeys) {
+    {
+        SettingsStore store(dir.string());
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_EQ(store.FilePath(), File().string());
+        store.SetString("music", "0.5");
+        store.SetString("save", R"({"coins":1})");
+        store.SetString("temp", "x");
+        store.SetString("save", R"({"coins":2})");
+        store.DeleteKey("temp");
+        store.DeleteKey("never-set");
+        EXPECT_TRUE(store.LastWriteSucceeded());
+        EXPECT_EQ(store.GetString("save"), R"({"coins":2})");
+    }
+    {
+        SettingsStore store(dir.string());
+        EXPECT_EQ(store.GetString("music"), "0.5");
+        EXPECT_EQ(store.GetString("save"), R"({"coins":2})");
+        EXPECT_FALSE(store.HasKey("temp"));
+        EXPECT_EQ(store.GetString("temp", "fallback"), "fallback");
+        store.SetString("save", R"({"coins":3})");
+    }
+    SettingsStore store(dir.string());
+    EXPECT_EQ(store.GetString("save"), R"({"coins":3})");
+    EXPECT_EQ(RowsOnDisk(File()).size(), 2u);
+}
+
+TEST_F(SettingsStoreTest, DeleteAllEmptiesTheStoreAndTheFile) {
+    {
+        SettingsStore store(dir.string());
+        for (const char* key : {"a", "b", "save"}) store.SetString(key, "value");
+        store.DeleteAll();
+        EXPECT_FALSE(store.HasKey("a"));
+        EXPECT_FALSE(store.HasKey("save"));
+        store.SetString("after", "1");
+    }
+    SettingsStore store(dir.string());
+    EXPECT_FALSE(store.HasKey("save"));
+    EXPECT_EQ(store.GetString("after"), "1");
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{{"after", "1"}}));
+}
+
+TEST_F(SettingsStoreTest, TextsRoundTripExactly) {
+    std::string everyByte;
+    for (int b = 1; b < 256; ++b) everyByte += static_cast<char>(b);
+    const std::vector<std::string> texts = {
+        "",
+        R"(it's "quoted" \ and `ticked`)",
+        "'); DROP TABLE prefs; --",
+        "x' OR '1'='1",
+        "%s %n {} {0} ?1 :name @p $v",
+        "line\nbreak\r\n\ttab",
+        "Ünïcødé 日本語 🐟 Привет tiếng Việt ภาษาไทย",
+        everyByte,
+        std::string(1 << 20, 'z'),
+    };
+    {
+        SettingsStore store(dir.string());
+        // Each text as a value, and as a key of its own.
+        for (size_t i = 0; i < texts.size(); ++i) {
+            store.SetString("value" + std::to_string(i), texts[i]);
+            store.SetString("key:" + texts[i], std::to_string(i));
+        }
+        EXPECT_TRUE(store.IsPersistent());
+    }
+    SettingsStore store(dir.string());
+    const auto rows = RowsOnDisk(File());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(store.GetString("value" + std::to_string(i)), texts[i]);
+        EXPECT_EQ(store.GetString("key:" + texts[i]), std::to_string(i));
+        ASSERT_TRUE(rows.contains("value" + std::to_string(i)));
+        EXPECT_EQ(rows.at("value" + std::to_string(i)), texts[i]);
+    }
+    EXPECT_EQ(rows.size(), 2 * texts.size());
+}
+
+TEST_F(SettingsStoreTest, FileHasThePrefsTableInWalModeAndCheckpointsOnlyWhenAsked) {
+    SettingsStore store(dir.string());
+    // Well past the 1000 pages at which SQLite's automatic checkpoint would run.
+    for (int i = 0; i < 1500; ++i) store.SetString("save", "progress " + std::to_string(i));
+    const fs::path wal = dir / "settings.sqlite-wal";
+    EXPECT_GT(fs::file_size(wal), 1000u * 4096u);
+
+    EXPECT_EQ(QueryOnDisk(File(), "PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(QueryOnDisk(File(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'"),
+              "CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+    EXPECT_EQ(QueryOnDisk(File(), "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "1");
+
+    // Truncated, then started over with one small write so the next save only appends.
+    store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
+    EXPECT_LT(fs::file_size(wal), 3u * 4096u);
+    EXPECT_EQ(RowsOnDisk(File()).at("save"), "progress 1499");
+}
+
+TEST_F(SettingsStoreTest, InMemoryStoreNeverTouchesTheDisk) {
+    SettingsStore store = SettingsStore::InMemory();
+    store.SetString("a", "1");
+    store.SetString("b", "2");
+    store.DeleteKey("a");
+    store.Checkpoint();
+    store.OnIdle();
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_EQ(store.GetString("b"), "2");
+    EXPECT_TRUE(store.IsInMemoryOnly());
+    EXPECT_FALSE(store.IsPersistent());
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("b"));
+}
+
+struct Damage {
+    const char* name;
+    void (*make)(const fs::path& file);
+};
+
+void WriteGarbage(const fs::path& file) { WriteFile(file, "this is not a database, just some text\n"); }
+
+void WriteTruncatedDatabase(const fs::path& file) {
+    std::string sql = "PRAGMA page_size=4096; CREATE TABLE prefs(key TEXT PRIMARY KEY, value TEXT NOT NULL);";
+    for (int i = 0; i < 200; ++i) sql += "INSERT INTO prefs VALUES('k" + std::to_string(i) + "', printf('%.1000c', 'v'));";
+    ExecOnDisk(file, sql);
+    fs::resize_file(file, 6 * 4096 + 100);
+}
+
+void WriteForeignTable(const fs::path& file) { ExecOnDisk(file, "CREATE TABLE prefs(name TEXT, data BLOB);"); }
+
+class SettingsStoreDamageTest : public SettingsStoreTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(SettingsStoreDamageTest, DamagedFileIsKeptAsideAndTheStoreStartsFresh) {
+    GetParam().make(File());
+    const std::string damagedBytes = ReadFile(File());
+    {
+        SettingsStore store(dir.string());
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(log.Contains("is damaged")) << ::testing::PrintToString(log.Lines());
+        EXPECT_FALSE(store.HasKey("k0"));
+        store.SetString("save", "fresh");
+    }
+    const auto copies = DamagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(ReadFile(copies[0]) == damagedBytes) << "the damaged file was changed";
+
+    log.Clear();
+    SettingsStore store(dir.string());
+    EXPECT_EQ(store.GetString("save"), "fresh");
+    EXPECT_FALSE(log.Contains("is damaged"));
+    EXPECT_EQ(DamagedCopies(dir).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SettingsStoreDamageTest,
+                         ::testing::Values(Damage{"Garbage", WriteGarbage},
+                                           Damage{"TruncatedDatabase", WriteTruncatedDatabase},
+                                           Damage{"ForeignPrefsTable", WriteForeignTable}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Shared checks for a store that could not open its file: it keeps working on
+// memory, logs once, and writes what changed as soon as the file can be opened.
+void RunWhileUnavailable(SettingsStore& store, engine::LogCapture& log) {
+    EXPECT_FALSE(store.IsPersistent());
+    store.SetRetryDelay(std::chrono::milliseconds(0));
+    store.SetString("save", "while down");
+    store.SetString("gone", "x");
+    store.DeleteKey("gone");
+    store.DeleteKey("old-gone");
+    for (int i = 0; i < 5; ++i) store.OnIdle();
+    EXPECT_EQ(store.GetString("save"), "while down");
+    EXPECT_FALSE(store.HasKey("gone"));
+    EXPECT_FALSE(store.LastWriteSucceeded());
+    EXPECT_FALSE(store.IsPersistent());
+    EXPECT_EQ(log.Count("cannot open"), 1u) << ::testing::PrintToString(log.Lines());
+}
+
+TEST_F(SettingsStoreTest, UncreatableFolderRunsOnMemoryAndCatchesUpLater) {
+    // A file where the data folder should be: creating it fails even for root.
+    const fs::path blocker = dir / "blocker";
+    WriteFile(blocker, "");
+    const fs::path dataDir = blocker / "data";
+    {
+        SettingsStore store(dataDir.string());
+        RunWhileUnavailable(store, log);
+
+        fs::remove(blocker);
+        store.Checkpoint();
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(store.LastWriteSucceeded());
+        EXPECT_TRUE(log.Contains("working again"));
+        EXPECT_EQ(RowsOnDisk(dataDir / "settings.sqlite"),
+                  (std::map<std::string, std::string>{{"save", "while down"}}));
+    }
+    SettingsStore store(dataDir.string());
+    EXPECT_EQ(store.GetString("save"), "while down");
+}
+
+TEST_F(SettingsStoreTest, UnopenableFileKeepsItsValuesReadableAndCatchesUpLater) {
+    {
+        SettingsStore store(dir.string());
+        store.SetString("music", "0.8");
+        store.SetString("old-gone", "y");
+        store.SetString("save", "before");
+    }
+    // A folder in place of the WAL index: the file cannot be opened for writing.
+    const fs::path shm = dir / "settings.sqlite-shm";
+    fs::create_directory(shm);
+    {
+        SettingsStore store(dir.string());
+        EXPECT_EQ(store.GetString("music"), "0.8");
+        RunWhileUnavailable(store, log);
+
+        fs::remove(shm);
+        store.OnIdle();
+        EXPECT_TRUE(store.IsPersistent());
+    }
+    SettingsStore store(dir.string());
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{{"music", "0.8"}, {"save", "while down"}}));
+}
+
+TEST_F(SettingsStoreTest, ReadOnlyFolderRunsOnMemoryAndCatchesUpLater) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the tests above block opening another way";
+    { SettingsStore(dir.string()).SetString("music", "0.8"); }
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    {
+        SettingsStore store(dir.string());
+        EXPECT_EQ(store.GetString("music"), "0.8");
+        RunWhileUnavailable(store, log);
+
+        fs::permissions(dir, fs::perms::owner_all);
+        store.Checkpoint();
+        EXPECT_TRUE(store.IsPersistent());
+    }
+    SettingsStore store(dir.string());
+    EXPECT_EQ(store.GetString("save"), "while down");
+    EXPECT_EQ(store.GetString("music"), "0.8");
+}
+
+// The default VFS with writes that fail on demand: a full or failing disk.
+class FaultyDisk {
+public:
+    FaultyDisk() {
+        base_ = sqlite3_vfs_find(nullptr);
+        vfs_ = *base_;
+        vfs_.iVersion = 2;
+        vfs_.zName = "faulty-disk";
+        vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
+        vfs_.pAppData = this;
+        vfs_.xOpen = Open;
+        vfs_.xDelete = [](sqlite3_vfs* v, const char* n, int s) { return Base(v)->xDelete(Base(v), n, s); };
+        vfs_.xAccess = [](sqlite3_vfs* v, const char* n, int f, int* r) { return Base(v)->xAccess(Base(v), n, f, r); };
+        vfs_.xFullPathname = [](sqlite3_vfs* v, const char* n, int size, char* out) {
+            return Base(v)->xFullPathname(Base(v), n, size, out);
+        };
+        vfs_.xDlOpen = [](sqlite3_vfs* v, const char* n) { return Base(v)->xDlOpen(Base(v), n); };
+        vfs_.xDlError = [](sqlite3_vfs* v, int n, char* m) { Base(v)->xDlError(Base(v), n, m); };
+        vfs_.xDlSym = [](sqlite3_vfs* v, void* h, const char* s) { return Base(v)->xDlSym(Base(v), h, s); };
+        vfs_.xDlClose = [](sqlite3_vfs* v, void* h) { Base(v)->xDlClose(Base(v), h); };
+        vfs_.xRandomness = [](sqlite3_vfs* v, int n, char* out) { return Base(v)->xRandomness(Base(v), n, out); };
+        vfs_.xSleep = [](sqlite3_vfs* v, int us) { return Base(v)->xSleep(Base(v), us); };
+        vfs_.xCurrentTime = [](sqlite3_vfs* v, double* t) { return Base(v)->xCurrentTime(Base(v), t); };
+        vfs_.xGetLastError = [](sqlite3_vfs* v, int n, char* m) { return Base(v)->xGetLastError(Base(v), n, m); };
+        vfs_.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* t) { return Base(v)->xCurrentTimeInt64(Base(v), t); };
+        sqlite3_vfs_register(&vfs_, 1);
+    }
+    ~FaultyDisk() { sqlite3_vfs_unregister(&vfs_); }
+    FaultyDisk(const FaultyDisk&) = delete;
+    FaultyDisk& operator=(const FaultyDisk&) = delete;
+
+    void FailWrites(int code) { writeError_ = code; }
+
+private:
+    sqlite3_vfs* base_ = nullptr;
+    sqlite3_vfs vfs_{};
+    int writeError_ = SQLITE_OK;
+
+    struct File {
+        sqlite3_file file;
+        sqlite3_file* real;
+        FaultyDisk* disk;
+    };
+
+    static sqlite3_vfs* Base(sqlite3_vfs* v) { return static_cast<FaultyDisk*>(v->pAppData)->base_; }
+    static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
+
+    static int Open(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
+        auto* file = reinterpret_cast<File*>(f);
+        file->file.pMethods = nullptr;
+        file->real = reinterpret_cast<sqlite3_file*>(file + 1);
+        file->disk = static_cast<FaultyDisk*>(v->pAppData);
+        const int rc = Base(v)->xOpen(Base(v), name, file->real, flags, outFlags);
+        if (file->real->pMethods) file->file.pMethods = &kMethods;
+        return rc;
+    }
+
+    static constexpr sqlite3_io_methods kMethods = {
+        3,
+        [](sqlite3_file* f) { return Real(f)->pMethods->xClose(Real(f)); },
+        [](sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return Real(f)->pMethods->xRead(Real(f), p, n, o); },
+        [](sqlite3_file* f, const void* p, int n, sqlite3_int64 o) {
+            const int error = reinterpret_cast<File*>(f)->disk->writeError_;
+            return error != SQLITE_OK ? error : Real(f)->pMethods->xWrite(Real(f), p, n, o);
+        },
+        [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); },
+        [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); },
+        [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); },
+        [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); },
+        [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); },
+        [](sqlite3_file* f, int* r) { return Real(f)->pMethods->xCheckReservedLock(Real(f), r); },
+        [](sqlite3_file* f, int op, void* a) { return Real(f)->pMethods->xFileControl(Real(f), op, a); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xSectorSize(Real(f)); },
+        [](sqlite3_file* f) { return Real(f)->pMethods->xDeviceCharacteristics(Real(f)); },
+        [](sqlite3_file* f, int i, int size, int extend, void volatile** p) {
+            return Real(f)->pMethods->xShmMap(Real(f), i, size, extend, p);
+        },
+        [](sqlite3_file* f, int offset, int n, int flags) { return Real(f)->pMethods->xShmLock(Real(f), offset, n, flags); },
+        [](sqlite3_file* f) { Real(f)->pMethods->xShmBarrier(Real(f)); },
+        [](sqlite3_file* f, int del) { return Real(f)->pMethods->xShmUnmap(Real(f), del); },
+        [](sqlite3_file* f, sqlite3_int64 o, int n, void** p) { return Real(f)->pMethods->xFetch(Real(f), o, n, p); },
+        [](sqlite3_file* f, sqlite3_int64 o, void* p) { return Real(f)->pMethods->xUnfetch(Real(f), o, p); },
+    };
+
+};
+
+class SettingsStoreWriteFailureTest : public SettingsStoreTest, public ::testing::WithParamInterface<int> {
+protected:
+    // Fails the disk, runs the changes, then lets the disk work and checks the
+    // store caught up; returns the store to its caller in the caught-up state.
+    template <typename Changes>
+    void FailWhile(SettingsStore& store, Changes changes) {
+        disk.FailWrites(GetParam());
+        changes();
+        EXPECT_FALSE(store.LastWriteSucceeded());
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_GT(store.PendingChanges(), 0u);
+        disk.FailWrites(SQLITE_OK);
+        store.SetRetryDelay(std::chrono::milliseconds(0));
+        store.SetString("after", "1");
+        store.OnIdle();
+        EXPECT_TRUE(store.LastWriteSucceeded());
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_EQ(store.PendingChanges(), 0u);
+        store.SetRetryDelay(std::chrono::seconds(60));
+    }
+
+    FaultyDisk disk;
+};
+
+TEST_P(SettingsStoreWriteFailureTest, FailedWritesStayInMemoryLogOnceAndAreWrittenLater) {
+    SettingsStore store(dir.string());
+    store.SetString("keep", "1");
+    store.SetString("gone", "1");
+    store.SetString("old", "1");
+
+    FailWhile(store, [&] {
+        store.SetString("keep", "2");
+        store.DeleteKey("gone");
+        for (int i = 0; i < 20; ++i) store.SetString("save", "progress " + std::to_string(i));
+        store.OnIdle();
+        store.Checkpoint();
+        EXPECT_EQ(store.GetString("keep"), "2");
+        EXPECT_EQ(store.GetString("save"), "progress 19");
+    });
+    EXPECT_EQ(log.Count("failed"), 1u) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{
+                                      {"keep", "2"}, {"old", "1"}, {"save", "progress 19"}, {"after", "1"}}));
+
+    FailWhile(store, [&] {
+        store.DeleteAll();
+        store.SetString("fresh", "1");
+        EXPECT_FALSE(store.HasKey("old"));
+    });
+    EXPECT_EQ(log.Count("failed"), 2u);
+    EXPECT_EQ(RowsOnDisk(File()), (std::map<std::string, std::string>{{"fresh", "1"}, {"after", "1"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, SettingsStoreWriteFailureTest, ::testing::Values(SQLITE_FULL, SQLITE_IOERR_WRITE),
+                         [](const auto& info) { return info.param == SQLITE_FULL ? "DiskFull" : "IoError"; });
+
+std::string WriterValue(long n) { return std::to_string(n) + ":" + std::string(200 + n % 300, 'a' + n % 26); }
+
+// The number a writer value was made from, or -1 when it is not one of them.
+long WriterNumber(const std::string& value) {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return -1;
+    const long n = std::strtol(value.substr(0, colon).c_str(), nullptr, 10);
+    return WriterValue(n) == value ? n : -1;
+}
+
+TEST_F(SettingsStoreTest, KilledWriterLeavesEveryCommittedValue) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        SettingsStore store(dir.string());
+        for (long n = 1; n < 10'000'000; ++n) {
+            store.SetString("counter", WriterValue(n));
+            store.SetString("slot" + std::to_string(n % 7), WriterValue(n));
+            if (n % 700 == 0) store.Checkpoint();
+            if (!store.IsPersistent()) _exit(3);
+            // Reported only once committed: the parent may count on it.
+            if (write(pipeFds[1], &n, sizeof n) != sizeof n) _exit(4);
+        }
+        _exit(5);
+    }
+    close(pipeFds[1]);
+    long confirmed = 0;
+    pollfd ready{pipeFds[0], POLLIN, 0};
+    while (confirmed < 5000 && poll(&ready, 1, 20'000) == 1) {
+        long n = 0;
+        if (read(pipeFds[0], &n, sizeof n) != sizeof n) break;
+        confirmed = n;
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipeFds[0]);
+    ASSERT_GE(confirmed, 5000) << "the writer stopped early";
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    SettingsStore store(dir.string());
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_FALSE(log.Contains("damaged"));
+    const long counter = WriterNumber(store.GetString("counter"));
+    EXPECT_GE(counter, confirmed);
+    for (int slot = 0; slot < 7; ++slot) {
+        const long n = WriterNumber(store.GetString("slot" + std::to_string(slot)));
+        EXPECT_EQ(n % 7, slot);
+        EXPECT_GT(n, confirmed - 7);
+        EXPECT_LE(n, counter);
+    }
+}
+
+}  // namespace
