@@ -39,11 +39,15 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    // Writes pending changes, reopens the file if it was unavailable, then checkpoints
-    // the WAL into the database. Truncate also empties the WAL file (on quit).
+    // Reopens the file if it was unavailable, writes pending changes, then copies the
+    // WAL into the database. Truncate also shrinks the WAL file (on quit). This waits
+    // for the disk (fsync, a few ms): call it on going to the background, on quit,
+    // or when a frame can afford it, never in the middle of gameplay.
     void Checkpoint(CheckpointMode mode = CheckpointMode::Passive);
-    // Cheap to call every idle frame: retries a failed disk once the back-off has
-    // passed, and checkpoints only if something was written since the last one.
+    // For idle moments: nothing at all unless something was written since the last
+    // checkpoint (then it checkpoints) or the disk failed and the back-off has passed
+    // (then it retries). Reopening a file that could not be opened only happens here
+    // and in Checkpoint, so a save never waits for it.
     void OnIdle();
 
     // True when the file is open and holds every change made so far.

@@ -182,10 +182,11 @@ TEST_F(SettingsStoreTest, TextsRoundTripExactly) {
 
 TEST_F(SettingsStoreTest, FileHasThePrefsTableInWalModeAndCheckpointsOnlyWhenAsked) {
     SettingsStore store(dir.string());
-    // Well past the 1000 pages at which SQLite's automatic checkpoint would run.
+    // Well past the 1000 pages at which SQLite's automatic checkpoint would start the
+    // WAL over: every one of these commits (a page each) must still be in it.
     for (int i = 0; i < 1500; ++i) store.SetString("save", "progress " + std::to_string(i));
     const fs::path wal = dir / "settings.sqlite-wal";
-    EXPECT_GT(fs::file_size(wal), 1000u * 4096u);
+    EXPECT_GT(fs::file_size(wal), 1500u * 4096u);
 
     EXPECT_EQ(QueryOnDisk(File(), "PRAGMA journal_mode"), "wal");
     EXPECT_EQ(QueryOnDisk(File(), "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'prefs'"),
@@ -337,14 +338,15 @@ TEST_F(SettingsStoreTest, ReadOnlyFolderRunsOnMemoryAndCatchesUpLater) {
     EXPECT_EQ(store.GetString("music"), "0.8");
 }
 
-// The default VFS with writes that fail on demand: a full or failing disk.
-class FaultyDisk {
+// The default VFS, watched: writes can be made to fail (a full or failing disk),
+// and syncs are counted.
+class TestDisk {
 public:
-    FaultyDisk() {
+    TestDisk() {
         base_ = sqlite3_vfs_find(nullptr);
         vfs_ = *base_;
         vfs_.iVersion = 2;
-        vfs_.zName = "faulty-disk";
+        vfs_.zName = "test-disk";
         vfs_.szOsFile = static_cast<int>(sizeof(File)) + base_->szOsFile;
         vfs_.pAppData = this;
         vfs_.xOpen = Open;
@@ -364,31 +366,33 @@ public:
         vfs_.xCurrentTimeInt64 = [](sqlite3_vfs* v, sqlite3_int64* t) { return Base(v)->xCurrentTimeInt64(Base(v), t); };
         sqlite3_vfs_register(&vfs_, 1);
     }
-    ~FaultyDisk() { sqlite3_vfs_unregister(&vfs_); }
-    FaultyDisk(const FaultyDisk&) = delete;
-    FaultyDisk& operator=(const FaultyDisk&) = delete;
+    ~TestDisk() { sqlite3_vfs_unregister(&vfs_); }
+    TestDisk(const TestDisk&) = delete;
+    TestDisk& operator=(const TestDisk&) = delete;
 
     void FailWrites(int code) { writeError_ = code; }
+    int Syncs() const { return syncs_; }
 
 private:
     sqlite3_vfs* base_ = nullptr;
     sqlite3_vfs vfs_{};
     int writeError_ = SQLITE_OK;
+    int syncs_ = 0;
 
     struct File {
         sqlite3_file file;
         sqlite3_file* real;
-        FaultyDisk* disk;
+        TestDisk* disk;
     };
 
-    static sqlite3_vfs* Base(sqlite3_vfs* v) { return static_cast<FaultyDisk*>(v->pAppData)->base_; }
+    static sqlite3_vfs* Base(sqlite3_vfs* v) { return static_cast<TestDisk*>(v->pAppData)->base_; }
     static sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<File*>(f)->real; }
 
     static int Open(sqlite3_vfs* v, sqlite3_filename name, sqlite3_file* f, int flags, int* outFlags) {
         auto* file = reinterpret_cast<File*>(f);
         file->file.pMethods = nullptr;
         file->real = reinterpret_cast<sqlite3_file*>(file + 1);
-        file->disk = static_cast<FaultyDisk*>(v->pAppData);
+        file->disk = static_cast<TestDisk*>(v->pAppData);
         const int rc = Base(v)->xOpen(Base(v), name, file->real, flags, outFlags);
         if (file->real->pMethods) file->file.pMethods = &kMethods;
         return rc;
@@ -403,7 +407,10 @@ private:
             return error != SQLITE_OK ? error : Real(f)->pMethods->xWrite(Real(f), p, n, o);
         },
         [](sqlite3_file* f, sqlite3_int64 n) { return Real(f)->pMethods->xTruncate(Real(f), n); },
-        [](sqlite3_file* f, int flags) { return Real(f)->pMethods->xSync(Real(f), flags); },
+        [](sqlite3_file* f, int flags) {
+            ++reinterpret_cast<File*>(f)->disk->syncs_;
+            return Real(f)->pMethods->xSync(Real(f), flags);
+        },
         [](sqlite3_file* f, sqlite3_int64* n) { return Real(f)->pMethods->xFileSize(Real(f), n); },
         [](sqlite3_file* f, int l) { return Real(f)->pMethods->xLock(Real(f), l); },
         [](sqlite3_file* f, int l) { return Real(f)->pMethods->xUnlock(Real(f), l); },
@@ -423,7 +430,28 @@ private:
 
 };
 
-class SettingsStoreWriteFailureTest : public SettingsStoreTest, public ::testing::WithParamInterface<int> {
+class SettingsStoreDiskTest : public SettingsStoreTest {
+protected:
+    TestDisk disk;
+};
+
+TEST_F(SettingsStoreDiskTest, SavesOnlyAppendAndSyncingWaitsForCheckpoints) {
+    SettingsStore store(dir.string());
+    std::string save(4096, 'x');
+    for (int round = 0; round < 3; ++round) {
+        const int before = disk.Syncs();
+        for (int i = 0; i < 50; ++i) {
+            save[0] = static_cast<char>('a' + i % 26);
+            store.SetString("save", save);
+        }
+        // synchronous=NORMAL: a commit appends to the WAL without waiting for the disk.
+        EXPECT_EQ(disk.Syncs(), before) << "round " << round;
+        store.OnIdle();
+        EXPECT_GT(disk.Syncs(), before) << "round " << round;
+    }
+}
+
+class SettingsStoreWriteFailureTest : public SettingsStoreDiskTest, public ::testing::WithParamInterface<int> {
 protected:
     // Fails the disk, runs the changes, then lets the disk work and checks the
     // store caught up; returns the store to its caller in the caught-up state.
@@ -443,8 +471,6 @@ protected:
         EXPECT_EQ(store.PendingChanges(), 0u);
         store.SetRetryDelay(std::chrono::seconds(60));
     }
-
-    FaultyDisk disk;
 };
 
 TEST_P(SettingsStoreWriteFailureTest, FailedWritesStayInMemoryLogOnceAndAreWrittenLater) {

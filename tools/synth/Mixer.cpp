@@ -15,7 +15,7 @@ namespace synth {
 namespace {
 
 constexpr double kReverbTail = 4.0;    // seconds kept after the last note for the room to die away
-constexpr double kSilenceDb = -70.0;   // a one-shot ends once everything after is this far below its peak
+constexpr double kSilenceDb = -60.0;   // a one-shot ends once everything after is this far below its peak
 constexpr double kEndFade = 0.02;      // seconds of fade onto that end
 
 struct Buses {
@@ -133,15 +133,19 @@ void TrimSilence(AudioBuffer& audio) {
   }
 }
 
-void Normalise(const Sound& sound, AudioBuffer& audio) {
+double NormalGain(const Sound& sound, const AudioBuffer& audio) {
   float peak = 0.0f;
   for (float v : audio.samples) peak = std::max(peak, std::fabs(v));
-  if (peak <= 0.0f) return;
+  if (peak <= 0.0f) return 1.0;
   double gain = std::pow(10.0, sound.peakDb / 20.0) / peak;
   if (sound.loudness) {
     double measured = Loudness::MomentaryMax(audio, sound.IsLoop());
     gain = std::min(gain, std::pow(10.0, (*sound.loudness - measured) / 20.0));
   }
+  return gain;
+}
+
+void ApplyGain(AudioBuffer& audio, double gain) {
   for (float& v : audio.samples) v = std::clamp(static_cast<float>(v * gain), -1.0f, 1.0f);
 }
 
@@ -177,7 +181,12 @@ AudioBuffer Mixer::Render(const Sound& sound, const RenderOptions& options) {
   }
   AudioBuffer out = ApplyEffects(sound, buses, loopFrames != 0);
   if (!loopFrames) TrimSilence(out);
-  if (options.normalise) Normalise(sound, out);
+  if (options.normalise) {
+    // A solo track keeps the level it has in the whole mix, so parts can be compared.
+    double gain = options.soloTrack.empty() ? NormalGain(sound, out)
+                                            : NormalGain(sound, Render(sound, {"", false}));
+    ApplyGain(out, gain);
+  }
   return out;
 }
 

@@ -9,7 +9,7 @@
 namespace synth {
 
 struct RenderOptions {
-  std::string soloTrack;  // empty renders every track
+  std::string soloTrack;  // empty renders every track; a solo keeps its level in the full mix
   bool normalise = true;
 };
 

@@ -118,7 +118,7 @@ void DrawSpectrogram(Canvas& canvas, const AudioBuffer& audio, int top) {
   size_t frames = audio.Frames();
   // Long windows resolve notes; a short effect needs short ones to show its shape in time.
   size_t kSize = 512;
-  while (kSize < 4096 && kSize * 12 < frames) kSize <<= 1;
+  while (kSize < 4096 && kSize * 24 < frames) kSize <<= 1;
   std::vector<float> mono(frames);
   for (size_t n = 0; n < frames; ++n) {
     float sum = 0.0f;

@@ -103,6 +103,8 @@ std::vector<float> Voice::Render() const {
   double detune = std::exp2(ins.detuneCents / 1200.0);
   double copies[3] = {1.0, detune, 1.0 / detune};
   int copyCount = ins.detuneCents > 0.0 ? 3 : 1;
+  // The centre copy leads, so the note is heard (and measures) at its written pitch.
+  double copyLevels[3] = {copyCount > 1 ? 0.45 : 1.0, 0.28, 0.28};
   double phases[3] = {0.0, (seed_ % 997) / 997.0, (seed_ % 631) / 631.0};
   std::vector<double> partialPhases(ins.partials.size(), 0.0);
   double modPhase = 0.0;
@@ -143,10 +145,9 @@ std::vector<float> Voice::Render() const {
     double value = 0.0;
     for (int c = 0; c < copyCount; ++c) {
       double dt = hz * copies[c] / fs;
-      value += Oscillate(ins, Wrap(phases[c] + fm), dt, noise);
+      value += copyLevels[c] * Oscillate(ins, Wrap(phases[c] + fm), dt, noise);
       phases[c] = Wrap(phases[c] + dt);
     }
-    if (copyCount > 1) value *= 0.5;
     for (size_t k = 0; k < ins.partials.size(); ++k) {
       const Partial& p = ins.partials[k];
       double amp = p.amp * (p.decay > 0.0 ? Fall(t / p.decay) : 1.0);

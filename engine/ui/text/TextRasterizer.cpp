@@ -1,0 +1,187 @@
+#include "engine/ui/text/TextRasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/runtime/Log.h"
+#include "engine/ui/text/RichTextParser.h"
+#include "engine/ui/text/TextLayout.h"
+
+namespace engine {
+namespace {
+
+constexpr int kMaxPixelSize = 1024;
+
+int ToPixels(float reference, double scale) {
+    if (!(reference > 0.0f)) return 0;
+    const double px = std::lround(static_cast<double>(reference) * scale);
+    return static_cast<int>(std::clamp(px, 0.0, static_cast<double>(TextRasterizer::kMaxImageSide)));
+}
+
+// Source-over in straight alpha: runs of different fonts may overlap by a pixel or two.
+void BlendOver(SDL_Surface* dst, const SDL_Surface* src, int dx, int dy) {
+    const int x0 = std::max(0, dx);
+    const int y0 = std::max(0, dy);
+    const int x1 = std::min(dst->w, dx + src->w);
+    const int y1 = std::min(dst->h, dy + src->h);
+    for (int y = y0; y < y1; ++y) {
+        auto* d = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+        const auto* s = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(src->pixels) + (y - dy) * src->pitch);
+        for (int x = x0; x < x1; ++x) {
+            const Uint32 sp = s[x - dx];
+            const Uint32 sa = sp >> 24;
+            if (sa == 0) continue;
+            const Uint32 dp = d[x];
+            const Uint32 da = dp >> 24;
+            if (sa == 255 || da == 0) {
+                d[x] = sp;
+                continue;
+            }
+            // Weights in 1/255ths: source sa, destination da * (1 - sa).
+            const Uint32 dw = (da * (255 - sa) + 127) / 255;
+            const Uint32 oa = sa + dw;
+            auto channel = [&](int shift) {
+                const Uint32 sc = (sp >> shift) & 0xFF;
+                const Uint32 dc = (dp >> shift) & 0xFF;
+                return ((sc * sa + dc * dw + oa / 2) / oa) << shift;
+            };
+            d[x] = (oa << 24) | channel(16) | channel(8) | channel(0);
+        }
+    }
+}
+
+}  // namespace
+
+TextRasterizer::TextRasterizer() : owned_(std::make_unique<FontLibrary>()), fonts_(owned_.get()) {}
+
+TextRasterizer::TextRasterizer(FontLibrary& fonts) : fonts_(&fonts) {}
+
+TextRasterizer::~TextRasterizer() = default;
+
+int TextRasterizer::MissingGlyphs(std::string_view text, bool bold, std::string_view language) {
+    fonts_->BeginRequest();
+    TextSpanStyle style;
+    style.bold = bold;
+    TextLayout layout(*fonts_, RichTextParser::Plain(text, style), language);
+    return layout.MissingGlyphs();
+}
+
+TextImage TextRasterizer::Rasterize(const TextRequest& request) {
+    fonts_->BeginRequest();
+    if (request.text.empty()) return {};
+    if (!fonts_->HasFonts()) {
+        if (!loggedNoFonts_) {
+            Log::Warning("Text: no usable font; labels are drawn empty");
+            loggedNoFonts_ = true;
+        }
+        return {};
+    }
+
+    const double scale = request.scale > 0.0f && std::isfinite(request.scale) ? request.scale : 1.0;
+    const float fontSize = request.fontSize > 0.0f && std::isfinite(request.fontSize) ? request.fontSize : 36.0f;
+    TextSpanStyle base{request.bold, request.color, fontSize};
+    const std::vector<TextSpan> spans =
+        request.richText ? RichTextParser::Parse(request.text, base) : RichTextParser::Plain(request.text, base);
+    TextLayout layout(*fonts_, spans, request.language);
+    TextMetrics metrics;
+    metrics.missingGlyphs = layout.MissingGlyphs();
+    if (layout.Empty()) return TextImage(nullptr, metrics);
+
+    const int basePx = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, kMaxPixelSize);
+    const int minPx = std::clamp(static_cast<int>(std::lround(request.minFontSize * scale)), 1, basePx);
+    const int boxW = ToPixels(request.boxWidth, scale);
+    const int boxH = ToPixels(request.boxHeight, scale);
+    const int maxWidth = request.wrap ? boxW : 0;
+
+    // Span sizes scale with the base size, so <size=N> text shrinks along with the rest.
+    auto lay = [&](int px) { return layout.Lay(static_cast<double>(px) / fontSize, maxWidth, request.lineSpacing); };
+    auto fits = [&](const LayoutResult& r) { return (boxW <= 0 || r.width <= boxW) && (boxH <= 0 || r.height <= boxH); };
+
+    int px = basePx;
+    LayoutResult result = lay(px);
+    if (request.shrinkToFit && !fits(result)) {
+        // Jump to the size the overflow suggests (text grows linearly in width, and
+        // roughly quadratically in area when wrapping), then settle on the largest size
+        // that fits between that and the last one that did not.
+        int tooBig = px;
+        while (!fits(result) && px > minPx) {
+            tooBig = px;
+            double ratio = 1.0;
+            if (boxW > 0 && result.width > boxW) ratio = std::min(ratio, static_cast<double>(boxW) / result.width);
+            if (boxH > 0 && result.height > boxH) {
+                const double r = static_cast<double>(boxH) / result.height;
+                ratio = std::min(ratio, maxWidth > 0 ? std::sqrt(r) : r);
+            }
+            px = std::clamp(static_cast<int>(std::floor(px * ratio)), minPx, px - 1);
+            result = lay(px);
+        }
+        if (fits(result)) {
+            int lo = px;
+            int hi = tooBig - 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                LayoutResult candidate = lay(mid);
+                if (fits(candidate)) {
+                    lo = mid;
+                    px = mid;
+                    result = std::move(candidate);
+                } else {
+                    hi = mid - 1;
+                }
+            }
+        }
+    }
+
+    metrics.textWidth = result.width;
+    metrics.textHeight = result.height;
+    metrics.lineCount = static_cast<int>(result.lines.size());
+    metrics.pixelFontSize = px;
+    metrics.fontSize = px == basePx ? fontSize : static_cast<float>(px / scale);
+    metrics.fits = fits(result);
+
+    int width = boxW > 0 ? boxW : result.width;
+    int height = boxH > 0 ? boxH : result.height;
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        Log::Warning("Text: a {}x{} px text image is clipped to {} px", width, height, kMaxImageSide);
+        width = std::min(width, kMaxImageSide);
+        height = std::min(height, kMaxImageSide);
+    }
+    if (width <= 0 || height <= 0) return TextImage(nullptr, metrics);
+
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!surface) {
+        Log::Error("Text: cannot create a {}x{} surface: {}", width, height, SDL_GetError());
+        return TextImage(nullptr, metrics);
+    }
+    SDL_FillRect(surface, nullptr, 0);
+
+    int offsetY = 0;
+    if (request.vertical == VerticalAlign::Middle) offsetY = (height - result.height) / 2;
+    if (request.vertical == VerticalAlign::Bottom) offsetY = height - result.height;
+    for (const LayoutLine& line : result.lines) {
+        int offsetX = 0;
+        if (request.horizontal == HorizontalAlign::Center) offsetX = (width - line.width) / 2;
+        if (request.horizontal == HorizontalAlign::Right) offsetX = width - line.width;
+        for (const LayoutRun& run : line.runs) {
+            if (run.color.a == 0) continue;  // SDL_ttf would draw alpha 0 as opaque
+            TTF_Font* font = fonts_->Get(run.face, run.bold, run.pixelSize);
+            if (!font) continue;
+            TTF_SetFontScriptName(font, run.script);
+            SDL_Surface* glyphs = TTF_RenderUTF8_Blended(font, run.utf8.c_str(), run.color);
+            if (!glyphs) continue;  // only spaces: "Text has zero width"
+            // Every run hangs from the line's common baseline by its own font's ascent.
+            const int x = offsetX + run.x - run.xStart;
+            const int y = offsetY + line.baseline - run.ascent - run.topOverflow;
+            if (glyphs->format->format == SDL_PIXELFORMAT_ARGB8888) {
+                BlendOver(surface, glyphs, x, y);
+            } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0)) {
+                BlendOver(surface, converted, x, y);
+                SDL_FreeSurface(converted);
+            }
+            SDL_FreeSurface(glyphs);
+        }
+    }
+    return TextImage(surface, metrics);
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "app/ScriptRunner.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Time.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+using app::ScriptRunner;
+using test::EngineTest;
+
+TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"wait 1\nfly away\n", "s.script:2: unknown command: \"fly away\""},
+        {"# comment\n\nwait\n", "s.script:3: wait takes 1 argument"},
+        {"wait soon\n", "s.script:1: wait takes a number of seconds"},
+        {"frames 2.5\n", "s.script:1: frames takes a whole number"},
+        {"tap 10\n", "s.script:1: tap takes 2 arguments"},
+        {"clock tomorrow\n", "s.script:1: clock takes a local time"},
+        {"clock +2x\n", "s.script:1: clock takes a local time"},
+        {"tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and an index from 0"},
+        {"quit now\n", "s.script:1: quit takes 0 arguments"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(ScriptRunner::Parse("s.script", c.text, error)) << c.text;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(ScriptRunner::Parse("s.script", "wait 0.5\r\nclock +4m59s\nclock 2026-12-24T10:00:00\nexpect-log some text here\n", error));
+}
+
+TEST_F(EngineTest, ScriptsRunBetweenFramesAndStopOnAFailedExpectation) {
+    std::string error;
+    auto script = ScriptRunner::Parse("s.script", "clock 2026-12-23T10:00:00\nwait 0.5\nclock +2h\nexpect-log clock set to 2026-12-23T12:00:00.\nexpect-log never logged\nframes 5\n", error);
+    ASSERT_TRUE(script) << error;
+    app::ScriptEnvironment env;
+    int frames = 0;
+    while (script->BeforeFrame(*app, env)) {
+        app->RunFrame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_TRUE(script->Failed());
+    EXPECT_EQ(script->Error(), "s.script:5: the log has no line containing \"never logged\"");
+}
+
+TEST_F(EngineTest, ScriptTapsPressForOneFrameAndTapTagFindsTheNthShownObject) {
+    LoadSceneText("S", R"({"objects": [{"name": "A", "tag": "Pop", "position": [100, 200]},
+                                       {"name": "H", "tag": "Pop", "active": false, "position": [1, 1]},
+                                       {"name": "B", "tag": "Pop", "position": [300, 400]}]})");
+    std::string error;
+    auto script = ScriptRunner::Parse("s.script", "tap-tag Pop 1\ntap-tag Pop 2\n", error);
+    ASSERT_TRUE(script);
+    app::ScriptEnvironment env;
+    env.screenCentre = [](GameObject* o) -> std::optional<Vec2> { return o->transform.Position().xy(); };
+    std::vector<std::pair<bool, Vec2>> frames;
+    while (script->BeforeFrame(*app, env)) {
+        app->RunFrame();
+        frames.emplace_back(Input::PointerBegan(), Input::PointerPosition());
+    }
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(Input::PointerPosition(), (Vec2{300, 400}));
+    EXPECT_TRUE(script->Failed());
+    EXPECT_EQ(script->Error(), "s.script:2: there are 2 shown objects tagged \"Pop\"; no number 2");
+}
