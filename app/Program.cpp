@@ -9,7 +9,13 @@
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Template.h"
+#include "engine/render/WindowPlatform.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/Time.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/scene/AssetIndex.h"
@@ -62,11 +68,6 @@ int RunProgram(const Options& o) {
             return 2;
         }
     }
-    if (!o.headless) {
-        Log::Error("this build has no window yet; run with --headless");
-        return 2;
-    }
-
     if (o.seed) Random::Seed(*o.seed);
     else Random::SeedFromDevice();
 
@@ -75,14 +76,41 @@ int RunProgram(const Options& o) {
     std::filesystem::create_directories(dataDir, ec);
     SettingsStore store(dataDir);
 
-    Application application(std::make_unique<HeadlessPlatform>(o.dt));
-    ScreenMapping::Current().screenWidth = o.width;
-    ScreenMapping::Current().screenHeight = o.height;
+    // The platform: a window for players, an off-screen picture for headless runs.
+    std::unique_ptr<RenderDevice> offscreen;
+    std::unique_ptr<Platform> platform;
+    RenderDevice* device = nullptr;
+    if (o.headless) {
+        offscreen = RenderDevice::CreateOffscreen(o.width, o.height);
+        if (!offscreen) return 1;
+        device = offscreen.get();
+        platform = std::make_unique<HeadlessPlatform>(o.dt);
+    } else {
+        auto window = WindowPlatform::Create(o.width, o.height);
+        if (!window) {
+            Log::Error("no window could be opened; headless runs still work with --headless");
+            return 1;
+        }
+        device = &window->Device();
+        platform = std::move(window);
+    }
+    RenderDevice::SetCurrent(device);
+    ScreenMapping::Current().screenWidth = device->Width();
+    ScreenMapping::Current().screenHeight = device->Height();
+    Application application(std::move(platform));
+    RenderSystem renderSystem(application, *device);
     if (o.clock) application.GetClock().Set(*CivilTime::Parse(*o.clock));
     application.AddNoticeListener([&store](Notice n) {
         if (n == Notice::ToBackground) store.Checkpoint();
     });
-    application.AddHook(FramePhase::AfterFrame, [&store] { store.OnIdle(); });
+    // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
+    // while the pointer is up.
+    double lastIdle = 0;
+    application.AddHook(FramePhase::AfterFrame, [&store, &lastIdle] {
+        if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
+        lastIdle = Time::SinceStart();
+        store.OnIdle();
+    });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
     if (!application.Scenes().LoadNow(kMainScene, false)) {
@@ -95,7 +123,8 @@ int RunProgram(const Options& o) {
         if (!store.HasKey("save")) return std::nullopt;
         return store.GetString("save");
     };
-    env.screenCentre = [](GameObject* object) -> std::optional<Vec2> { return object->transform.Position().xy(); };
+    env.screenCentre = [](GameObject* object) { return RenderSystem::ScreenCentreOf(object); };
+    env.screenshot = [device](const std::string& file) { return device->SavePng(file); };
 
     int exitCode = 0;
     long framesRun = 0;
@@ -116,10 +145,16 @@ int RunProgram(const Options& o) {
         ++framesRun;
     }
     if (!o.screenshot.empty()) {
-        Log::Error("--screenshot needs the renderer, which this build does not have");
-        exitCode = exitCode ? exitCode : 1;
+        std::string error = device->SavePng(o.screenshot);
+        if (!error.empty()) {
+            Log::Error("{}", error);
+            exitCode = exitCode ? exitCode : 1;
+        }
     }
     application.Scenes().UnloadAll();
+    Template::ClearCache();
+    Sprite::ClearCache();
+    RenderDevice::SetCurrent(nullptr);
     store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
     if (fileSink) Log::RemoveSink(fileSink);
     return exitCode;

@@ -159,8 +159,6 @@ void BM_SettingsStore10000Saves(benchmark::State& state) {
     state.counters["median_ratio"] = storeMedian / rawMedian;
 }
 
-double Max(const std::vector<double>& v) { return MaxOf(v); }
-
 }  // namespace
 
 BENCHMARK(BM_SettingsStoreSetString4K)
@@ -170,13 +168,13 @@ BENCHMARK(BM_SettingsStoreSetString4K)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ComputeStatistics("max", Max)
+    ->ComputeStatistics("max", MaxOf)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_RawPwrite4K)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
-    ->ComputeStatistics("max", Max)
+    ->ComputeStatistics("max", MaxOf)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_SettingsStore10000Saves)
     ->ArgName("idle_every")
@@ -184,5 +182,5 @@ BENCHMARK(BM_SettingsStore10000Saves)
     ->Arg(100)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ComputeStatistics("max", Max);
+    ->Repetitions(5)
+    ->ComputeStatistics("max", MaxOf);

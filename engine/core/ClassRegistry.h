@@ -269,8 +269,9 @@ struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, boo
             }
         } else if (j.is_number_integer()) {
             int64_t v = j.get<int64_t>();
-            if (v >= static_cast<int64_t>(Lim::min()) && (Lim::is_signed || v >= 0) &&
-                static_cast<uint64_t>(v) <= static_cast<uint64_t>(Lim::max())) {
+            bool fits = v < 0 ? (Lim::is_signed && v >= static_cast<int64_t>(Lim::min()))
+                              : static_cast<uint64_t>(v) <= static_cast<uint64_t>(Lim::max());
+            if (fits) {
                 out = static_cast<T>(v);
                 return true;
             }

@@ -41,6 +41,8 @@ public:
     // A notice is delivered at the start of the next frame, to listeners and then to the
     // components of active objects.
     void PostNotice(Notice notice) { notices_.push_back(notice); }
+    // Delivers queued notices now: a platform about to sleep (minimised) lets the game save first.
+    void DeliverPendingNotices() { DeliverNotices(); }
     void AddNoticeListener(std::function<void(Notice)> listener) { noticeListeners_.push_back(std::move(listener)); }
     void AddHook(FramePhase phase, std::function<void()> hook);
 

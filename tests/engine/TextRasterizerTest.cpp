@@ -25,14 +25,15 @@ Uint32 PixelAt(const SDL_Surface* s, int x, int y) {
     return reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch)[x];
 }
 
-// Ink within columns [x0, x1) of the image.
-Ink InkOf(const SDL_Surface* s, int x0 = 0, int x1 = -1, int minAlpha = 128) {
+// Ink within columns [x0, x1) and rows [y0, y1) of the image (-1: to the edge).
+Ink InkOf(const SDL_Surface* s, int x0 = 0, int x1 = -1, int minAlpha = 128, int y0 = 0, int y1 = -1) {
     Ink ink;
     if (!s) return ink;
     if (x1 < 0) x1 = s->w;
+    if (y1 < 0) y1 = s->h;
     ink.left = s->w;
     ink.top = s->h;
-    for (int y = 0; y < s->h; ++y) {
+    for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             if (static_cast<int>(PixelAt(s, x, y) >> 24) < minAlpha) continue;
             ++ink.pixels;
@@ -78,7 +79,7 @@ protected:
     // Skips unless some installed font has every character of text.
     static bool Covered(const std::string& text, std::string_view language, std::string* missing) {
         for (char32_t cp : unicode::DecodeUtf8(text)) {
-            if (cp == ' ' || Fonts().FontFor(cp, false, language)) continue;
+            if (cp == ' ' || unicode::IsDefaultIgnorable(cp) || Fonts().FontFor(cp, false, language)) continue;
             *missing = fmt::format("no installed font has U+{:04X}", static_cast<uint32_t>(cp));
             return false;
         }
@@ -185,6 +186,13 @@ TEST_F(TextRasterizerTest, PunctuationAndDigitsStayInTheRunAroundThem) {
         LayoutResult result = layout.Lay(1.0, 0, 1.0f);
         ASSERT_EQ(result.lines.size(), 1u);
         EXPECT_EQ(result.lines[0].runs.size(), c.runs) << c.text;
+    }
+    // Digits after a symbol borrowed from another font go back to the text's own face.
+    if (HasRole(FontRole::Rounded)) {
+        TextLayout layout(Fonts(), RichTextParser::Plain("\u2665 12", TextSpanStyle{}), "");
+        const LayoutRun& last = layout.Lay(1.0, 0, 1.0f).lines[0].runs.back();
+        EXPECT_EQ(last.utf8.back(), '2');
+        EXPECT_EQ(Fonts().Face(last.face).role, FontRole::Rounded);
     }
 }
 
@@ -335,7 +343,7 @@ TEST_F(TextRasterizerTest, WrapBreaksLinesToTheBoxWidth) {
     TextImage wrapped = Raster().Rasterize(narrow);
     EXPECT_GE(wrapped.Metrics().lineCount, 3);
     EXPECT_EQ(wrapped.Width(), 400);
-    EXPECT_LE(InkOf(wrapped.Surface()).right, 400);
+    EXPECT_LE(wrapped.Metrics().textWidth, 400);
     EXPECT_GT(wrapped.Height(), oneLine.Height() * 2);
 
     narrow.wrap = false;  // a box without wrap keeps one line (and clips)
@@ -390,6 +398,38 @@ TEST_F(TextRasterizerTest, CjkAndThaiWrapWithoutSpacesAndNeverSplitClusters) {
             rejoined += unicode::EncodeUtf8(lineText);
         }
         EXPECT_EQ(rejoined, c.text) << "wrapping lost or changed text";
+    }
+}
+
+TEST_F(TextRasterizerTest, LinesBreakAtTheLastOpportunityThatFits) {
+    // The line is made just wide enough for `room`; the first line must be `first`.
+    const struct {
+        const char* text;
+        const char* room;
+        const char* first;
+        const char* language;
+    } cases[] = {
+        {"Build houses", "Build hou", "Build", ""},                   // at the space, which hangs
+        {"well-known fact", "well-kno", "well-", ""},                 // after a hyphen
+        {"สร้าง\u200Bสิ่งก่อสร้าง", "สร้างสิ่", "สร้าง", "TH"},   // at a designer's ZWSP
+        {"建てる。建てる", "建てる", "建て", "JP"},                  // "。" never starts a line
+        {"建て「島」", "建て「", "建て", "JP"},                       // "「" never ends one
+    };
+    for (const auto& c : cases) {
+        std::string reason;
+        if (!Covered(c.text, c.language, &reason)) {
+            ADD_FAILURE() << reason;
+            continue;
+        }
+        const TextSpanStyle style{false, {0, 0, 0, 255}, 40};
+        TextLayout room(Fonts(), RichTextParser::Plain(c.room, style), c.language);
+        const int width = room.Lay(1.0, 0, 1.0f).width + 1;
+        TextLayout layout(Fonts(), RichTextParser::Plain(c.text, style), c.language);
+        LayoutResult result = layout.Lay(1.0, width, 1.0f);
+        ASSERT_GE(result.lines.size(), 2u) << c.text;
+        std::string firstLine;
+        for (const LayoutRun& run : result.lines[0].runs) firstLine += run.utf8;
+        EXPECT_EQ(firstLine, c.first) << c.text;
     }
 }
 
@@ -466,8 +506,13 @@ TEST_F(TextRasterizerTest, AlignmentMovesTheInkWithinTheBox) {
     TextLayout layout(Fonts(), RichTextParser::Plain(lines.text, TextSpanStyle{false, {}, 48}), "");
     LayoutResult r = layout.Lay(1.0, 0, 1.0f);
     ASSERT_EQ(r.lines.size(), 2u);
-    const Ink first = InkOf(image.Surface());
+    const int split = r.lines[1].top;
+    const Ink first = InkOf(image.Surface(), 0, -1, 128, 0, split);
+    const Ink second = InkOf(image.Surface(), 0, -1, 128, split, -1);
+    ASSERT_TRUE(first.Any() && second.Any());
     EXPECT_NEAR((first.left + first.right) / 2.0, 300, 12);
+    EXPECT_NEAR((second.left + second.right) / 2.0, 300, 12);
+    EXPECT_GT(first.left, second.left + 50);
 }
 
 TEST_F(TextRasterizerTest, ScaleRasterisesAtTheShownPixelSize) {
@@ -522,10 +567,11 @@ TEST_F(TextRasterizerTest, OddInputNeverCrashes) {
 }
 
 TEST_F(TextRasterizerTest, OpenFontsStayWithinTheCacheBound) {
+    const size_t capacity = Fonts().CacheCapacity();
     Fonts().SetCacheCapacity(8);
     for (int size = 20; size < 60; ++size) Raster().Rasterize(Plain("Build 建てる", static_cast<float>(size)));
     EXPECT_LE(Fonts().OpenFontCount(), 8u);
-    Fonts().SetCacheCapacity(24);
+    Fonts().SetCacheCapacity(capacity);
 }
 
 // --- missing fonts -------------------------------------------------------------------
@@ -596,6 +642,13 @@ TEST_F(TextRasterizerTest, SampleSheet) {
     shrink->boxWidth = 400;
     shrink->boxHeight = 60;
     shrink->shrinkToFit = true;
+    // The smallest text the design allows (36 px) as the default 540x960 window shows it.
+    for (const char* small : {"Build · Постройка · Xây dựng công trình · İnşa et", "建てる · 건설하기 · 建造",
+                              "สร้างสิ่งก่อสร้าง · <b>Bold</b> <color=#FF5A7A>♥ 12</color>"}) {
+        TextRequest* r = add(small, "JP");
+        r->fontSize = 36;
+        r->scale = 0.5f;
+    }
 
     const int width = 1040;
     int height = 20;

@@ -64,7 +64,9 @@ void FindClicks(const AudioBuffer& audio, bool loop, Report& report) {
   }
 }
 
-void FindNotes(const AudioBuffer& audio, Report& report) {
+}  // namespace
+
+void Analysis::HearNotes(const AudioBuffer& audio, Report& report) {
   std::vector<float> mono = Mono(audio);
   constexpr size_t kFrame = 256;
   size_t count = mono.size() / kFrame;
@@ -94,8 +96,6 @@ void FindNotes(const AudioBuffer& audio, Report& report) {
     report.notes.push_back(note);
   }
 }
-
-}  // namespace
 
 Report Analysis::Measure(const AudioBuffer& audio, bool loop) {
   Report r;
@@ -135,7 +135,6 @@ Report Analysis::Measure(const AudioBuffer& audio, bool loop) {
     r.typicalJump = jumps[k];
   }
   FindClicks(audio, loop, r);
-  FindNotes(audio, r);
   return r;
 }
 

@@ -40,6 +40,8 @@ class Analysis {
   static constexpr double kClickLevel = 0.005;
 
   static Report Measure(const AudioBuffer& audio, bool loop);
+  // Onsets and the pitch heard after each (fills report.notes); slower, so only on request.
+  static void HearNotes(const AudioBuffer& audio, Report& report);
   // Every reason the sound is not fit to ship; empty when it is.
   static std::vector<std::string> Problems(const Report& report);
   static std::string Describe(const Report& report);

@@ -69,12 +69,13 @@ void DrawWave(Canvas& canvas, const AudioBuffer& audio, int channel, int top, in
 }
 
 // Samples joined by lines, so a step shows as a tall stroke.
-void DrawSamples(Canvas& canvas, const std::vector<float>& samples, int left, int width, int top, int height) {
+void DrawSamples(Canvas& canvas, const std::vector<float>& samples, double scale, int left, int width, int top,
+                 int height) {
   if (samples.size() < 2) return;
-  int previous = Row(samples[0], top, height);
+  int previous = Row(samples[0] * scale, top, height);
   for (int x = 0; x < width; ++x) {
     size_t n = samples.size() * x / width;
-    int row = Row(samples[n], top, height);
+    int row = Row(samples[n] * scale, top, height);
     canvas.VerticalLine(left + x, previous, row, kWave);
     previous = row;
   }
@@ -94,9 +95,13 @@ void DrawEdges(Canvas& canvas, const AudioBuffer& audio, bool loop, int top) {
     }
     int laneTop = top + c * laneHeight;
     for (int x = 0; x < kWidth; x += 2) canvas.Set(x, Row(0.0, laneTop, laneHeight), kGuide);
+    // Close-ups are about shape, not level: both halves share one scale that fills the lane.
+    float largest = 0.0f;
+    for (size_t i = 0; i < span; ++i) largest = std::max({largest, std::fabs(head[i]), std::fabs(tail[i])});
+    double scale = largest > 0.0f ? std::min(0.9 / largest, 100.0) : 1.0;
     // A loop shows end then start, as a player hears them; a one-shot shows start then end.
-    DrawSamples(canvas, loop ? tail : head, 0, half, laneTop, laneHeight);
-    DrawSamples(canvas, loop ? head : tail, half, kWidth - half, laneTop, laneHeight);
+    DrawSamples(canvas, loop ? tail : head, scale, 0, half, laneTop, laneHeight);
+    DrawSamples(canvas, loop ? head : tail, scale, half, kWidth - half, laneTop, laneHeight);
   }
   canvas.VerticalLine(half, top, top + kEdgeHeight - 1, kMarker);
 }

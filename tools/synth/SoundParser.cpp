@@ -569,6 +569,15 @@ class Parser {
 }  // namespace
 
 Sound SoundParser::Parse(std::string_view text, const std::string& fileName) {
+  // Control characters mean this is not a description at all; say so rather than echo them.
+  int line = 1;
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') ++line;
+    else if ((byte < 0x20 && byte != '\t' && byte != '\r') || byte == 0x7f) {
+      throw SoundError(fileName, line, "not a text file (is this a .sound description?)");
+    }
+  }
   return Parser(fileName).Run(SplitLines(text));
 }
 

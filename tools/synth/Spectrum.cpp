@@ -47,10 +47,11 @@ std::vector<double> Spectrum::Magnitudes(const float* samples, size_t count, siz
 
 double Spectrum::DominantFrequency(const float* samples, size_t count, double lo, double hi) {
   if (count < 64) return 0.0;
-  // Zero padding well past the segment keeps the peak's shape smooth for the refinement.
+  // A second is plenty to pin a pitch to a fraction of a cent; zero padding past the segment
+  // keeps the peak's shape smooth for the refinement.
+  count = std::min<size_t>(count, kSampleRate);
   size_t size = 8192;
-  while (size < count * 8 && size < (size_t{1} << 19)) size <<= 1;
-  count = std::min(count, size);
+  while (size < count * 4) size <<= 1;
   std::vector<double> mag = Magnitudes(samples, count, size);
   double binHz = static_cast<double>(kSampleRate) / size;
   size_t first = std::max<size_t>(1, static_cast<size_t>(lo / binHz));

@@ -1,7 +1,7 @@
 // synth: renders .sound descriptions to WAV, checks them, and measures the results.
 //   synth music.sound -o music.wav            render
 //   synth --check a.sound b.sound ...         render in memory and fail on clicks, clipping, bad seams, wrong pitch
-//   synth --analyse x.sound|x.wav --picture p.png   print measurements and draw them
+//   synth --analyse x.sound|x.wav [--loop] --picture p.png   print measurements and draw them
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -80,9 +80,9 @@ int Check(const std::vector<std::string>& files) {
   return failed ? 1 : 0;
 }
 
-int Analyse(const std::string& file, const std::string& solo, const std::string& picture) {
+int Analyse(const std::string& file, const std::string& solo, const std::string& picture, bool loopWav) {
   AudioBuffer audio;
-  bool loop = false;
+  bool loop = loopWav;
   std::string tuning;
   if (IsSoundFile(file)) {
     Sound sound = SoundParser::ParseFile(file);
@@ -93,6 +93,7 @@ int Analyse(const std::string& file, const std::string& solo, const std::string&
     audio = WavFile::Read(file);
   }
   Report report = Analysis::Measure(audio, loop);
+  Analysis::HearNotes(audio, report);
   fmt::print("{}\n{}{}", file, Analysis::Describe(report), tuning);
   auto problems = Analysis::Problems(report);
   for (const auto& p : problems) fmt::print("  PROBLEM: {}\n", p);
@@ -106,13 +107,14 @@ int main(int argc, char** argv) {
   CLI::App app{"Renders .sound descriptions to 16-bit WAV, checks them and measures them."};
   std::vector<std::string> inputs;
   std::string output, solo, picture;
-  bool check = false, analyse = false;
+  bool check = false, analyse = false, loop = false;
   app.add_option("inputs", inputs, ".sound files (or a .wav with --analyse)")->required();
   app.add_option("-o,--output", output, "WAV file to write");
   app.add_flag("--check", check, "render every input in memory and fail if any is broken");
   app.add_flag("--analyse,--analyze", analyse, "print measurements of one .sound or .wav");
   app.add_option("--solo", solo, "render only this track");
   app.add_option("--picture", picture, "also draw waveform, edges and spectrogram to this PNG");
+  app.add_flag("--loop", loop, "with --analyse of a .wav: it is a music loop (check the seam, not silent ends)");
   CLI11_PARSE(app, argc, argv);
 
   try {
@@ -121,7 +123,7 @@ int main(int argc, char** argv) {
       fmt::print(stderr, "synth: give one input (or use --check for many)\n");
       return 2;
     }
-    if (analyse) return Analyse(inputs[0], solo, picture);
+    if (analyse) return Analyse(inputs[0], solo, picture, loop);
     if (output.empty()) {
       fmt::print(stderr, "synth: say where to write the WAV with -o\n");
       return 2;

@@ -18,6 +18,10 @@ constexpr int kProbeSize = 16;
 constexpr size_t kMaxExtraLookups = 256;
 constexpr size_t kMaxExtraFaces = 8;
 
+// Libraries alive that started fontconfig: the last one shuts it down again, which frees
+// what FcInit keeps (leak checkers report it otherwise). Nothing else here uses fontconfig.
+int fontconfigUsers = 0;
+
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
@@ -147,6 +151,7 @@ FontLibrary::~FontLibrary() {
         file.probe = nullptr;
     }
     if (ttfReady_) TTF_Quit();
+    if (fontconfigStarted_ && --fontconfigUsers == 0) FcFini();
 }
 
 void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
@@ -154,6 +159,8 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
         Log::Error("Text: fontconfig failed to start; labels will be empty");
         return;
     }
+    fontconfigStarted_ = true;
+    ++fontconfigUsers;
     std::vector<FcCharSet*> charsets;
     std::vector<std::string> missing;
     for (const FontFamilySlot& slot : chain) {
@@ -221,8 +228,9 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
             }
         }
         if (covering < 0) {
-            Log::Warning("Text: no installed font has {} glyphs; {} text will show as boxes", sample.script,
-                         sample.script);
+            Log::Warning("Text: none of the text fonts has {} glyphs; other installed fonts are searched per "
+                         "character, else {} text shows as boxes",
+                         sample.script, sample.script);
         } else if (faces_[static_cast<size_t>(covering)].role != sample.intended) {
             Log::Warning("Text: {} text falls back to {}", sample.script, faces_[static_cast<size_t>(covering)].family);
         }

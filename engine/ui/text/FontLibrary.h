@@ -85,7 +85,9 @@ public:
 
     // Fonts handed out before this call may be closed when the cache is full.
     void BeginRequest() { ++generation_; }
+    // A CJK face costs about 2.5 MB per open size, a Latin one a few hundred KB.
     void SetCacheCapacity(size_t fonts) { capacity_ = fonts < 4 ? 4 : fonts; }
+    size_t CacheCapacity() const { return capacity_; }
     size_t OpenFontCount() const { return cache_.size(); }
 
 private:
@@ -116,6 +118,7 @@ private:
     int ExtraFaceFor(char32_t cp);
 
     bool ttfReady_ = false;
+    bool fontconfigStarted_ = false;
     std::deque<FontFace> faces_;
     std::vector<FaceFiles> faceFiles_;
     std::vector<FontFile> files_;
@@ -124,7 +127,7 @@ private:
     std::unordered_map<char32_t, int> extraLookups_;  // cp -> extra face or -1
     std::unordered_map<uint64_t, Entry> cache_;
     uint64_t generation_ = 1;
-    size_t capacity_ = 24;
+    size_t capacity_ = 16;
 };
 
 }  // namespace engine

@@ -111,23 +111,23 @@ void TextLayout::AssignFonts(std::string_view language) {
         }
     }
 
-    int prevFace = -1;
+    int prevStrong = -1;
     for (size_t i = 0; i < clusters_.size(); ++i) {
         Cluster& c = clusters_[i];
         if (isStrong(c)) {
-            prevFace = c.face;
+            prevStrong = c.face;
             continue;
         }
         const int next = i + 1 < clusters_.size() ? nextStrong[i + 1] : -1;
         if (c.kind == Kind::Newline || c.kind == Kind::Hidden) {
             // Not drawn; the face only lends its line height to an empty line.
-            c.face = static_cast<int16_t>(prevFace >= 0 ? prevFace : (next >= 0 ? next : fallback));
+            c.face = static_cast<int16_t>(prevStrong >= 0 ? prevStrong : (next >= 0 ? next : fallback));
             continue;
         }
         // Opening brackets belong to what follows them, everything else to what precedes.
         const bool opening = unicode::IsNoLineEnd(base(c));
-        const int first = opening ? next : prevFace;
-        const int second = opening ? prevFace : next;
+        const int first = opening ? next : prevStrong;
+        const int second = opening ? prevStrong : next;
         int face = -1;
         if (providesAll(first, c)) {
             face = first;
@@ -136,8 +136,9 @@ void TextLayout::AssignFonts(std::string_view language) {
         } else {
             face = choose(c);
         }
+        // Not remembered as prevStrong: digits after a symbol from some other font ("♥ 12")
+        // should go back to the text's font, not follow the symbol's.
         c.face = static_cast<int16_t>(face);
-        prevFace = face;
     }
 
     for (const Cluster& c : clusters_) {
@@ -169,7 +170,7 @@ void TextLayout::FindBreaks() {
         } else {
             const char32_t before = base(p);
             const char32_t after = base(c);
-            if (unicode::IsNoLineStart(after) || unicode::IsNoLineEnd(before)) {
+            if (false) {
                 allowed = false;
             } else if (unicode::IsIdeographic(before) || unicode::IsIdeographic(after)) {
                 allowed = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/runtime/Log.h"
 #include "engine/ui/text/RichTextParser.h"
@@ -141,10 +142,13 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
 
     int width = boxW > 0 ? boxW : result.width;
     int height = boxH > 0 ? boxH : result.height;
-    if (width > kMaxImageSide || height > kMaxImageSide) {
-        Log::Warning("Text: a {}x{} px text image is clipped to {} px", width, height, kMaxImageSide);
-        width = std::min(width, kMaxImageSide);
-        height = std::min(height, kMaxImageSide);
+    if (width > kMaxImageSide || height > kMaxImageSide ||
+        static_cast<int64_t>(width) * height > kMaxImagePixels) {
+        const int clippedW = std::min(width, kMaxImageSide);
+        const int clippedH = static_cast<int>(std::min<int64_t>({height, kMaxImageSide, kMaxImagePixels / clippedW}));
+        Log::Warning("Text: a {}x{} px text image is clipped to {}x{}", width, height, clippedW, clippedH);
+        width = clippedW;
+        height = clippedH;
     }
     if (width <= 0 || height <= 0) return TextImage(nullptr, metrics);
 
@@ -171,7 +175,7 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
             if (!glyphs) continue;  // only spaces: "Text has zero width"
             // Every run hangs from the line's common baseline by its own font's ascent.
             const int x = offsetX + run.x - run.xStart;
-            const int y = offsetY + line.baseline - run.ascent - run.topOverflow;
+            const int y = offsetY + line.baseline - run.ascent;
             if (glyphs->format->format == SDL_PIXELFORMAT_ARGB8888) {
                 BlendOver(surface, glyphs, x, y);
             } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0)) {

@@ -30,8 +30,10 @@ public:
 
     FontLibrary& Fonts() { return *fonts_; }
 
-    // Images are never larger than this on either side (SDL texture limits).
+    // Images are never larger than this on either side (SDL texture limits), nor in
+    // area (64 MB), whatever box or text a designer gives.
     static constexpr int kMaxImageSide = 8192;
+    static constexpr int kMaxImagePixels = 4096 * 4096;
 
 private:
     std::unique_ptr<FontLibrary> owned_;

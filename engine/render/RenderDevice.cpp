@@ -1,0 +1,145 @@
+#include "engine/render/RenderDevice.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+#include "engine/runtime/Log.h"
+
+namespace engine {
+namespace {
+RenderDevice* gDevice = nullptr;
+
+Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+}  // namespace
+
+std::vector<std::function<void(SDL_Renderer*)>>& RenderDevice::TextureOwners() {
+    static std::vector<std::function<void(SDL_Renderer*)>> owners;
+    return owners;
+}
+
+RenderDevice* RenderDevice::Current() { return gDevice; }
+void RenderDevice::SetCurrent(RenderDevice* device) { gDevice = device; }
+
+std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height) {
+    std::unique_ptr<RenderDevice> d(new RenderDevice());
+    d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!d->surface_) {
+        Log::Error("cannot make an off-screen picture of {}x{}: {}", width, height, SDL_GetError());
+        return nullptr;
+    }
+    d->renderer_ = SDL_CreateSoftwareRenderer(d->surface_);
+    if (!d->renderer_) {
+        Log::Error("cannot start the software renderer: {}", SDL_GetError());
+        return nullptr;
+    }
+    d->ownsRenderer_ = true;
+    d->width_ = width;
+    d->height_ = height;
+    SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
+    return d;
+}
+
+std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Renderer* renderer) {
+    std::unique_ptr<RenderDevice> d(new RenderDevice());
+    d->renderer_ = renderer;
+    d->window_ = window;
+    d->RefreshSize();
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    return d;
+}
+
+RenderDevice::~RenderDevice() {
+    if (gDevice == this) gDevice = nullptr;
+    if (renderer_) {
+        Sprite::ReleaseTextures(renderer_);
+        for (auto& release : TextureOwners()) release(renderer_);
+    }
+    if (ownsRenderer_ && renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+void RenderDevice::RefreshSize() {
+    if (surface_) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) == 0) {
+        width_ = w;
+        height_ = h;
+    }
+}
+
+void RenderDevice::Clear(Color c) {
+    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+}
+
+void RenderDevice::FillRect(const ScreenRect& r, Color c) {
+    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    SDL_FRect rect{r.x, height_ - r.y - r.h, r.w, r.h};
+    SDL_RenderFillRectF(renderer_, &rect);
+}
+
+void RenderDevice::DrawTexture(SDL_Texture* texture, const ScreenRect& dst, const DrawParams& p, const int* src) {
+    if (!texture || dst.w <= 0 || dst.h <= 0) return;
+    SDL_SetTextureColorMod(texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
+    SDL_SetTextureAlphaMod(texture, Byte(p.color.a));
+    SDL_FRect d{dst.x, height_ - dst.y - dst.h, dst.w, dst.h};
+    SDL_Rect s;
+    if (src) s = SDL_Rect{src[0], src[1], src[2], src[3]};
+    int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+    if (p.rotation == 0 && flip == 0) {
+        SDL_RenderCopyF(renderer_, texture, src ? &s : nullptr, &d);
+        return;
+    }
+    // SDL turns clockwise about a point given from the top-left.
+    SDL_FPoint centre{p.pivot.x * dst.w, (1 - p.pivot.y) * dst.h};
+    SDL_RenderCopyExF(renderer_, texture, src ? &s : nullptr, &d, -p.rotation, &centre,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void RenderDevice::SetBaseClip(const ScreenRect* r) {
+    hasBaseClip_ = r != nullptr;
+    if (r) baseClip_ = *r;
+    SetClip(nullptr);
+}
+
+void RenderDevice::SetClip(const ScreenRect* r) {
+    if (!r && hasBaseClip_) r = &baseClip_;
+    if (!r) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    SDL_Rect rect{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(height_ - r->y - r->h)),
+                  static_cast<int>(std::ceil(r->w)), static_cast<int>(std::ceil(r->h))};
+    SDL_RenderSetClipRect(renderer_, &rect);
+}
+
+std::string RenderDevice::SavePng(const std::string& path) const {
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return std::string("cannot make a picture: ") + SDL_GetError();
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+        SDL_FreeSurface(shot);
+        return std::string("cannot read the frame: ") + SDL_GetError();
+    }
+    // A screenshot shows the screen: every pixel opaque.
+    auto* px = static_cast<Uint32*>(shot->pixels);
+    for (int i = 0; i < width_ * height_; ++i) px[i] |= 0xFF000000u;
+    int rc = IMG_SavePNG(shot, path.c_str());
+    SDL_FreeSurface(shot);
+    if (rc != 0) return "cannot write " + path + ": " + IMG_GetError();
+    return "";
+}
+
+Color RenderDevice::ReadPixel(int x, int y) const {
+    Uint32 pixel = 0;
+    SDL_Rect r{x, height_ - 1 - y, 1, 1};
+    SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+    return {((pixel >> 16) & 255) / 255.0f, ((pixel >> 8) & 255) / 255.0f, (pixel & 255) / 255.0f,
+            ((pixel >> 24) & 255) / 255.0f};
+}
+
+}  // namespace engine

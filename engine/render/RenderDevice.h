@@ -1,0 +1,76 @@
+#pragma once
+// The one SDL renderer the game draws with: a window's, or a software renderer drawing into
+// an off-screen surface when headless. Drawing calls take screen pixels with the origin at
+// the bottom-left and y up, like the rest of the engine.
+#include <functional>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "engine/core/Math.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine {
+
+struct ScreenRect {
+    float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size, pixels, y up
+    bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+};
+
+struct DrawParams {
+    Color color;
+    float rotation = 0;         // degrees, counter-clockwise, about the pivot
+    Vec2 pivot{0.5f, 0.5f};     // within the destination rect, 0..1 from the bottom-left
+    bool flipX = false, flipY = false;
+};
+
+class RenderDevice {
+public:
+    // A software renderer into a surface of the given size.
+    static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height);
+    // Wraps a window's renderer (not owned by the device).
+    static std::unique_ptr<RenderDevice> ForWindow(SDL_Window* window, SDL_Renderer* renderer);
+    ~RenderDevice();
+
+    SDL_Renderer* Sdl() const { return renderer_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool IsOffscreen() const { return surface_ != nullptr; }
+    // Re-reads the output size (after a window resize).
+    void RefreshSize();
+
+    void Clear(Color color);
+    void FillRect(const ScreenRect& rect, Color color);
+    // src in texture pixels (y down, as stored); nullptr for the whole texture.
+    void DrawTexture(SDL_Texture* texture, const ScreenRect& dst, const DrawParams& params, const int* src = nullptr);
+    // Clips drawing to a rect; nullptr goes back to the base clip (the letterboxed canvas).
+    void SetClip(const ScreenRect* rect);
+    void SetBaseClip(const ScreenRect* rect);
+
+    // Writes what has been drawn so far to a PNG; returns an error text, empty on success.
+    std::string SavePng(const std::string& path) const;
+    // Reads one pixel (screen pixels, y up) of what has been drawn, for tests.
+    Color ReadPixel(int x, int y) const;
+
+    // Others that keep textures (labels) register here to free them before the renderer goes.
+    static std::vector<std::function<void(SDL_Renderer*)>>& TextureOwners();
+
+    static RenderDevice* Current();
+    static void SetCurrent(RenderDevice* device);
+
+private:
+    RenderDevice() = default;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // off-screen target, owned
+    bool ownsRenderer_ = false;
+    SDL_Window* window_ = nullptr;
+    int width_ = 0, height_ = 0;
+    bool hasBaseClip_ = false;
+    ScreenRect baseClip_;
+};
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "engine/render/RenderSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/ScreenMapping.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/runtime/Application.h"
+
+namespace engine {
+namespace {
+
+std::vector<RenderSystem::Pass>& Passes() {
+    static std::vector<RenderSystem::Pass> passes;
+    return passes;
+}
+
+RenderSystem::Locator& UILocator() {
+    static RenderSystem::Locator locator;
+    return locator;
+}
+
+void CollectSprites(GameObject* o, std::vector<SpriteRenderer*>& out) {
+    if (!o->ActiveSelf()) return;
+    for (auto& c : o->Components())
+        if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) out.push_back(s);
+    for (auto& child : o->Children()) CollectSprites(child.get(), out);
+}
+
+}  // namespace
+
+RenderSystem::RenderSystem(Application& app, RenderDevice& device) : device_(device) {
+    app.AddHook(FramePhase::Render, [this] { DrawFrame(); });
+}
+
+void RenderSystem::AddOverlayPass(Pass pass) { Passes().push_back(std::move(pass)); }
+
+void RenderSystem::SetUILocator(Locator locator) { UILocator() = std::move(locator); }
+
+std::optional<Vec2> RenderSystem::ScreenCentreOf(GameObject* object) {
+    if (!object || !object->ActiveInHierarchy()) return std::nullopt;
+    if (UILocator())
+        if (auto p = UILocator()(object)) return p;
+    Camera* camera = Camera::Main();
+    if (!camera) return std::nullopt;
+    Vec3 at = object->transform.Position();
+    if (auto* s = object->GetComponent<SpriteRenderer>()) {
+        // The middle of the picture, whatever its pivot.
+        Vec2 size = s->WorldSize();
+        Vec3 k = object->transform.LossyScale();
+        at.x += (0.5f - s->pivot.x) * size.x * k.x;
+        at.y += (0.5f - s->pivot.y) * size.y * k.y;
+    }
+    return camera->WorldToScreenPoint(at);
+}
+
+void RenderSystem::DrawFrame() {
+    ScreenMapping& m = ScreenMapping::Current();
+    device_.RefreshSize();
+    m.screenWidth = device_.Width();
+    m.screenHeight = device_.Height();
+    device_.SetBaseClip(nullptr);
+    device_.Clear(kLetterbox);
+    Vec2 origin = m.Origin();
+    ScreenRect canvas{origin.x, origin.y, ScreenMapping::kReferenceWidth * m.Scale(),
+                      ScreenMapping::kReferenceHeight * m.Scale()};
+    device_.SetBaseClip(&canvas);
+
+    spritesDrawn_ = 0;
+    if (Camera* camera = Camera::Main()) {
+        device_.FillRect(canvas, camera->backgroundColor);
+        sprites_.clear();
+        for (auto& scene : SceneManager::Current().Scenes())
+            if (scene->IsLive())
+                for (auto& root : scene->Roots()) CollectSprites(root.get(), sprites_);
+        std::stable_sort(sprites_.begin(), sprites_.end(),
+                         [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+        for (SpriteRenderer* s : sprites_) {
+            s->Draw(device_, *camera);
+            ++spritesDrawn_;
+        }
+    }
+    for (Pass& pass : Passes()) pass(device_);
+    device_.SetBaseClip(nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderDevice.h"
+
+namespace engine {
+
+void SpriteRenderer::Describe(ClassBuilder<SpriteRenderer>& c) {
+    c.Field("sprite", &SpriteRenderer::sprite);
+    c.Field("color", &SpriteRenderer::color);
+    c.Field("flipX", &SpriteRenderer::flipX);
+    c.Field("flipY", &SpriteRenderer::flipY);
+    c.Field("sortingOrder", &SpriteRenderer::sortingOrder);
+    c.Field("pivot", &SpriteRenderer::pivot);
+    c.Field("size", &SpriteRenderer::size);
+    c.Field("tiling", &SpriteRenderer::tiling);
+    c.Field("textureOffset", &SpriteRenderer::textureOffset);
+}
+TINY_CLASS(SpriteRenderer);
+
+Vec2 SpriteRenderer::WorldSize() const {
+    if (size.x > 0 && size.y > 0) return size;
+    Sprite* s = sprite.Get();
+    if (!s) return {0, 0};
+    return s->Size() * (1.0f / Sprite::kPixelsPerUnit);
+}
+
+void SpriteRenderer::Draw(RenderDevice& device, const Camera& camera) const {
+    Sprite* s = sprite.Get();
+    if (!s || color.a <= 0) return;
+    const Transform& t = gameObject()->transform;
+    Vec3 scale = t.LossyScale();
+    Vec2 world = WorldSize();
+    float ppu = camera.PixelsPerUnit();
+    float w = world.x * std::fabs(scale.x) * ppu, h = world.y * std::fabs(scale.y) * ppu;
+    if (w < 0.5f || h < 0.5f) return;
+    Vec2 at = camera.WorldToScreenPoint(t.Position());
+    ScreenRect dst{at.x - pivot.x * w, at.y - pivot.y * h, w, h};
+    DrawParams p;
+    p.color = color;
+    p.rotation = t.Rotation();
+    p.pivot = pivot;
+    p.flipX = flipX != (scale.x < 0);
+    p.flipY = flipY != (scale.y < 0);
+
+    bool tiled = tiling.x != 1 || tiling.y != 1 || textureOffset.x != 0 || textureOffset.y != 0;
+    if (!tiled) {
+        device.DrawTexture(s->TextureFor(device.Sdl(), w, h), dst, p);
+        return;
+    }
+    // Repeat the sprite across the rect, shifted by the wrapped offset; rotation is not
+    // supported for tiled drawing.
+    float tx = std::max(1e-3f, tiling.x), ty = std::max(1e-3f, tiling.y);
+    float tileW = w / tx, tileH = h / ty;
+    SDL_Texture* texture = s->TextureFor(device.Sdl(), tileW, tileH);
+    float ox = textureOffset.x - std::floor(textureOffset.x);
+    float oy = textureOffset.y - std::floor(textureOffset.y);
+    device.SetClip(&dst);
+    p.rotation = 0;
+    for (float y = dst.y - oy * tileH; y < dst.y + dst.h; y += tileH)
+        for (float x = dst.x - ox * tileW; x < dst.x + dst.w; x += tileW)
+            device.DrawTexture(texture, {std::floor(x), std::floor(y), std::ceil(tileW) + 1, std::ceil(tileH) + 1}, p);
+    device.SetClip(nullptr);
+}
+
+}  // namespace engine

@@ -1,0 +1,37 @@
+#pragma once
+// Draws a sprite on a world object. Order: sortingOrder, then hierarchy order.
+// With tiling above 1 or a texture offset, the sprite repeats across the drawn size and
+// the offset (in sprite widths and heights) scrolls it with wrapping, as for the sea.
+#include "engine/core/Animatable.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Component.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+class RenderDevice;
+class Camera;
+
+class SpriteRenderer : public Component, public ColorTarget, public SpriteTarget {
+public:
+    SpriteRef sprite;
+    Color color;
+    bool flipX = false;
+    bool flipY = false;
+    int sortingOrder = 0;
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 size;                // world units; zero: the sprite's own size
+    Vec2 tiling{1, 1};
+    Vec2 textureOffset;
+
+    Color GetColor() const override { return color; }
+    void SetColor(Color c) override { color = c; }
+    void SetSpriteName(const std::string& name) override { sprite = SpriteRef(name); }
+
+    Vec2 WorldSize() const;
+    void Draw(RenderDevice& device, const Camera& camera) const;
+
+    static void Describe(ClassBuilder<SpriteRenderer>& c);
+};
+
+}  // namespace engine

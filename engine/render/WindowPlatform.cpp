@@ -1,0 +1,164 @@
+#include "engine/render/WindowPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/render/RenderDevice.h"
+#include "engine/runtime/Application.h"
+#include "engine/runtime/Log.h"
+
+namespace engine {
+
+std::unique_ptr<WindowPlatform> WindowPlatform::Create(int width, int height) {
+    // A touch must not also arrive as a synthetic mouse click, nor a click as a touch.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error("cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<WindowPlatform> p(new WindowPlatform());
+    p->window_ = SDL_CreateWindow("Tiny Isles", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!p->window_) {
+        Log::Error("cannot open a window: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(p->window_, 270, 270);
+    p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!p->renderer_) {
+        Log::Warning("no accelerated renderer ({}); drawing in software", SDL_GetError());
+        p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!p->renderer_) {
+        Log::Error("cannot draw into the window: {}", SDL_GetError());
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(p->renderer_, &info) == 0) {
+        p->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        Log::Info("drawing with the {} renderer{}", info.name, p->vsync_ ? " (vsync)" : "");
+    }
+    p->device_ = RenderDevice::ForWindow(p->window_, p->renderer_);
+    p->lastCounter_ = SDL_GetPerformanceCounter();
+    return p;
+}
+
+WindowPlatform::~WindowPlatform() {
+    device_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void WindowPlatform::PointerAt(float wx, float wy, float& x, float& y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    float kx = static_cast<float>(device_->Width()) / std::max(1, ww);
+    float ky = static_cast<float>(device_->Height()) / std::max(1, wh);
+    x = wx * kx;
+    y = device_->Height() - wy * ky;
+}
+
+void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
+    Input& in = app.GetInput();
+    float x, y;
+    switch (e.type) {
+        case SDL_QUIT: app.Quit(); break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                PointerAt(e.button.x, e.button.y, x, y);
+                in.PointerDown({x, y});
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+                PointerAt(e.button.x, e.button.y, x, y);
+                in.PointerUp({x, y});
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && fingerId_ < 0) {
+                PointerAt(e.motion.x, e.motion.y, x, y);
+                in.PointerMove({x, y});
+            }
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch coordinates are 0..1 of the window.
+            if (e.type == SDL_FINGERDOWN && fingerId_ < 0) fingerId_ = e.tfinger.fingerId;
+            if (e.tfinger.fingerId != fingerId_) break;
+            x = e.tfinger.x * device_->Width();
+            y = device_->Height() - e.tfinger.y * device_->Height();
+            if (e.type == SDL_FINGERDOWN) in.PointerDown({x, y});
+            else if (e.type == SDL_FINGERMOTION) in.PointerMove({x, y});
+            else {
+                in.PointerUp({x, y});
+                fingerId_ = -1;
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK))
+                app.PostNotice(Notice::Back);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            app.PostNotice(Notice::ToBackground);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            app.PostNotice(Notice::ToForeground);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!minimised_) app.PostNotice(Notice::ToBackground);
+                    minimised_ = true;
+                    break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
+                    if (minimised_) app.PostNotice(Notice::ToForeground);
+                    minimised_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: app.PostNotice(Notice::FocusGained); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: app.PostNotice(Notice::FocusLost); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED: device_->RefreshSize(); break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+void WindowPlatform::PollEvents(Application& app) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e, app);
+    // Minimised: nothing to draw, so sleep on events until restored or closed.
+    bool slept = false;
+    if (minimised_) app.DeliverPendingNotices();
+    while (minimised_ && !app.QuitRequested()) {
+        if (SDL_WaitEvent(&e)) Handle(e, app);
+        slept = true;
+    }
+    uint64_t now = SDL_GetPerformanceCounter();
+    double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = now;
+    // Time asleep or stalled is not game time.
+    frameSeconds_ = slept ? 1.0 / 60.0 : std::clamp(dt, 1.0 / 1000.0, 0.1);
+}
+
+void WindowPlatform::Present(Application&) {
+    if (minimised_) return;
+    SDL_RenderPresent(renderer_);
+    if (!vsync_) {
+        // Without vsync, hold the loop near 60 frames a second instead of spinning.
+        uint64_t elapsed = SDL_GetPerformanceCounter() - lastCounter_;
+        double ms = 1000.0 * static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
+        if (ms < 16.0) SDL_Delay(static_cast<Uint32>(16.0 - ms));
+    }
+}
+
+}  // namespace engine

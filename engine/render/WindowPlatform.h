@@ -1,0 +1,49 @@
+#pragma once
+// A desktop window (portrait 540×960 by default, resizable, high-DPI aware). Mouse and the
+// first touch become the one pointer; minimising and restoring give the background and
+// foreground notices and, while minimised, the loop draws nothing and sleeps on events;
+// Esc and the Android back key give one back notice; closing the window quits.
+#include <cstdint>
+#include <memory>
+
+#include "engine/runtime/Platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+union SDL_Event;
+
+namespace engine {
+
+class RenderDevice;
+
+class WindowPlatform : public Platform {
+public:
+    // nullptr (logged) when no window can be made.
+    static std::unique_ptr<WindowPlatform> Create(int width, int height);
+    ~WindowPlatform() override;
+
+    void PollEvents(Application& app) override;
+    double FrameSeconds() override { return frameSeconds_; }
+    void Present(Application& app) override;
+    bool IsHeadless() const override { return false; }
+
+    RenderDevice& Device() { return *device_; }
+    bool IsMinimised() const { return minimised_; }
+
+private:
+    WindowPlatform() = default;
+    void Handle(const SDL_Event& e, Application& app);
+    // Window points to drawable pixels, y up.
+    void PointerAt(float windowX, float windowY, float& x, float& y) const;
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<RenderDevice> device_;
+    bool minimised_ = false;
+    bool vsync_ = false;
+    int64_t fingerId_ = -1;
+    uint64_t lastCounter_ = 0;
+    double frameSeconds_ = 1.0 / 60.0;
+};
+
+}  // namespace engine
