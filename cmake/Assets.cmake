@@ -7,3 +7,4 @@ add_custom_target(assets ALL
   COMMENT "Staging assets"
   VERBATIM)
 add_dependencies(tiny-isles assets)
+add_dependencies(assets sounds)

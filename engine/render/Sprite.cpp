@@ -13,8 +13,8 @@ namespace engine {
 namespace {
 
 constexpr size_t kRastersPerSprite = 6;
-// Raster sizes are 1/16 octave steps: at most ~4.4% above the drawn size.
-constexpr double kStep = 1.0442737824274138;  // 2^(1/16)
+// Raster sizes are 1/8 octave steps: at most ~9% above the drawn size, drawn scaled down.
+constexpr double kStep = 1.0905077326652577;  // 2^(1/8)
 
 std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
     static std::map<std::string, std::shared_ptr<Sprite>> cache;

@@ -1,5 +1,3 @@
-#include "engine/ui/text/TextRasterizer.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 
 #include "engine/runtime/Log.h"
 #include "engine/ui/text/TextLayout.h"
+#include "engine/ui/text/TextRasterizer.h"
 #include "engine/ui/text/Unicode.h"
 
 namespace engine {
@@ -126,16 +125,15 @@ TEST_P(TextScriptTest, DrawsEveryCharacterWithAFontThatHasIt) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Languages, TextScriptTest,
-    ::testing::Values(ScriptCase{"English", "Build", "EN", FontRole::Rounded},
-                      ScriptCase{"Russian", "Постройка", "RU", FontRole::Rounded},
-                      ScriptCase{"Vietnamese", "Xây dựng công trình", "VI", FontRole::Rounded},
-                      ScriptCase{"Japanese", "建てる", "JP", FontRole::Japanese},
-                      ScriptCase{"Korean", "건설하기", "KO", FontRole::Korean},
-                      ScriptCase{"Chinese", "建造", "CN", FontRole::Chinese},
-                      ScriptCase{"Thai", "สร้างสิ่งก่อสร้าง", "TH", FontRole::Thai}),
-    [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Languages, TextScriptTest,
+                         ::testing::Values(ScriptCase{"English", "Build", "EN", FontRole::Rounded},
+                                           ScriptCase{"Russian", "Постройка", "RU", FontRole::Rounded},
+                                           ScriptCase{"Vietnamese", "Xây dựng công trình", "VI", FontRole::Rounded},
+                                           ScriptCase{"Japanese", "建てる", "JP", FontRole::Japanese},
+                                           ScriptCase{"Korean", "건설하기", "KO", FontRole::Korean},
+                                           ScriptCase{"Chinese", "建造", "CN", FontRole::Chinese},
+                                           ScriptCase{"Thai", "สร้างสิ่งก่อสร้าง", "TH", FontRole::Thai}),
+                         [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextRasterizerTest, LanguageHintPicksTheCjkFace) {
     if (!HasRole(FontRole::Japanese) || !HasRole(FontRole::Korean) || !HasRole(FontRole::Chinese))
@@ -143,7 +141,7 @@ TEST_F(TextRasterizerTest, LanguageHintPicksTheCjkFace) {
     const struct {
         const char* language;
         FontRole role;
-    } cases[] = {{"JP", FontRole::Japanese}, {"", FontRole::Japanese}, {"KO", FontRole::Korean},
+    } cases[] = {{"JP", FontRole::Japanese},  {"", FontRole::Japanese},  {"KO", FontRole::Korean},
                  {"ko_KR", FontRole::Korean}, {"CN", FontRole::Chinese}, {"zh-CN", FontRole::Chinese}};
     for (const auto& c : cases) {
         const FontFace* face = Fonts().FontFor(U'\u5EFA', false, c.language);
@@ -177,8 +175,8 @@ TEST_F(TextRasterizerTest, PunctuationAndDigitsStayInTheRunAroundThem) {
         size_t runs;
     } cases[] = {
         {"建てる。「島」、3個！", 1},  // CJK punctuation and a digit inside Japanese
-        {"「建てる」", 1},              // an opening bracket joins what follows
-        {"Build 建てる", 2},          // the space stays with the Latin word
+        {"「建てる」", 1},             // an opening bracket joins what follows
+        {"Build 建てる", 2},           // the space stays with the Latin word
         {"Hello, world!", 1},
     };
     for (const auto& c : cases) {
@@ -198,10 +196,10 @@ TEST_F(TextRasterizerTest, PunctuationAndDigitsStayInTheRunAroundThem) {
 
 TEST_F(TextRasterizerTest, MixedFontsShareOneBaseline) {
     const char* cases[] = {
-        "Hก",      // Comfortaa next to Noto Sans Thai (different ascents)
-        "Ấก",      // a capital whose stacked accents rise above the rounded face's ascent
-        "Hป่ี",     // Thai marks stacked by shaping above the Thai face's ascent
-        "H建",     // a CJK face with a taller ascent
+        "Hก",   // Comfortaa next to Noto Sans Thai (different ascents)
+        "Ấก",   // a capital whose stacked accents rise above the rounded face's ascent
+        "Hป่ี",   // Thai marks stacked by shaping above the Thai face's ascent
+        "H建",  // a CJK face with a taller ascent
     };
     for (const char* text : cases) {
         std::string reason;
@@ -268,7 +266,8 @@ TEST(RichTextParserTest, ParsesTagsAndKeepsEverythingElseAsText) {
         ASSERT_EQ(spans.size(), c.spans.size()) << c.markup;
         for (size_t i = 0; i < spans.size(); ++i) {
             const TextSpan& s = spans[i];
-            const Uint32 rgba = (Uint32(s.color.r) << 24) | (Uint32(s.color.g) << 16) | (Uint32(s.color.b) << 8) | s.color.a;
+            const Uint32 rgba =
+                (Uint32(s.color.r) << 24) | (Uint32(s.color.g) << 16) | (Uint32(s.color.b) << 8) | s.color.a;
             EXPECT_EQ(s.text, c.spans[i].text) << c.markup;
             EXPECT_EQ(s.bold, c.spans[i].bold) << c.markup << " span " << i;
             EXPECT_EQ(rgba, c.spans[i].rgba) << c.markup << " span " << i;
@@ -319,7 +318,8 @@ TEST_F(TextRasterizerTest, MalformedTagsAreDrawnAsText) {
 TEST_F(TextRasterizerTest, SizeTagChangesGlyphHeight) {
     TextImage small = Raster().Rasterize(Plain("H<size=96>H</size>", 48));
     ASSERT_FALSE(small.Empty());
-    TextLayout layout(Fonts(), RichTextParser::Parse("H<size=96>H</size>", TextSpanStyle{false, {0, 0, 0, 255}, 48}), "");
+    TextLayout layout(Fonts(), RichTextParser::Parse("H<size=96>H</size>", TextSpanStyle{false, {0, 0, 0, 255}, 48}),
+                      "");
     LayoutResult r = layout.Lay(1.0, 0, 1.0f);
     ASSERT_EQ(r.lines[0].runs.size(), 2u);
     const int split = r.lines[0].runs[1].x;
@@ -409,11 +409,11 @@ TEST_F(TextRasterizerTest, LinesBreakAtTheLastOpportunityThatFits) {
         const char* first;
         const char* language;
     } cases[] = {
-        {"Build houses", "Build hou", "Build", ""},                   // at the space, which hangs
-        {"well-known fact", "well-kno", "well-", ""},                 // after a hyphen
-        {"สร้าง\u200Bสิ่งก่อสร้าง", "สร้างสิ่", "สร้าง", "TH"},   // at a designer's ZWSP
-        {"建てる。建てる", "建てる", "建て", "JP"},                  // "。" never starts a line
-        {"建て「島」", "建て「", "建て", "JP"},                       // "「" never ends one
+        {"Build houses", "Build hou", "Build", ""},     // at the space, which hangs
+        {"well-known fact", "well-kno", "well-", ""},   // after a hyphen
+        {"สร้าง\u200Bสิ่งก่อสร้าง", "สร้างสิ่", "สร้าง", "TH"},  // at a designer's ZWSP
+        {"建てる。建てる", "建てる", "建て", "JP"},     // "。" never starts a line
+        {"建て「島」", "建て「", "建て", "JP"},         // "「" never ends one
     };
     for (const auto& c : cases) {
         std::string reason;
@@ -545,9 +545,17 @@ TEST_F(TextRasterizerTest, NothingToDrawGivesAnEmptyImage) {
 
 TEST_F(TextRasterizerTest, OddInputNeverCrashes) {
     const std::string cases[] = {
-        std::string("\xFF\xFE" "abc"), std::string("trunc\xE3\x81"), std::string("nul\0inside", 10),
-        "\t tab", "\u0301 leading mark", "\u0E40", "e\u0301\u0302\u0303\u0323 marks",
-        "😀 emoji", "<size=1000>x</size>", std::string(2000, 'w'),
+        std::string("\xFF\xFE"
+                    "abc"),
+        std::string("trunc\xE3\x81"),
+        std::string("nul\0inside", 10),
+        "\t tab",
+        "\u0301 leading mark",
+        "\u0E40",
+        "e\u0301\u0302\u0303\u0323 marks",
+        "😀 emoji",
+        "<size=1000>x</size>",
+        std::string(2000, 'w'),
     };
     for (const std::string& text : cases) {
         TextRequest r = Plain(text, 20);
@@ -563,7 +571,10 @@ TEST_F(TextRasterizerTest, OddInputNeverCrashes) {
     weird.lineSpacing = -1;
     weird.boxWidth = -50;
     EXPECT_FALSE(Raster().Rasterize(weird).Empty());
-    EXPECT_FALSE(Raster().Rasterize(Plain("\xFF\xFE" "abc")).Empty());
+    EXPECT_FALSE(Raster()
+                     .Rasterize(Plain("\xFF\xFE"
+                                      "abc"))
+                     .Empty());
 }
 
 TEST_F(TextRasterizerTest, OpenFontsStayWithinTheCacheBound) {
@@ -627,8 +638,9 @@ TEST_F(TextRasterizerTest, SampleSheet) {
     add("Mixed: Build 建てる สร้าง Ấ 건설 Постройка", "JP");
     add("<color=#FF5A7A>♥ 12</color>  <color=#FFD34D>★ 3</color>  <size=60>big</size> <size=50%>small</size> "
         "<color=#GG>kept</color>");
-    TextRequest* wrap = add("A wrapped paragraph: build a cosy little house for the fluffies, then watch them "
-                            "bounce around the island all day long.");
+    TextRequest* wrap =
+        add("A wrapped paragraph: build a cosy little house for the fluffies, then watch them "
+            "bounce around the island all day long.");
     wrap->wrap = true;
     wrap->boxWidth = 700;
     wrap->horizontal = HorizontalAlign::Center;

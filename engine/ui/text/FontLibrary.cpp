@@ -136,6 +136,10 @@ FontLibrary::FontLibrary() : FontLibrary(DefaultChain()) {}
 FontLibrary::FontLibrary(std::vector<FontFamilySlot> chain) {
     if (TTF_Init() == 0) {
         ttfReady_ = true;
+        int major = 0, minor = 0, patch = 0;
+        TTF_GetHarfBuzzVersion(&major, &minor, &patch);
+        if (major == 0 && minor == 0 && patch == 0)
+            Log::Warning("Text: SDL_ttf was built without HarfBuzz; Thai and stacked accents may be misplaced");
     } else {
         Log::Error("Text: SDL_ttf failed to start: {}", TTF_GetError());
     }
@@ -214,23 +218,28 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
         const char* language;
     };
     const Sample samples[] = {
-        {"Latin", U'a', FontRole::Rounded, ""},           {"Cyrillic", U'\u0414', FontRole::Rounded, ""},
-        {"Vietnamese", U'\u1EF1', FontRole::Rounded, ""}, {"Thai", U'\u0E01', FontRole::Thai, ""},
-        {"Japanese", U'\u3042', FontRole::Japanese, "JP"}, {"Korean", U'\uD55C', FontRole::Korean, "KO"},
+        {"Latin", U'a', FontRole::Rounded, ""},
+        {"Cyrillic", U'\u0414', FontRole::Rounded, ""},
+        {"Vietnamese", U'\u1EF1', FontRole::Rounded, ""},
+        {"Thai", U'\u0E01', FontRole::Thai, ""},
+        {"Japanese", U'\u3042', FontRole::Japanese, "JP"},
+        {"Korean", U'\uD55C', FontRole::Korean, "KO"},
         {"Chinese", U'\u6C49', FontRole::Chinese, "CN"},
     };
     for (const Sample& sample : samples) {
         int covering = -1;
         for (int face : FaceOrder(sample.language)) {
-            if (charsets[static_cast<size_t>(face)] && FcCharSetHasChar(charsets[static_cast<size_t>(face)], sample.cp)) {
+            if (charsets[static_cast<size_t>(face)] &&
+                FcCharSetHasChar(charsets[static_cast<size_t>(face)], sample.cp)) {
                 covering = face;
                 break;
             }
         }
         if (covering < 0) {
-            Log::Warning("Text: none of the text fonts has {} glyphs; other installed fonts are searched per "
-                         "character, else {} text shows as boxes",
-                         sample.script, sample.script);
+            Log::Warning(
+                "Text: none of the text fonts has {} glyphs; other installed fonts are searched per "
+                "character, else {} text shows as boxes",
+                sample.script, sample.script);
         } else if (faces_[static_cast<size_t>(covering)].role != sample.intended) {
             Log::Warning("Text: {} text falls back to {}", sample.script, faces_[static_cast<size_t>(covering)].family);
         }
@@ -475,7 +484,8 @@ int FontLibrary::TopOverflow(int face, bool bold, int pixelSize, const std::stri
     int highest = 0;
     for (char32_t cp : unicode::DecodeUtf8(utf8)) {
         int maxy = 0;
-        if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, &maxy, nullptr) == 0) highest = std::max(highest, maxy);
+        if (TTF_GlyphMetrics32(font, cp, nullptr, nullptr, nullptr, &maxy, nullptr) == 0)
+            highest = std::max(highest, maxy);
     }
     const int estimate = std::clamp(highest - TTF_FontAscent(font), 0, overflow);
     if (estimate == overflow) return estimate;

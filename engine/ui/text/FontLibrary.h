@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -35,7 +34,7 @@ struct FontFace {
     std::string family;
     FontRole role = FontRole::Extra;
     std::string file;
-    int index = 0;         // face in a .ttc collection
+    int index = 0;             // face in a .ttc collection
     bool hasBoldFile = false;  // else bold is synthesised with TTF_STYLE_BOLD
     std::string boldFile;
     int boldIndex = 0;
@@ -80,8 +79,7 @@ public:
     // rendered surface upwards by this much). `overflow` is TTF_SizeUTF8's height minus
     // TTF_FontHeight, split between top and bottom here.
     // `script` is the HarfBuzz script tag the run is shaped with (nullptr: leave as is).
-    int TopOverflow(int face, bool bold, int pixelSize, const std::string& utf8, const char* script,
-                    int overflow);
+    int TopOverflow(int face, bool bold, int pixelSize, const std::string& utf8, const char* script, int overflow);
 
     // Fonts handed out before this call may be closed when the cache is full.
     void BeginRequest() { ++generation_; }
@@ -123,7 +121,7 @@ private:
     std::vector<FaceFiles> faceFiles_;
     std::vector<FontFile> files_;
     std::vector<int> orderJapanese_, orderKorean_, orderChinese_;
-    std::vector<int> extras_;                       // faces found through FcFontSort
+    std::vector<int> extras_;                         // faces found through FcFontSort
     std::unordered_map<char32_t, int> extraLookups_;  // cp -> extra face or -1
     std::unordered_map<uint64_t, Entry> cache_;
     uint64_t generation_ = 1;

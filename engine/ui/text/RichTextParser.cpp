@@ -147,8 +147,7 @@ std::vector<TextSpan> RichTextParser::Parse(std::string_view markup, const TextS
         }
         // A tag never spans another '<' or a newline: "a < b <b>c" keeps "a < b ".
         size_t close = i + 1;
-        while (close < markup.size() && markup[close] != '>' && markup[close] != '<' && markup[close] != '\n')
-            ++close;
+        while (close < markup.size() && markup[close] != '>' && markup[close] != '<' && markup[close] != '\n') ++close;
         if (close >= markup.size() || markup[close] != '>') {
             i = close;
             continue;

@@ -7,7 +7,7 @@
 namespace engine {
 
 struct TextMetrics {
-    int textWidth = 0;      // laid-out text, window px
+    int textWidth = 0;  // laid-out text, window px
     int textHeight = 0;
     int lineCount = 0;
     float fontSize = 0;     // final size after shrink-to-fit, reference px

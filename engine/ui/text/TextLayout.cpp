@@ -13,9 +13,7 @@ constexpr int kMaxPixelSize = 2048;
 constexpr char32_t kZeroWidthSpace = 0x200B;
 constexpr char32_t kSoftHyphen = 0x00AD;
 
-bool IsDroppedControl(char32_t cp) {
-    return (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFEFF;
-}
+bool IsDroppedControl(char32_t cp) { return (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFEFF; }
 
 bool IsLetterLike(char32_t cp) { return unicode::ScriptTag(cp) != nullptr; }
 
@@ -170,7 +168,7 @@ void TextLayout::FindBreaks() {
         } else {
             const char32_t before = base(p);
             const char32_t after = base(c);
-            if (false) {
+            if (unicode::IsNoLineStart(after) || unicode::IsNoLineEnd(before)) {
                 allowed = false;
             } else if (unicode::IsIdeographic(before) || unicode::IsIdeographic(after)) {
                 allowed = true;
@@ -186,8 +184,8 @@ void TextLayout::FindBreaks() {
 void TextLayout::BuildSegments() {
     auto close = [&](uint32_t begin, uint32_t end, bool hard) {
         uint32_t contentEnd = end;
-        while (contentEnd > begin && (clusters_[contentEnd - 1].kind == Kind::Space ||
-                                      clusters_[contentEnd - 1].kind == Kind::Hidden))
+        while (contentEnd > begin &&
+               (clusters_[contentEnd - 1].kind == Kind::Space || clusters_[contentEnd - 1].kind == Kind::Hidden))
             --contentEnd;
         segments_.push_back(Segment{begin, contentEnd, end, hard});
     };
@@ -290,8 +288,8 @@ LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
             run.xStart = -minx;
         run.ascent = TTF_FontAscent(font);
         run.surfaceHeight = h;
-        run.topOverflow = fonts_.TopOverflow(run.face, run.bold, run.pixelSize, run.utf8, run.script,
-                                             h - TTF_FontHeight(font));
+        run.topOverflow =
+            fonts_.TopOverflow(run.face, run.bold, run.pixelSize, run.utf8, run.script, h - TTF_FontHeight(font));
         run.advance = std::max(0, w - run.xStart);
         run.x = line.width;
         line.width += run.advance;

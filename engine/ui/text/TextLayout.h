@@ -27,7 +27,7 @@ struct LayoutRun {
     SDL_Color color{0, 0, 0, 255};
     std::string utf8;
     const char* script = nullptr;  // HarfBuzz script tag set before shaping
-    int x = 0;            // pen position from the line start
+    int x = 0;                     // pen position from the line start
     int advance = 0;
     int xStart = 0;       // SDL_ttf puts the pen this far into the run's surface
     int ascent = 0;       // TTF_FontAscent
@@ -38,9 +38,9 @@ struct LayoutRun {
 struct LayoutLine {
     std::vector<LayoutRun> runs;
     int width = 0;
-    int ascent = 0;   // ink or font extent above the baseline, whichever is larger
+    int ascent = 0;  // ink or font extent above the baseline, whichever is larger
     int descent = 0;
-    int top = 0;      // from the top of the text block
+    int top = 0;  // from the top of the text block
     int baseline = 0;
 };
 
@@ -77,7 +77,7 @@ private:
         uint32_t begin = 0;
         uint32_t contentEnd = 0;  // trailing spaces follow
         uint32_t end = 0;
-        bool hardBreak = false;   // ends with a newline
+        bool hardBreak = false;  // ends with a newline
     };
     struct LineRange {
         uint32_t begin = 0;

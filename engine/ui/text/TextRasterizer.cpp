@@ -96,7 +96,9 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
 
     // Span sizes scale with the base size, so <size=N> text shrinks along with the rest.
     auto lay = [&](int px) { return layout.Lay(static_cast<double>(px) / fontSize, maxWidth, request.lineSpacing); };
-    auto fits = [&](const LayoutResult& r) { return (boxW <= 0 || r.width <= boxW) && (boxH <= 0 || r.height <= boxH); };
+    auto fits = [&](const LayoutResult& r) {
+        return (boxW <= 0 || r.width <= boxW) && (boxH <= 0 || r.height <= boxH);
+    };
 
     int px = basePx;
     LayoutResult result = lay(px);
@@ -142,8 +144,7 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
 
     int width = boxW > 0 ? boxW : result.width;
     int height = boxH > 0 ? boxH : result.height;
-    if (width > kMaxImageSide || height > kMaxImageSide ||
-        static_cast<int64_t>(width) * height > kMaxImagePixels) {
+    if (width > kMaxImageSide || height > kMaxImageSide || static_cast<int64_t>(width) * height > kMaxImagePixels) {
         const int clippedW = std::min(width, kMaxImageSide);
         const int clippedH = static_cast<int>(std::min<int64_t>({height, kMaxImageSide, kMaxImagePixels / clippedW}));
         Log::Warning("Text: a {}x{} px text image is clipped to {}x{}", width, height, clippedW, clippedH);
@@ -175,7 +176,7 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
             if (!glyphs) continue;  // only spaces: "Text has zero width"
             // Every run hangs from the line's common baseline by its own font's ascent.
             const int x = offsetX + run.x - run.xStart;
-            const int y = offsetY + line.baseline - run.ascent;
+            const int y = offsetY + line.baseline - run.ascent - run.topOverflow;
             if (glyphs->format->format == SDL_PIXELFORMAT_ARGB8888) {
                 BlendOver(surface, glyphs, x, y);
             } else if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0)) {

@@ -11,9 +11,9 @@ enum class HorizontalAlign { Left, Center, Right };
 enum class VerticalAlign { Top, Middle, Bottom };
 
 struct TextRequest {
-    std::string text;          // UTF-8; markup when richText (see RichTextParser)
+    std::string text;  // UTF-8; markup when richText (see RichTextParser)
     bool richText = true;
-    float fontSize = 36;       // em size
+    float fontSize = 36;                      // em size
     SDL_Color color{0x3B, 0x2A, 0x3F, 0xFF};  // the palette's text colour
     bool bold = false;
     HorizontalAlign horizontal = HorizontalAlign::Left;

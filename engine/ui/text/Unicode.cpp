@@ -21,6 +21,7 @@ bool InRanges(const Range (&ranges)[N], char32_t cp) {
     return cp <= it->last;
 }
 
+// clang-format off
 constexpr Range kExtend[] = {
     {0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x05BF, 0x05BF}, {0x05C1, 0x05C2},
     {0x05C4, 0x05C5}, {0x05C7, 0x05C7}, {0x0610, 0x061A}, {0x064B, 0x065F}, {0x0670, 0x0670},
@@ -102,6 +103,8 @@ constexpr ScriptRange kScripts[] = {
     {0x20000, 0x3FFFF, "Hani"},
 };
 
+// clang-format on
+
 }  // namespace
 
 std::u32string DecodeUtf8(std::string_view utf8) {
@@ -182,11 +185,18 @@ bool IsExtend(char32_t cp) { return InRanges(kExtend, cp); }
 bool IsThaiLeadingVowel(char32_t cp) { return (cp >= 0x0E40 && cp <= 0x0E44) || (cp >= 0x0EC0 && cp <= 0x0EC4); }
 bool IsThaiTrailing(char32_t cp) {
     switch (cp) {
-        case 0x0E2F: case 0x0E30: case 0x0E32: case 0x0E33: case 0x0E45: case 0x0E46:
-        case 0x0EAF: case 0x0EB0: case 0x0EB2: case 0x0EB3: case 0x0EC6:
-            return true;
-        default:
-            return false;
+        case 0x0E2F:
+        case 0x0E30:
+        case 0x0E32:
+        case 0x0E33:
+        case 0x0E45:
+        case 0x0E46:
+        case 0x0EAF:
+        case 0x0EB0:
+        case 0x0EB2:
+        case 0x0EB3:
+        case 0x0EC6: return true;
+        default: return false;
     }
 }
 bool IsDefaultIgnorable(char32_t cp) { return InRanges(kIgnorable, cp); }

@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/SoundHeader.h"
+#include "engine/scene/Instantiate.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+
+namespace {
+
+std::string Le(uint64_t v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+    return out;
+}
+
+std::string RiffChunk(const std::string& id, const std::string& body) {
+    return id + Le(body.size(), 4) + body + (body.size() % 2 ? std::string(1, '\0') : "");
+}
+
+std::string Fmt(int tag, int channels, int rate, int bits) {
+    int block = channels * bits / 8;
+    return RiffChunk("fmt ", Le(tag, 2) + Le(channels, 2) + Le(rate, 4) + Le(rate * block, 4) + Le(block, 2) + Le(bits, 2));
+}
+
+std::string Riff(const std::string& chunks) { return "RIFF" + Le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+
+// 16-bit mono at 8 kHz: 0.25 s is 15 frames of the fixed 1/60 step.
+std::string Beep(double seconds = 0.25) {
+    size_t frames = static_cast<size_t>(seconds * 8000);
+    std::string samples;
+    for (size_t i = 0; i < frames; ++i) samples += Le(static_cast<uint16_t>(8000 * std::sin(i * 0.3)), 2);
+    return Riff(Fmt(1, 1, 8000, 16) + RiffChunk("data", samples));
+}
+
+std::string OggPage(uint64_t granule, uint32_t serial, const std::string& body) {
+    std::string segments;
+    size_t left = body.size();
+    do {
+        size_t n = left < 255 ? left : 255;
+        segments += static_cast<char>(n);
+        left -= n;
+        if (n < 255) break;
+    } while (true);
+    return std::string("OggS") + '\0' + '\0' + Le(granule, 8) + Le(serial, 4) + Le(0, 4) + Le(0, 4) +
+           static_cast<char>(segments.size()) + segments + body;
+}
+
+std::string VorbisId(int channels, int rate) {
+    return std::string("\x01vorbis") + Le(0, 4) + static_cast<char>(channels) + Le(rate, 4) + Le(0, 12) + "\xB8\x01";
+}
+
+// Two seconds of Vorbis at 44.1 kHz, with a second stream whose positions must not count.
+std::string TwoSecondOgg() {
+    return OggPage(0, 7, VorbisId(2, 44100)) + OggPage(0, 7, "\x03vorbis comments") + OggPage(22050, 7, "audio") +
+           OggPage(999999, 9, "another stream") + OggPage(88200, 7, "audio") + OggPage(~uint64_t{0}, 7, "unfinished");
+}
+
+class AudioTest : public test::EngineTest {
+protected:
+    AudioTest() {
+        AudioDevice::Close();
+        AudioDevice::SetMusicVolume(1);
+        AudioDevice::SetEffectsVolume(1);
+        AudioClip::ClearCache();
+        AssetIndex::Current().AddInMemory(AssetKind::Audio, "beep", Beep());
+        AssetIndex::Current().AddInMemory(AssetKind::Audio, "tune", Beep(1.0));
+    }
+    ~AudioTest() override {
+        app.reset();
+        AudioDevice::Close();
+        AudioClip::ClearCache();
+    }
+
+    AudioSource* Speaker(const std::string& fields = R"("clip": "beep")") {
+        LoadSceneText("S", R"({"objects": [{"name": "Speaker", "components": [{"type": "AudioSource", )" + fields + "}]}]}");
+        return Get<AudioSource>("Speaker");
+    }
+};
+
+}  // namespace
+
+TEST(SoundHeaderTest, ReadsTheLengthOfWavAndOggFromTheHeader) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        double seconds;
+        int channels;
+    };
+    const Case cases[] = {
+        {"16-bit mono", Beep(0.25), 0.25, 1},
+        {"8-bit stereo after an odd-sized chunk", Riff(RiffChunk("LIST", "odd") + Fmt(1, 2, 22050, 8) + RiffChunk("data", std::string(22050, 'x'))), 0.5, 2},
+        {"32-bit float", Riff(Fmt(3, 1, 1000, 32) + RiffChunk("data", std::string(4000, '\0'))), 1.0, 1},
+        // A writer that left the sizes unfinished, or a cut-off file: what is there plays.
+        {"data size past the end", Riff(Fmt(1, 1, 8000, 16)) + "data" + Le(0xFFFFFFFF, 4) + std::string(4000, '\0'), 0.25, 1},
+        {"Ogg Vorbis", TwoSecondOgg(), 2.0, 2},
+        {"Ogg with its last page cut off", TwoSecondOgg().substr(0, TwoSecondOgg().size() - 3), 2.0, 2},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto h = SoundHeader::Read(c.bytes, error);
+        ASSERT_TRUE(h) << c.what << ": " << error;
+        EXPECT_NEAR(h->seconds, c.seconds, 1e-9) << c.what;
+        EXPECT_EQ(h->channels, c.channels) << c.what;
+    }
+}
+
+TEST(SoundHeaderTest, RefusesDamagedFilesWithAReason) {
+    const std::string fmt = Fmt(1, 1, 8000, 16);
+    const std::string data = RiffChunk("data", std::string(100, '\0'));
+    struct Case {
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "empty"},
+        {"just some text, not a sound", "neither"},
+        {Riff(data), "before its format"},
+        {Riff(fmt), "no data chunk"},
+        {Riff(RiffChunk("fmt ", "short") + data), "too short"},
+        {Riff(Fmt(0x55, 1, 8000, 16) + data), "cannot decode"},  // MP3 inside WAV
+        {Riff(Fmt(1, 0, 8000, 16) + data), "implausible"},
+        {Riff(fmt + RiffChunk("data", "")), "no sound data"},
+        {Beep().substr(0, 40), "no data chunk"},  // cut off after the format
+        {OggPage(0, 1, "OpusHead and more bytes"), "not Vorbis"},
+        {OggPage(0, 7, VorbisId(2, 44100)), "without sound"},
+        {"OggS and then garbage", "damaged"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(SoundHeader::Read(c.bytes, error)) << c.reason;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << "wanted \"" << c.reason << "\", got \"" << error << "\"";
+    }
+}
+
+TEST_F(AudioTest, ClipsLoadOnceFromMemoryWithoutADevice) {
+    EXPECT_FALSE(AudioDevice::Open(true)) << "headless runs never open a device";
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    auto clip = AudioClip::Load("beep");
+    ASSERT_TRUE(clip);
+    EXPECT_NEAR(clip->Duration(), 0.25, 1e-9);
+    EXPECT_EQ(AudioClip::Load("beep"), clip);
+}
+
+TEST_F(AudioTest, PlayLastsForTheClipLengthAndLoopsUntilStopped) {
+    AudioSource* s = Speaker();
+    ASSERT_TRUE(s);
+    EXPECT_FALSE(s->IsPlaying()) << "no playOnShow";
+    ASSERT_TRUE(CallOperation(*s, "Play", {}));
+    EXPECT_TRUE(s->IsPlaying());
+    Frames(12);
+    EXPECT_TRUE(s->IsPlaying());
+    Frames(6);
+    EXPECT_FALSE(s->IsPlaying()) << "18 frames outlast a 0.25 s clip";
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+
+    // Play again restarts from the beginning; a one-shot over it keeps the source busy.
+    s->Play();
+    Frames(12);
+    s->Play();
+    Frames(12);
+    EXPECT_TRUE(s->IsPlaying());
+    s->PlayOneShot();
+    Frames(6);
+    EXPECT_TRUE(s->IsPlaying()) << "the one-shot still plays";
+    Frames(12);
+    EXPECT_FALSE(s->IsPlaying());
+
+    s->loop = true;
+    s->Play();
+    Frames(120);
+    EXPECT_TRUE(s->IsPlaying());
+    s->Stop();
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+}
+
+TEST_F(AudioTest, HidingOrDestroyingTheObjectStopsItsSounds) {
+    AudioSource* s = Speaker(R"("clip": "tune", "loop": true, "music": true, "playOnShow": true)");
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->IsPlaying()) << "playOnShow starts with the scene";
+    s->PlayOneShot(AudioClipRef("beep"));
+    EXPECT_EQ(AudioDevice::PlayingCount(), 2);
+
+    Find("Speaker")->SetActive(false);
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+    s->Play();
+    EXPECT_FALSE(s->IsPlaying()) << "a hidden source stays silent";
+
+    Find("Speaker")->SetActive(true);
+    EXPECT_TRUE(s->IsPlaying()) << "shown again, it starts again";
+    DestroyNow(Find("Speaker"));
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+}
+
+TEST_F(AudioTest, OneMusicAtATime) {
+    LoadSceneText("S", R"({"objects": [
+      {"name": "A", "components": [{"type": "AudioSource", "clip": "tune", "music": true, "loop": true, "playOnShow": true}]},
+      {"name": "B", "components": [{"type": "AudioSource", "clip": "beep", "music": true}]},
+      {"name": "C", "components": [{"type": "AudioSource", "clip": "beep"}]}]})");
+    auto* a = Get<AudioSource>("A");
+    auto* b = Get<AudioSource>("B");
+    auto* c = Get<AudioSource>("C");
+    c->Play();
+    b->Play();
+    EXPECT_FALSE(a->IsPlaying()) << "new music replaces the old";
+    EXPECT_TRUE(b->IsPlaying());
+    EXPECT_TRUE(c->IsPlaying()) << "effects are not music";
+}
+
+TEST_F(AudioTest, VolumesAreClamped) {
+    AudioSource* s = Speaker(R"("clip": "beep", "volume": 4)");
+    EXPECT_EQ(s->volume, 1.0f) << "clamped when created";
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, float> cases[] = {{0.3f, 0.3f}, {1.5f, 1.0f}, {-0.2f, 0.0f}, {nan, 0.0f}};
+    for (auto [in, out] : cases) {
+        s->SetVolume(in);
+        EXPECT_EQ(s->volume, out) << in;
+        AudioDevice::SetMusicVolume(in);
+        EXPECT_EQ(AudioDevice::MusicVolume(), out) << in;
+        AudioDevice::SetEffectsVolume(in);
+        EXPECT_EQ(AudioDevice::EffectsVolume(), out) << in;
+    }
+    // Muted or not, a sound still runs its length: the game's timing never depends on volume.
+    s->Play();
+    s->SetVolume(0.5f);
+    EXPECT_TRUE(s->IsPlaying());
+}
+
+TEST_F(AudioTest, MissingOrDamagedClipsAreLoggedOnceAndStaySilent) {
+    AssetIndex::Current().AddInMemory(AssetKind::Audio, "broken", Riff(RiffChunk("fmt ", "short")));
+    LogCapture log;
+    LoadSceneText("S", R"({"objects": [
+      {"name": "Missing", "components": [{"type": "AudioSource"}]},
+      {"name": "Broken", "components": [{"type": "AudioSource", "clip": "broken"}]},
+      {"name": "Unset", "components": [{"type": "AudioSource"}]}]})");
+    EXPECT_TRUE(log.Contains("format chunk is too short"));
+    Get<AudioSource>("Missing")->clip = AudioClipRef("nowhere");
+    for (const char* name : {"Missing", "Broken", "Unset"}) {
+        AudioSource* s = Get<AudioSource>(name);
+        s->Play();
+        s->PlayOneShot();
+        s->Play();
+        EXPECT_FALSE(s->IsPlaying()) << name;
+        EXPECT_EQ(log.Count(std::string("AudioSource on ") + name), 1u) << name << ": logged once, not on every play";
+    }
+    EXPECT_TRUE(log.Contains("\"nowhere\""));
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+}
+
+TEST_F(AudioTest, PausingHoldsEverySoundWhereItIs) {
+    AudioSource* s = Speaker();
+    s->Play();
+    Frames(6);
+    AudioDevice::SetPaused(true);
+    Frames(120);
+    EXPECT_TRUE(s->IsPlaying());
+    AudioDevice::SetPaused(false);
+    Frames(6);
+    EXPECT_TRUE(s->IsPlaying());
+    Frames(6);
+    EXPECT_FALSE(s->IsPlaying());
+}
