@@ -25,6 +25,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--screenshot", o.screenshot, "write a PNG of the last frame when the run ends");
     cli.add_option("--log", o.logFile, "also append the debug log to this file");
     cli.add_flag("--dev", o.dev, "show the developer panel");
+    cli.add_option("--scene", o.scene, "open this scene instead of the main scene (showcases, layout previews)");
+    cli.add_option("--bench", o.bench, "run this many frames headless and print update and render frame-time percentiles")
+        ->check(CLI::PositiveNumber);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -51,8 +54,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         o.width = std::stoi(m[1]);
         o.height = std::stoi(m[2]);
     }
-    // A script drives input itself, so it always runs headless.
-    if (!o.script.empty()) o.headless = true;
+    // Scripts and benchmarks drive the loop themselves, so they always run headless.
+    if (!o.script.empty() || o.bench > 0) o.headless = true;
     return std::nullopt;
 }
 

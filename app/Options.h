@@ -20,6 +20,8 @@ struct Options {
     std::string screenshot;
     std::string logFile;
     bool dev = false;
+    std::string scene;       // empty: the main scene
+    long bench = 0;          // frames to measure; 0: no benchmark
 };
 
 // Parses argv; returns the exit code to stop with (0 for --help/--version, 2 for errors),

@@ -2,7 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
+
+#include <fmt/format.h>
 #include <fstream>
 #include <sstream>
 
@@ -41,6 +46,30 @@ std::string DefaultDataDir() {
     SDL_free(pref);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
+}
+
+std::string Percentiles(std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
+    return fmt::format("p50 {:.3f} ms  p90 {:.3f} ms  p99 {:.3f} ms  max {:.3f} ms", at(0.5), at(0.9), at(0.99), ms.back());
+}
+
+// Runs frames as fast as they go and prints the update and render times separately.
+int RunBenchmark(Application& app, long frames) {
+    std::vector<double> update, render;
+    update.reserve(frames);
+    render.reserve(frames);
+    // A few frames first, so start-up work (first rasterisations) is not measured.
+    app.RunFrames(10);
+    for (long i = 0; i < frames && !app.QuitRequested(); ++i) {
+        app.RunFrame();
+        update.push_back(app.LastFrameTimes().update * 1000.0);
+        render.push_back(app.LastFrameTimes().render * 1000.0);
+    }
+    if (update.empty()) return 1;
+    std::printf("frames  %zu\nupdate  %s\nrender  %s\n", update.size(), Percentiles(update).c_str(),
+                Percentiles(render).c_str());
+    return 0;
 }
 
 }  // namespace
@@ -113,8 +142,9 @@ int RunProgram(const Options& o) {
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
-    if (!application.Scenes().LoadNow(kMainScene, false)) {
-        Log::Error("the main scene \"{}\" could not be loaded", kMainScene);
+    std::string firstScene = o.scene.empty() ? kMainScene : o.scene;
+    if (!application.Scenes().LoadNow(firstScene, false)) {
+        Log::Error("the scene \"{}\" could not be loaded", firstScene);
         return 1;
     }
 
@@ -128,7 +158,10 @@ int RunProgram(const Options& o) {
 
     int exitCode = 0;
     long framesRun = 0;
-    while (!application.QuitRequested()) {
+    if (o.bench > 0) {
+        exitCode = RunBenchmark(application, o.bench);
+    }
+    while (o.bench == 0 && !application.QuitRequested()) {
         if (o.frames >= 0 && framesRun >= o.frames) break;
         if (script) {
             if (!script->BeforeFrame(application, env)) {

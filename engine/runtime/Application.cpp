@@ -1,5 +1,7 @@
 #include "engine/runtime/Application.h"
 
+#include <chrono>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Time.h"
@@ -53,6 +55,7 @@ void Application::RunHooks(FramePhase phase) {
 
 void Application::RunFrame() {
     platform_->PollEvents(*this);
+    auto start = std::chrono::steady_clock::now();
     double dt = platform_->FrameSeconds();
     Time::deltaTime_ = static_cast<float>(dt);
     Time::sinceStart_ += dt;
@@ -66,8 +69,12 @@ void Application::RunFrame() {
     routines_.Tick(Time::frameCount_, Time::sinceStart_);
     RunHooks(FramePhase::Animate);
     EndOfFrame();
+    auto updated = std::chrono::steady_clock::now();
     RunHooks(FramePhase::Render);
     platform_->Present(*this);
+    auto rendered = std::chrono::steady_clock::now();
+    times_.update = std::chrono::duration<double>(updated - start).count();
+    times_.render = std::chrono::duration<double>(rendered - updated).count();
     RunHooks(FramePhase::AfterFrame);
     // Pointer edges last one frame; input fed before the next frame starts anew.
     input_.BeginFrame();

@@ -46,6 +46,13 @@ public:
     void AddNoticeListener(std::function<void(Notice)> listener) { noticeListeners_.push_back(std::move(listener)); }
     void AddHook(FramePhase phase, std::function<void()> hook);
 
+    // How long the last frame's parts took, in seconds (for --bench).
+    struct FrameTimes {
+        double update = 0;  // events to the end-of-frame work
+        double render = 0;  // drawing and presenting
+    };
+    const FrameTimes& LastFrameTimes() const { return times_; }
+
     Platform& GetPlatform() { return *platform_; }
     Input& GetInput() { return input_; }
     Clock& GetClock() { return clock_; }
@@ -77,6 +84,7 @@ private:
     std::vector<Notice> notices_;
     std::vector<std::function<void(Notice)>> noticeListeners_;
     std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
+    FrameTimes times_;
     bool quit_ = false;
 };
 

@@ -53,7 +53,7 @@ std::string OggPage(uint64_t granule, uint32_t serial, const std::string& body) 
 }
 
 std::string VorbisId(int channels, int rate) {
-    return std::string("\x01vorbis") + Le(0, 4) + static_cast<char>(channels) + Le(rate, 4) + Le(0, 12) + "\xB8\x01";
+    return std::string("\x01vorbis") + Le(0, 4) + static_cast<char>(channels) + Le(rate, 4) + std::string(12, '\0') + "\xB8\x01";
 }
 
 // Two seconds of Vorbis at 44.1 kHz, with a second stream whose positions must not count.

@@ -188,7 +188,8 @@ TEST_F(TextRasterizerTest, PunctuationAndDigitsStayInTheRunAroundThem) {
     // Digits after a symbol borrowed from another font go back to the text's own face.
     if (HasRole(FontRole::Rounded)) {
         TextLayout layout(Fonts(), RichTextParser::Plain("\u2665 12", TextSpanStyle{}), "");
-        const LayoutRun& last = layout.Lay(1.0, 0, 1.0f).lines[0].runs.back();
+        const LayoutResult result = layout.Lay(1.0, 0, 1.0f);
+        const LayoutRun& last = result.lines[0].runs.back();
         EXPECT_EQ(last.utf8.back(), '2');
         EXPECT_EQ(Fonts().Face(last.face).role, FontRole::Rounded);
     }
