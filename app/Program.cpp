@@ -24,6 +24,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/services/Analytics.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace app {
@@ -104,6 +105,9 @@ int RunProgram(const Options& o) {
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
     SettingsStore store(dataDir);
+    SettingsStore::SetCurrent(&store);
+    JsonLinesAnalytics analytics(dataDir);
+    Analytics::SetSink(&analytics);
 
     // The platform: a window for players, an off-screen picture for headless runs.
     std::unique_ptr<RenderDevice> offscreen;
@@ -189,6 +193,8 @@ int RunProgram(const Options& o) {
     Sprite::ClearCache();
     RenderDevice::SetCurrent(nullptr);
     store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
+    SettingsStore::SetCurrent(nullptr);
+    Analytics::SetSink(nullptr);
     if (fileSink) Log::RemoveSink(fileSink);
     return exitCode;
 }

@@ -109,6 +109,7 @@ struct EnumDescription {
 template <typename E>
 const EnumInfo* EnumDescription<E>::info = nullptr;
 
+// Put it in the header that declares the enum: every user of the codec must see it.
 #define TINY_ENUM(E, ...)                                                                      \
     template <>                                                                                \
     inline const ::engine::EnumInfo* ::engine::EnumDescription<E>::info = [] {                 \

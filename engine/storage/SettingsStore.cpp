@@ -11,6 +11,14 @@
 #include "engine/runtime/Log.h"
 
 namespace engine {
+
+namespace {
+SettingsStore* gCurrentStore = nullptr;
+}
+
+SettingsStore* SettingsStore::Current() { return gCurrentStore; }
+void SettingsStore::SetCurrent(SettingsStore* store) { gCurrentStore = store; }
+
 namespace {
 
 namespace fs = std::filesystem;

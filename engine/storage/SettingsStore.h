@@ -33,6 +33,10 @@ public:
     SettingsStore(const SettingsStore&) = delete;
     SettingsStore& operator=(const SettingsStore&) = delete;
 
+    // The store the game uses (set by the program, or by a test).
+    static SettingsStore* Current();
+    static void SetCurrent(SettingsStore* store);
+
     bool HasKey(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& fallback = "") const;
     void SetString(const std::string& key, const std::string& value);

@@ -15,7 +15,7 @@ public:
 
     // Scale and position from the current screen mapping.
     void ApplyLayout();
-    // Reference pixels per screen pixel's inverse: screen pixels per canvas unit.
+    // Screen pixels per canvas unit.
     float Scale() const;
     // The canvas on top of a UI object's branch, or nullptr for a world object.
     static Canvas* Of(const GameObject* object);

@@ -1,5 +1,6 @@
 #include "support/EngineFixture.h"
 
+#include "engine/anim/AnimationSystem.h"
 #include "engine/scene/Template.h"
 
 namespace test {
@@ -32,6 +33,7 @@ EngineTest::EngineTest() {
     AssetIndex::Current().Clear();
     Template::ClearCache();
     app = std::make_unique<Application>();
+    InstallAnimation(*app);
 }
 
 EngineTest::~EngineTest() {

@@ -1,0 +1,207 @@
+#include "engine/ui/Label.h"
+
+#include <SDL.h>
+
+#include <cmath>
+#include <set>
+
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Log.h"
+#include "engine/ui/text/TextRasterizer.h"
+
+namespace engine {
+namespace {
+
+uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0f)); }
+
+// Never destroyed: labels may outlive other statics at exit.
+std::set<Label*>& LiveLabels() {
+    static auto* live = new std::set<Label*>();
+    return *live;
+}
+
+TextRasterizer& Rasterizer() {
+    static TextRasterizer rasterizer;
+    return rasterizer;
+}
+
+std::string& DefaultLanguageSlot() {
+    static std::string language;
+    return language;
+}
+
+HorizontalAlign HorizontalOf(TextAnchor a) {
+    switch (static_cast<int>(a) % 3) {
+        case 0: return HorizontalAlign::Left;
+        case 1: return HorizontalAlign::Center;
+        default: return HorizontalAlign::Right;
+    }
+}
+
+VerticalAlign VerticalOf(TextAnchor a) {
+    switch (static_cast<int>(a) / 3) {
+        case 0: return VerticalAlign::Top;
+        case 1: return VerticalAlign::Middle;
+        default: return VerticalAlign::Bottom;
+    }
+}
+
+}  // namespace
+
+void Label::Describe(ClassBuilder<Label>& c) {
+    c.Field("text", &Label::text);
+    c.Field("fontSize", &Label::fontSize);
+    c.Field("color", &Label::color);
+    c.Field("alignment", &Label::alignment);
+    c.Field("wrap", &Label::wrap);
+    c.Field("autoSize", &Label::autoSize);
+    c.Field("minFontSize", &Label::minFontSize);
+    c.Field("bold", &Label::bold);
+    c.Field("richText", &Label::richText);
+    c.Field("lineSpacing", &Label::lineSpacing);
+    c.Field("language", &Label::language);
+    c.Field("raycastTarget", &Label::raycastTarget);
+    c.Operation("SetText", &Label::SetText);
+    c.Operation("SetFontSize", &Label::SetFontSize);
+}
+TINY_CLASS(Label);
+
+Label::Label() {
+    color = kInk;
+    raycastTarget = false;
+    LiveLabels().insert(this);
+    // Textures go before their renderer does.
+    static bool registered = [] {
+        RenderDevice::TextureOwners().push_back(&Label::ReleaseAll);
+        return true;
+    }();
+    (void)registered;
+}
+
+// The picture is not shared: the copy rasterises its own.
+Label::Label(const Label& o)
+    : Graphic(o),
+      text(o.text),
+      fontSize(o.fontSize),
+      alignment(o.alignment),
+      wrap(o.wrap),
+      autoSize(o.autoSize),
+      minFontSize(o.minFontSize),
+      bold(o.bold),
+      richText(o.richText),
+      lineSpacing(o.lineSpacing),
+      language(o.language) {
+    LiveLabels().insert(this);
+}
+
+Label::~Label() {
+    LiveLabels().erase(this);
+    ReleaseTexture();
+}
+
+void Label::SetDefaultLanguage(std::string language) { DefaultLanguageSlot() = std::move(language); }
+const std::string& Label::DefaultLanguage() { return DefaultLanguageSlot(); }
+
+void Label::ReleaseTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    textureW_ = textureH_ = 0;
+    hasKey_ = false;
+}
+
+void Label::ReleaseAll(SDL_Renderer* renderer) {
+    for (Label* l : LiveLabels())
+        if (l->hasKey_ && l->key_.renderer == renderer) l->ReleaseTexture();
+}
+
+void Label::Rasterize(const Key& key) {
+    ReleaseTexture();
+    key_ = key;
+    hasKey_ = true;
+    metrics_ = {};
+    if (key.text.empty()) return;
+
+    TextRequest request;
+    request.text = key.text;
+    request.richText = key.richText;
+    request.fontSize = key.fontSize;
+    request.color = SDL_Color{key.r, key.g, key.b, 255};
+    request.bold = key.bold;
+    request.horizontal = HorizontalOf(key.alignment);
+    request.vertical = VerticalOf(key.alignment);
+    request.boxWidth = key.boxWidth;
+    request.boxHeight = key.boxHeight;
+    request.wrap = key.wrap && key.boxWidth > 0;
+    request.lineSpacing = key.lineSpacing;
+    request.shrinkToFit = key.autoSize;
+    request.minFontSize = std::min(key.minFontSize, key.fontSize);
+    request.scale = key.scale;
+    request.language = key.language;
+
+    ++rasterCount_;
+    TextImage image = Rasterizer().Rasterize(request);
+    const TextMetrics& m = image.Metrics();
+    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs};
+    if (image.Empty()) return;
+    texture_ = SDL_CreateTextureFromSurface(key.renderer, image.Surface());
+    if (!texture_) {
+        Log::Error("{}: cannot make the label's picture: {}", gameObject() ? gameObject()->Path() : "label", SDL_GetError());
+        return;
+    }
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+    textureW_ = image.Width();
+    textureH_ = image.Height();
+}
+
+void Label::Draw(UiDrawContext& ctx) {
+    if (color.a <= 0 || text.empty()) return;
+    UiRect local = LocalRect();
+    Key key;
+    key.text = text;
+    key.fontSize = fontSize;
+    key.minFontSize = minFontSize;
+    key.lineSpacing = lineSpacing;
+    key.boxWidth = std::max(0.0f, local.w);
+    key.boxHeight = std::max(0.0f, local.h);
+    key.scale = ctx.canvasScale;
+    key.alignment = alignment;
+    key.wrap = wrap;
+    key.autoSize = autoSize;
+    key.bold = bold;
+    key.richText = richText;
+    key.r = Byte(color.r);
+    key.g = Byte(color.g);
+    key.b = Byte(color.b);
+    key.language = language.empty() ? DefaultLanguage() : language;
+    key.renderer = ctx.device.Sdl();
+    if (!hasKey_ || !(key == key_)) Rasterize(key);
+    if (!texture_) return;
+
+    // The picture is the box (where it has a side) at canvas scale; anything else that
+    // scales the label (parents, its own scale, a held button) stretches it.
+    ScreenRect box = ctx.visual.Apply(GetScreenRect());
+    Vec3 k = gameObject()->transform.LossyScale();
+    float fx = std::fabs(k.x) / ctx.canvasScale * ctx.visual.scale;
+    float fy = std::fabs(k.y) / ctx.canvasScale * ctx.visual.scale;
+    ScreenRect dst{0, 0, textureW_ * fx, textureH_ * fy};
+    int h = static_cast<int>(alignment) % 3, v = static_cast<int>(alignment) / 3;
+    if (key.boxWidth > 0) dst.x = box.x;
+    else dst.x = box.x - dst.w * (h * 0.5f);
+    if (key.boxHeight > 0) dst.y = box.y + box.h - dst.h;
+    else dst.y = box.y - dst.h * (1 - v * 0.5f);
+    // Shown at its own size: whole pixels keep the glyphs sharp.
+    if (std::fabs(fx - 1) < 1e-3f && std::fabs(fy - 1) < 1e-3f) {
+        dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(textureW_), static_cast<float>(textureH_)};
+    }
+    DrawParams p;
+    p.color = {1, 1, 1, color.a};
+    p.rotation = gameObject()->transform.Rotation();
+    if (p.rotation != 0) {
+        Vec2 pivot = ctx.visual.Apply(gameObject()->transform.Position().xy());
+        p.pivot = {(pivot.x - dst.x) / dst.w, (pivot.y - dst.y) / dst.h};
+    }
+    ctx.device.DrawTexture(texture_, dst, p);
+}
+
+}  // namespace engine

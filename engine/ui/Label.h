@@ -1,0 +1,90 @@
+#pragma once
+// Rich text in a UI rect, drawn by the text rasteriser at the pixel size it is shown at.
+// The picture is cached on the label and made again only when something that changes it
+// changes (text, sizes, colour, box, alignment, wrapping, language, the canvas scale);
+// fading (alpha) and moving never rasterise.
+#include <cstdint>
+#include <string>
+
+#include "engine/ui/Graphic.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+// What the last rasterisation of a label found.
+struct LabelMetrics {
+    float fontSize = 0;     // after shrink-to-fit, reference pixels
+    int lineCount = 0;
+    bool fits = true;       // false when even the smallest size overflows (clipped)
+    int missingGlyphs = 0;  // characters no installed font has
+};
+
+class Label : public Graphic {
+public:
+    static constexpr Color kInk{0x3B / 255.0f, 0x2A / 255.0f, 0x3F / 255.0f, 1};
+
+    std::string text;
+    float fontSize = 48;      // reference pixels
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+    bool wrap = true;         // break lines at the rect's width
+    bool autoSize = false;    // shrink until the text fits the rect...
+    float minFontSize = 24;   // ...but not below this
+    bool bold = false;
+    bool richText = true;     // <b>, <color=#..>, <size=..> tags
+    float lineSpacing = 1;
+    std::string language;     // hint for CJK faces ("JP", "KO", "CN"); empty: the default
+
+    Label();
+    Label(const Label& other);
+    ~Label() override;
+
+    void SetText(std::string value) { text = std::move(value); }
+    const std::string& GetText() const { return text; }
+    void SetFontSize(float size) { fontSize = size; }
+
+    // What the last rasterisation found (final size after shrinking, whether it fit).
+    const LabelMetrics& Metrics() const { return metrics_; }
+
+    // Rasterisations made by all labels so far.
+    static uint64_t RasterCount() { return rasterCount_; }
+    // The CJK hint for labels that give none (the game's language).
+    static void SetDefaultLanguage(std::string language);
+    static const std::string& DefaultLanguage();
+
+    void Draw(UiDrawContext& ctx) override;
+
+    static void Describe(ClassBuilder<Label>& c);
+
+private:
+    struct Key {
+        std::string text;
+        float fontSize = 0, minFontSize = 0, lineSpacing = 0;
+        float boxWidth = 0, boxHeight = 0, scale = 0;
+        TextAnchor alignment = TextAnchor::MiddleCenter;
+        bool wrap = false, autoSize = false, bold = false, richText = false;
+        uint8_t r = 0, g = 0, b = 0;
+        std::string language;
+        SDL_Renderer* renderer = nullptr;
+        bool operator==(const Key&) const = default;
+    };
+    void Rasterize(const Key& key);
+    void ReleaseTexture();
+    static void ReleaseAll(SDL_Renderer* renderer);
+
+    Key key_;
+    bool hasKey_ = false;
+    SDL_Texture* texture_ = nullptr;
+    int textureW_ = 0, textureH_ = 0;
+    LabelMetrics metrics_;
+
+    static inline uint64_t rasterCount_ = 0;
+};
+
+}  // namespace engine
+
+TINY_ENUM(engine::TextAnchor, {"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
+          {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7}, {"LowerRight", 8});

@@ -1,0 +1,124 @@
+#pragma once
+// All of the player's progress: one record, stored as compact JSON under the settings key
+// "save" and rewritten whole on every save. Every part of the game changes the record in
+// memory and then saves it itself; the record operations here never save.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/ClassRegistry.h"
+
+namespace game {
+
+class SaveManager {
+public:
+    struct IslandSave {
+        struct ActiveFluffy {
+            bool happinessCollected = false;
+            int slotNum = 0;
+            int structureNum = 0;
+            int fluffyNum = 0;
+
+            ActiveFluffy() = default;
+            ActiveFluffy(int slot, int strucNum, int fluffNum, bool happiness);
+            static void Describe(engine::RecordBuilder<ActiveFluffy>& r);
+        };
+        struct IslandEvent {
+            int islandSlotNum = 0;
+            int eventNum = 0;
+
+            IslandEvent() = default;
+            IslandEvent(int islandNum, int eventNo);
+            static void Describe(engine::RecordBuilder<IslandEvent>& r);
+        };
+
+        std::string islandName;
+        int fluffyCount = 0;
+        double lastResetOA = 0;
+        int upgradeLevel = 0;
+        double lastUpgradeOA = 0;
+        std::vector<int> islandSlotStructure;
+        std::vector<ActiveFluffy> activeFluffies;
+        std::vector<IslandEvent> islandEvents;  // empty stands for absent
+        int fishCaughtCount = 0;
+
+        IslandSave() = default;
+        IslandSave(std::string sceneName, int NumOfSlot);
+        static void Describe(engine::RecordBuilder<IslandSave>& r);
+    };
+
+    struct DiaryCollected {
+        int diaryNum = 0;
+        double DateOA = 0;
+
+        DiaryCollected() = default;
+        DiaryCollected(int diary, double date);
+        static void Describe(engine::RecordBuilder<DiaryCollected>& r);
+    };
+
+    struct EventCard {
+        int eventNum = 0;
+        bool goodInteractionCollected = false;
+        bool badInteractionCollected = false;
+
+        EventCard() = default;
+        EventCard(int EventNum, int collected);
+        static void Describe(engine::RecordBuilder<EventCard>& r);
+    };
+
+    struct Data {
+        std::vector<IslandSave> islandSaves;
+        int happiness = 0;
+        float BGMVolumn = 0;
+        float SFXVolumn = 0;
+        std::vector<DiaryCollected> diaryCollected;
+        bool tutorialPart1Completed = false;
+        bool tutorialPart2Completed = false;
+        int eventsNum = 0;
+        bool mapTutorial = false;
+        bool islandUpgradeTutorial = false;
+        std::vector<EventCard> eventsCollected;
+        int islandRating = 0;
+        int islandLevel = 0;
+        bool islandRatingTutorial = false;
+        int baitAmt = 0;
+        std::vector<int> fishesCollected;
+        double baitOA = 0;
+        bool fishingTutorialPart01Completed = false;
+        bool fishingTutorialPart02Completed = false;
+        bool ratingDone = false;
+        bool startCounting = false;
+        double gameStartOA = 0;
+        int playTimeMin = 0;
+        bool firstIAP = false;
+        double awayOA = 0;
+        float playTimeSeconds = 0;
+
+        static void Describe(engine::RecordBuilder<Data>& r);
+    };
+
+    // The one record; empty until LoadGame has run.
+    static std::unique_ptr<Data> data;
+
+    static void LoadGame();
+    static void SaveGame();
+    // The record of the island whose scene has this name, or nullptr.
+    static IslandSave* GetIsland(std::string_view sceneName);
+    static void AddDiary(int diaryNum, double date);
+    static bool AddFish(int fishNum);
+    static void AddEventCard(int EventNum, int interactionCollected);
+    static void AddIslandEvents(IslandSave& island, int slotNum, int eventNo);
+    static void DeletePlayerPref();
+
+    // The record's JSON text, compact, members in declaration order.
+    static std::string ToJson(const Data& record);
+    // Reads a stored text; problems are collected in ctx and never throw. nullptr when the
+    // text is not a JSON object at all.
+    static std::unique_ptr<Data> FromJson(const std::string& text, engine::ReadContext& ctx);
+
+    static constexpr const char* kKey = "save";
+    static constexpr const char* kDamagedKeyPrefix = "save.damaged.";
+};
+
+}  // namespace game

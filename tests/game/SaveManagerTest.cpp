@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/storage/SettingsStore.h"
+#include "game/save/SaveManager.h"
+
+using namespace engine;
+using game::SaveManager;
+
+namespace {
+
+class SaveTest : public ::testing::Test {
+protected:
+    SaveTest() {
+        SettingsStore::SetCurrent(&store);
+        Clock::Current().Set(*CivilTime::Parse("2026-12-23T06:00:00"));
+        SaveManager::data.reset();
+    }
+    ~SaveTest() override {
+        SaveManager::data.reset();
+        SettingsStore::SetCurrent(nullptr);
+        Clock::Current().UseReal();
+    }
+    std::vector<std::string> DamagedKeys() const {
+        std::vector<std::string> keys;
+        for (const char* k : {"save.damaged.46379.25", "save.damaged.46379.25.2"})
+            if (store.HasKey(k)) keys.push_back(k);
+        return keys;
+    }
+    SettingsStore store{std::string()};
+    LogCapture log;
+};
+
+const char* kNewRecord =
+    R"({"islandSaves":[{"islandName":"Greenland","fluffyCount":0,"lastResetOA":46379.25,"upgradeLevel":0,)"
+    R"("lastUpgradeOA":46379.25,"islandSlotStructure":[-1,-1,-1,-1],"activeFluffies":[],"islandEvents":[],"fishCaughtCount":0}],)"
+    R"("happiness":2000,"BGMVolumn":1.0,"SFXVolumn":1.0,"diaryCollected":[],"tutorialPart1Completed":false,)"
+    R"("tutorialPart2Completed":false,"eventsNum":0,"mapTutorial":false,"islandUpgradeTutorial":false,"eventsCollected":[],)"
+    R"("islandRating":0,"islandLevel":0,"islandRatingTutorial":false,"baitAmt":0,"fishesCollected":[],"baitOA":0.0,)"
+    R"("fishingTutorialPart01Completed":false,"fishingTutorialPart02Completed":false,"ratingDone":false,"startCounting":false,)"
+    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0})";
+
+}  // namespace
+
+TEST_F(SaveTest, ANewPlayerGetsTheStartingRecordAndItsFirstSaveCreatesTheKey) {
+    SaveManager::LoadGame();
+    EXPECT_TRUE(log.Contains("New Save"));
+    EXPECT_FALSE(store.HasKey("save")) << "a new record is not saved by loading";
+    SaveManager::SaveGame();
+    EXPECT_EQ(store.GetString("save"), kNewRecord);
+    SaveManager::SaveGame();
+    EXPECT_EQ(log.Count("jsonsave when save does not exist"), 1u);
+}
+
+TEST_F(SaveTest, AStoredRecordComesBackFieldByField) {
+    SaveManager::LoadGame();
+    SaveManager::Data& d = *SaveManager::data;
+    d.happiness = 1234;
+    d.BGMVolumn = 0.3f;
+    d.playTimeSeconds = 59.98333f;
+    d.awayOA = 46379.123456789;
+    d.islandSaves[0].activeFluffies.emplace_back(2, 5, 1, true);
+    d.islandSaves[0].islandEvents.emplace_back(1, 3);
+    d.islandSaves.emplace_back("PirateIsle", 5);
+    SaveManager::AddDiary(4, 46000.5);
+    SaveManager::AddEventCard(3, 1);
+    SaveManager::AddFish(7);
+    SaveManager::SaveGame();
+    std::string first = store.GetString("save");
+
+    SaveManager::data.reset();
+    SaveManager::LoadGame();
+    EXPECT_TRUE(log.Contains("Loading from JSON"));
+    EXPECT_EQ(SaveManager::ToJson(*SaveManager::data), first) << "the whole record reads back the same";
+    EXPECT_EQ(SaveManager::data->BGMVolumn, 0.3f);
+    EXPECT_EQ(SaveManager::data->playTimeSeconds, 59.98333f);
+    EXPECT_EQ(SaveManager::data->awayOA, 46379.123456789);
+    EXPECT_TRUE(DamagedKeys().empty());
+}
+
+TEST_F(SaveTest, RecordsFromOtherWritersLoadWithDefaultsForMissingMembers) {
+    // Pretty-printed, 1.0-style integers, members out of order, an unknown member, no lists.
+    store.SetString("save", R"({
+        "happiness": 50.0, "islandSaves": [{"islandName": "Greenland", "islandSlotStructure": [3, -1.0]}],
+        "BGMVolumn": 0.5, "somethingNew": {"x": 1}, "islandLevel": 2 })");
+    SaveManager::LoadGame();
+    const SaveManager::Data& d = *SaveManager::data;
+    EXPECT_EQ(d.happiness, 50);
+    EXPECT_EQ(d.islandLevel, 2);
+    EXPECT_EQ(d.BGMVolumn, 0.5f);
+    EXPECT_EQ(d.SFXVolumn, 0.0f) << "missing members stay at their defaults";
+    EXPECT_TRUE(d.fishesCollected.empty());
+    ASSERT_EQ(d.islandSaves.size(), 1u);
+    EXPECT_EQ(d.islandSaves[0].islandSlotStructure, (std::vector<int>{3, -1}));
+    EXPECT_TRUE(DamagedKeys().empty()) << "nothing was dropped, so nothing is kept aside";
+}
+
+TEST_F(SaveTest, TextThatIsNotARecordIsKeptAsideAndANewGameStarts) {
+    for (const char* text : {"{\"happiness\": 12", "", "[1, 2]", "\"save\"", "\x01\x02 binary"}) {
+        SaveTest::store.DeleteAll();
+        store.SetString("save", text);
+        log.Clear();
+        SaveManager::LoadGame();
+        EXPECT_TRUE(log.Contains("kept under \"save.damaged.46379.25\"")) << text;
+        EXPECT_EQ(store.GetString("save.damaged.46379.25"), text);
+        ASSERT_TRUE(SaveManager::data);
+        EXPECT_EQ(SaveManager::data->happiness, 2000) << text;
+        SaveManager::SaveGame();
+        EXPECT_EQ(store.GetString("save.damaged.46379.25"), text) << "saving never touches the kept text";
+    }
+}
+
+TEST_F(SaveTest, MembersOfTheWrongTypeStayAtTheirDefaultsAndTheTextIsKept) {
+    std::string text = R"({"happiness": "lots", "islandLevel": 3, "baitAmt": 99999999999,
+        "islandSaves": [{"islandName": "Greenland", "fluffyCount": true, "upgradeLevel": 2}], "mapTutorial": 1})";
+    store.SetString("save", text);
+    SaveManager::LoadGame();
+    const SaveManager::Data& d = *SaveManager::data;
+    EXPECT_EQ(d.happiness, 0);
+    EXPECT_EQ(d.baitAmt, 0) << "out of range for an int counts as the wrong type";
+    EXPECT_FALSE(d.mapTutorial);
+    EXPECT_EQ(d.islandLevel, 3) << "the rest of the record loads";
+    ASSERT_EQ(d.islandSaves.size(), 1u);
+    EXPECT_EQ(d.islandSaves[0].upgradeLevel, 2);
+    EXPECT_EQ(d.islandSaves[0].fluffyCount, 0);
+    EXPECT_TRUE(log.Contains("save: /happiness: expected an integer, found a string"));
+    EXPECT_TRUE(log.Contains("save: /islandSaves/0/fluffyCount: expected an integer"));
+    EXPECT_EQ(store.GetString("save.damaged.46379.25"), text);
+    // A second damaged load in the same millisecond gets its own key.
+    SaveManager::LoadGame();
+    EXPECT_EQ(DamagedKeys().size(), 2u);
+}
+
+TEST_F(SaveTest, RecordOperations) {
+    SaveManager::LoadGame();
+    EXPECT_TRUE(SaveManager::AddFish(7));
+    EXPECT_FALSE(SaveManager::AddFish(7));
+    EXPECT_EQ(SaveManager::data->fishesCollected, (std::vector<int>{7}));
+
+    SaveManager::AddEventCard(3, 0);
+    SaveManager::AddEventCard(3, 1);
+    SaveManager::AddEventCard(4, 2);
+    auto& cards = SaveManager::data->eventsCollected;
+    ASSERT_EQ(cards.size(), 2u);
+    EXPECT_TRUE(cards[0].goodInteractionCollected && cards[0].badInteractionCollected);
+    EXPECT_TRUE(!cards[1].goodInteractionCollected && cards[1].badInteractionCollected) << "2 is a bad outcome like 1";
+
+    SaveManager::AddDiary(4, 100.0);
+    SaveManager::AddDiary(4, 200.0);
+    ASSERT_EQ(SaveManager::data->diaryCollected.size(), 1u);
+    EXPECT_EQ(SaveManager::data->diaryCollected[0].DateOA, 100.0) << "the first date stays";
+
+    SaveManager::IslandSave* green = SaveManager::GetIsland("Greenland");
+    ASSERT_NE(green, nullptr);
+    SaveManager::AddIslandEvents(*green, 2, 5);
+    SaveManager::AddIslandEvents(*green, 2, 1);
+    ASSERT_EQ(green->islandEvents.size(), 1u);
+    EXPECT_EQ(green->islandEvents[0].eventNum, 1);
+    EXPECT_EQ(SaveManager::GetIsland("Nowhere"), nullptr);
+
+    SaveManager::SaveGame();
+    store.SetString("other", "x");
+    SaveManager::DeletePlayerPref();
+    EXPECT_FALSE(store.HasKey("save"));
+    EXPECT_FALSE(store.HasKey("other"));
+    EXPECT_EQ(SaveManager::data->fishesCollected.size(), 1u) << "the record in memory is untouched";
+    SaveManager::SaveGame();
+    EXPECT_TRUE(store.HasKey("save"));
+}
