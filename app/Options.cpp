@@ -25,6 +25,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--screenshot", o.screenshot, "write a PNG of the last frame when the run ends");
     cli.add_option("--log", o.logFile, "also append the debug log to this file");
     cli.add_flag("--dev", o.dev, "show the developer panel");
+    cli.add_option("--language", o.language, "show the game in this language: EN SP FR ptBR RU CNSimplified CNTaiwan JPN GER ITA KOR VIET MY THAI");
     cli.add_option("--scene", o.scene, "open this scene instead of the main scene (showcases, layout previews)");
     cli.add_option("--bench", o.bench, "run this many frames headless and print update and render frame-time percentiles")
         ->check(CLI::PositiveNumber);

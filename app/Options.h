@@ -20,6 +20,7 @@ struct Options {
     std::string screenshot;
     std::string logFile;
     bool dev = false;
+    std::string language;    // a game language code (EN, JPN, THAI, ...); empty: the system's
     std::string scene;       // empty: the main scene
     long bench = 0;          // frames to measure; 0: no benchmark
 };

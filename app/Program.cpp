@@ -14,6 +14,8 @@
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
+#include "engine/anim/AnimationSystem.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -26,6 +28,10 @@
 #include "engine/scene/AssetIndex.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/SmallBehaviours.h"
+#include "game/text/StringT.h"
 
 namespace app {
 using namespace engine;
@@ -132,6 +138,19 @@ int RunProgram(const Options& o) {
     ScreenMapping::Current().screenHeight = device->Height();
     Application application(std::move(platform));
     RenderSystem renderSystem(application, *device);
+    InstallUi();
+    InstallAnimation(application);
+    AudioDevice::Open(o.headless);
+
+    // The game's language: --language, else the system's preferred locales, else English.
+    game::StringT::language = game::StringT::FromSystem();
+    if (!o.language.empty() && !game::StringT::FromCode(o.language, game::StringT::language)) {
+        Log::Error("--language: \"{}\" is not one of the game's languages", o.language);
+        return 2;
+    }
+    Label::SetDefaultLanguage(game::StringT::FontHint(game::StringT::language));
+    Log::Info("language: {}", game::StringT::Code(game::StringT::language));
+    game::DeveloperOnly::enabled = o.dev;
     if (o.clock) application.GetClock().Set(*CivilTime::Parse(*o.clock));
     application.AddNoticeListener([&store](Notice n) {
         if (n == Notice::ToBackground) store.Checkpoint();
@@ -189,6 +208,7 @@ int RunProgram(const Options& o) {
         }
     }
     application.Scenes().UnloadAll();
+    AudioDevice::Close();
     Template::ClearCache();
     Sprite::ClearCache();
     RenderDevice::SetCurrent(nullptr);

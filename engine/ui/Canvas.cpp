@@ -43,9 +43,20 @@ void Canvas::ApplyLayout() {
     }
 }
 
+namespace {
+
+// Hidden branches too, so a UI object is in its place before it is first shown.
+void LayOutTree(GameObject* o) {
+    if (auto* rt = o->GetComponent<RectTransform>()) rt->Sync();
+    for (auto& child : o->Children()) LayOutTree(child.get());
+}
+
+}  // namespace
+
 void Canvas::OnCreate() {
     InstallUi();
     ApplyLayout();
+    LayOutTree(gameObject());
 }
 
 void Canvas::OnShow() { ApplyLayout(); }

@@ -1,0 +1,352 @@
+#include "game/core/GameManager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/anim/Animator.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Time.h"
+#include "engine/scene/AssetIndex.h"
+#include "engine/services/Analytics.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void GameManager::UI::Describe(RecordBuilder<UI>& r) {
+    r.Field("canvas", &UI::canvas);
+    r.Field("shopPage", &UI::shopPage);
+    r.Field("fadeObject", &UI::fadeObject);
+    r.Field("happinessPopUp", &UI::happinessPopUp);
+    r.Field("buildIcon", &UI::buildIcon);
+    r.Field("FoodObject", &UI::FoodObject);
+    r.Field("foodTMP", &UI::foodTMP);
+    r.Field("happinessTMP", &UI::happinessTMP);
+    r.Field("happinessTMP2", &UI::happinessTMP2);
+    r.Field("heartTarget", &UI::heartTarget);
+    r.Field("homePageUI", &UI::homePageUI);
+    r.Field("backToShopBtn", &UI::backToShopBtn);
+    r.Field("confirmationPopUp", &UI::confirmationPopUp);
+    r.Field("heart", &UI::heart);
+    r.Field("_star", &UI::_star);
+    r.Field("contruction", &UI::contruction);
+    r.Field("newFluffyPopUp", &UI::newFluffyPopUp);
+    r.Field("newFluffyQty", &UI::newFluffyQty);
+    r.Field("fluffyLeftPopUp", &UI::fluffyLeftPopUp);
+    r.Field("lessFluffyQty", &UI::lessFluffyQty);
+    r.Field("diaryPopUp", &UI::diaryPopUp);
+    r.Field("eventLogBook", &UI::eventLogBook);
+    r.Field("CashShop", &UI::CashShop);
+    r.Field("fireWorks", &UI::fireWorks);
+    r.Field("Map", &UI::Map);
+    r.Field("clouds", &UI::clouds);
+    r.Field("eventPopUp", &UI::eventPopUp);
+    r.Field("eventImagePop", &UI::eventImagePop);
+    r.Field("eventImage", &UI::eventImage);
+    r.Field("happinessQtyObj", &UI::happinessQtyObj);
+    r.Field("eventText", &UI::eventText);
+    r.Field("eventQtyText", &UI::eventQtyText);
+    r.Field("Tutorial", &UI::Tutorial);
+    r.Field("mapTutorial", &UI::mapTutorial);
+    r.Field("upgradeTutorial", &UI::upgradeTutorial);
+    r.Field("requirementLocked", &UI::requirementLocked);
+    r.Field("IslandLevelUP", &UI::IslandLevelUP);
+    r.Field("nextLvl", &UI::nextLvl);
+    r.Field("islandLevelUpTutorial", &UI::islandLevelUpTutorial);
+    r.Field("fishingStage", &UI::fishingStage);
+    r.Field("fishingButton", &UI::fishingButton);
+    r.Field("fishingTutorial", &UI::fishingTutorial);
+    r.Field("fishingPopUpTutorial", &UI::fishingPopUpTutorial);
+    r.Field("baitQTYTmp2", &UI::baitQTYTmp2);
+    r.Field("fishingUpdateTutorial", &UI::fishingUpdateTutorial);
+}
+
+void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
+    r.Field("islandRatingTMP", &IslandRating::islandRatingTMP);
+    r.Field("islandLevelTMP", &IslandRating::islandLevelTMP);
+    r.Field("fill", &IslandRating::fill);
+    r.Field("RatingRequirement", &IslandRating::RatingRequirement);
+}
+
+void GameManager::Describe(ClassBuilder<GameManager>& c) {
+    c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
+    c.Field("resetHours", &GameManager::resetHours);
+    c.Field("ui", &GameManager::ui);
+    c.Field("currectionLocation", &GameManager::currectionLocation);
+    c.Field("islandRating", &GameManager::islandRating);
+    c.Field("islandScenes", &GameManager::islandScenes);
+    c.Operation("LoadIsland", &GameManager::LoadIsland);
+    c.Operation("AddHappiness", &GameManager::AddHappiness);
+    c.Operation("Give10000", &GameManager::Give10000);
+    c.Operation("AddRating", &GameManager::AddRating);
+    c.Operation("UpdateRating", &GameManager::UpdateRating);
+    c.Operation("EnterShop", &GameManager::EnterShop);
+    c.Operation("SetActiveShop", &GameManager::SetActiveShop);
+    c.Operation("ExitShop", &GameManager::ExitShop);
+    c.Operation("SetUnActiveShop", &GameManager::SetUnActiveShop);
+    c.Operation("OpenFish", &GameManager::OpenFish);
+    c.Operation("OpenFishingTutorial", &GameManager::OpenFishingTutorial);
+    c.Operation("OpenFishTutorial", &GameManager::OpenFishTutorial);
+    c.Operation("ExitFishingTutorial", &GameManager::ExitFishingTutorial);
+    c.Operation("CloseFishTutorial", &GameManager::CloseFishTutorial);
+    c.Operation("Fishing", &GameManager::Fishing);
+    c.Operation("CloseFishing", &GameManager::CloseFishing);
+    c.Operation("OpenDiary", &GameManager::OpenDiary);
+    c.Operation("ActiveDiary", &GameManager::ActiveDiary);
+    c.Operation("CloseDiary", &GameManager::CloseDiary);
+    c.Operation("InActiveDiary", &GameManager::InActiveDiary);
+    c.Operation("OpenMap", &GameManager::OpenMap);
+    c.Operation("ActiveMap", &GameManager::ActiveMap);
+    c.Operation("CloseMap", &GameManager::CloseMap);
+    c.Operation("InActiveMap", &GameManager::InActiveMap);
+    c.Operation("EnterCashShop", &GameManager::EnterCashShop);
+    c.Operation("OpenCashShop", &GameManager::OpenCashShop);
+    c.Operation("ExitCashShop", &GameManager::ExitCashShop);
+    c.Operation("CloseCashShop", &GameManager::CloseCashShop);
+    c.Operation("DeletePlayerPref", &GameManager::DeletePlayerPref);
+    c.Operation("Back", &GameManager::Back);
+}
+TINY_CLASS(GameManager);
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+bool Shown(const Ref<GameObject>& o) { return o && o->ActiveInHierarchy(); }
+
+void SetLabel(const Ref<Label>& label, const std::string& text) {
+    if (Label* l = label.Get()) l->SetText(text);
+}
+
+void PlayState(const Ref<GameObject>& o, const std::string& state) {
+    if (GameObject* g = o.Get())
+        if (auto* animator = g->GetComponent<Animator>()) animator->Play(state);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- start-up
+
+std::string GameManager::IslandToOpen() const {
+    const auto& saves = SaveManager::data->islandSaves;
+    for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
+        const std::string& name = it->islandName;
+        bool known = std::find(islandScenes.begin(), islandScenes.end(), name) != islandScenes.end() &&
+                     AssetIndex::Current().Has(AssetKind::Scene, name);
+        if (known) return name;
+        Log::Warning("the save names an island \"{}\" that this game does not have; it is left in the record", name);
+    }
+    std::string fallback = islandScenes.empty() ? std::string("Greenland") : islandScenes.front();
+    Log::Warning("no island of the save can be opened; opening {}", fallback);
+    return fallback;
+}
+
+void GameManager::OnCreate() {
+    instance = this;
+    SaveManager::LoadGame();
+    loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
+    Show(ui.clouds, true);
+    PlayState(ui.clouds, "CloudOut");
+    if (!SaveManager::data->tutorialPart2Completed) Show(ui.Tutorial, true);
+}
+
+void GameManager::OnFirstRun() {
+    AddHappiness(0);
+    UpdateRating();
+}
+
+void GameManager::OnDestroyed() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameManager::OnFrame() { RayCaster(); }
+
+void GameManager::OnNotice(Notice notice) {
+    if (notice == Notice::Back) {
+        Back();
+        return;
+    }
+    if (!SaveManager::data) return;
+    if (notice == Notice::ToBackground) {
+        SaveManager::data->awayOA = Clock::Current().NowOA();
+        SaveManager::SaveGame();
+    } else if (notice == Notice::ToForeground) {
+        double minutes = static_cast<double>(Clock::Current().Now() - OADate::ToLocal(SaveManager::data->awayOA)) / 60000.0;
+        bool betweenTutorialParts = SaveManager::data->tutorialPart1Completed && !SaveManager::data->tutorialPart2Completed;
+        if (betweenTutorialParts || minutes >= kAwayMinutes) SceneManager::Current().LoadScene(kMainScene);
+    }
+}
+
+// ---------------------------------------------------------------- taps on the world
+
+void GameManager::RayCaster() {
+    if (!Input::PointerBegan() || Input::PointerOverUI()) return;
+    Camera* camera = Camera::Main();
+    if (!camera) return;
+    Vec3 world = camera->ScreenToWorldPoint(Input::PointerPosition());
+    Collider* hit = Physics::OverlapCircle({world.x, world.y}, kTapRadius);
+    if (!hit) return;
+    const std::string& tag = hit->gameObject()->tag;
+    // Pop-ups, island events and build icons act on their tags as their parts arrive.
+    (void)tag;
+}
+
+// ---------------------------------------------------------------- island switch
+
+void GameManager::LoadIsland() { StartRoutine(LoadScene()); }
+
+Routine GameManager::LoadScene() {
+    Show(ui.clouds, true);
+    co_await Seconds(0.5);
+    SceneLoadHandle load = SceneManager::Current().LoadSceneAdditive(islandToBeLoaded);
+    if (!currentIsland.empty()) SceneManager::Current().UnloadScene(currentIsland);
+    co_await Seconds(0.5);
+    while (!load.IsDone()) co_await NextFrame();
+    PlayState(ui.clouds, "CloudOut");
+    Show(ui.Map, false);
+}
+
+// ---------------------------------------------------------------- the fade
+
+Routine GameManager::Transit(std::function<void()> onFadeOutEnd) {
+    Ref<Image> fade = ui.fadeObject;
+    auto paint = [&fade](float alpha) {
+        if (Image* image = fade.Get()) image->color = Color(0, 0, 0, alpha);
+    };
+    if (fade) {
+        fade->gameObject()->SetActive(true);
+        fade->gameObject()->SetAsLastSibling();
+    }
+    float t = 0;
+    do {
+        t += 2 * Time::DeltaTime();
+        paint(Lerp(0, 1, Clamp01(t)));
+        co_await NextFrame();
+    } while (t < 1);
+    if (onFadeOutEnd) onFadeOutEnd();
+    co_await Seconds(0.2);
+    t = 0;
+    do {
+        t += 2 * Time::DeltaTime();
+        paint(Lerp(1, 0, Clamp01(t)));
+        co_await NextFrame();
+    } while (t < 1);
+    if (fade) fade->gameObject()->SetActive(false);
+}
+
+void GameManager::StartTransit(void (GameManager::*action)()) {
+    StartRoutine(Transit([this, action] { (this->*action)(); }));
+}
+
+// ---------------------------------------------------------------- currency, rating, level
+
+void GameManager::AddHappiness(int amount) {
+    int& balance = SaveManager::data->happiness;
+    // Saturate rather than wrap: a balance never turns negative through an overflow.
+    long long sum = static_cast<long long>(balance) + amount;
+    balance = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    std::string text = std::to_string(balance);
+    SetLabel(ui.happinessTMP, text);
+    SetLabel(ui.happinessTMP2, text);
+    SaveManager::SaveGame();
+}
+
+void GameManager::AddRating() {
+    SaveManager::Data& d = *SaveManager::data;
+    int levels = static_cast<int>(islandRating.RatingRequirement.size());
+    if (d.islandLevel < levels - 1) {
+        ++d.islandRating;
+        SaveManager::SaveGame();
+    }
+    Analytics::Send("progress", {{"level_sub", std::to_string(d.islandRating)}, {"level", std::to_string(d.islandLevel + 1)}});
+    UpdateRating();
+}
+
+void GameManager::UpdateRating() {
+    SaveManager::Data& d = *SaveManager::data;
+    const std::vector<int>& table = islandRating.RatingRequirement;
+    if (table.empty()) return;
+    // A level outside the table (a damaged or foreign save) reads the nearest entry.
+    auto requirement = [&] { return std::max(1, table[std::clamp(d.islandLevel, 0, static_cast<int>(table.size()) - 1)]); };
+    if (d.islandRating >= requirement()) {
+        d.islandRating -= requirement();
+        ++d.islandLevel;
+        SetLabel(ui.nextLvl, std::to_string(d.islandLevel + 1));
+        Show(ui.IslandLevelUP, true);
+        if (!d.islandRatingTutorial) {
+            d.islandRatingTutorial = true;
+            Show(ui.islandLevelUpTutorial, true);
+        }
+        SaveManager::SaveGame();
+    }
+    int need = requirement();
+    SetLabel(islandRating.islandRatingTMP, std::to_string(d.islandRating) + " / " + std::to_string(need));
+    if (Image* fill = islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(d.islandRating) / need);
+    SetLabel(islandRating.islandLevelTMP, std::to_string(d.islandLevel + 1));
+}
+
+// ---------------------------------------------------------------- panels
+
+void GameManager::EnterShop() { StartTransit(&GameManager::SetActiveShop); }
+void GameManager::SetActiveShop() { Show(ui.shopPage, true); }
+void GameManager::ExitShop() { StartTransit(&GameManager::SetUnActiveShop); }
+void GameManager::SetUnActiveShop() { Show(ui.shopPage, false); }
+
+void GameManager::OpenFish() {
+    FishingOpened = true;
+    if (!SaveManager::data->fishingTutorialPart02Completed) OpenFishingTutorial();
+    else StartTransit(&GameManager::Fishing);
+}
+void GameManager::OpenFishingTutorial() { StartTransit(&GameManager::OpenFishTutorial); }
+void GameManager::OpenFishTutorial() { Show(ui.fishingTutorial, true); }
+void GameManager::ExitFishingTutorial() { StartTransit(&GameManager::CloseFishTutorial); }
+void GameManager::CloseFishTutorial() {
+    Show(ui.fishingTutorial, false);
+    Show(ui.fishingUpdateTutorial, true);
+}
+void GameManager::Fishing() { Show(ui.fishingStage, true); }
+void GameManager::CloseFishing() { Show(ui.fishingStage, false); }
+
+void GameManager::OpenDiary() { StartTransit(&GameManager::ActiveDiary); }
+void GameManager::ActiveDiary() { Show(ui.eventLogBook, true); }
+void GameManager::CloseDiary() { StartTransit(&GameManager::InActiveDiary); }
+void GameManager::InActiveDiary() { Show(ui.eventLogBook, false); }
+
+void GameManager::OpenMap() {
+    SaveManager::SaveGame();
+    StartTransit(&GameManager::ActiveMap);
+}
+void GameManager::ActiveMap() {
+    Show(ui.Map, true);
+    if (!SaveManager::data->mapTutorial) {
+        Show(ui.mapTutorial, true);
+        SaveManager::data->mapTutorial = true;
+        SaveManager::SaveGame();
+    }
+}
+void GameManager::CloseMap() { StartTransit(&GameManager::InActiveMap); }
+void GameManager::InActiveMap() { Show(ui.Map, false); }
+
+void GameManager::EnterCashShop() { StartTransit(&GameManager::OpenCashShop); }
+void GameManager::OpenCashShop() { Show(ui.CashShop, true); }
+void GameManager::ExitCashShop() { StartTransit(&GameManager::CloseCashShop); }
+void GameManager::CloseCashShop() { Show(ui.CashShop, false); }
+
+void GameManager::DeletePlayerPref() { SaveManager::DeletePlayerPref(); }
+
+void GameManager::Back() {
+    // The panel drawn on top closes first, the way its close button would.
+    if (Shown(ui.CashShop)) ExitCashShop();
+    else if (Shown(ui.Map)) CloseMap();
+    else if (Shown(ui.eventLogBook)) CloseDiary();
+    else if (Shown(ui.fishingTutorial)) ExitFishingTutorial();
+    else if (Shown(ui.shopPage)) ExitShop();
+}
+
+}  // namespace game

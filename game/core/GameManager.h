@@ -1,0 +1,162 @@
+#pragma once
+// The hub of the game, on the main scene "GameManager": start-up from the save record, the
+// tap on the world, the away rule, the island switch behind the clouds, the fade that every
+// panel change goes through, the panel operations, and the currency, rating and level.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/scene/Template.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+
+namespace game {
+
+class GameManager : public engine::Behaviour {
+public:
+    enum class Location { GreenIsle, PirateIsle, BeachIsle, MushroomIsle, AutumnIsle, RockIsle, MetropolisIsle, HeartIsle, ForestIsle };
+
+    // The screen: every panel, pop-up, label and template the game's parts reach.
+    struct UI {
+        engine::Ref<engine::Canvas> canvas;
+        engine::Ref<engine::GameObject> shopPage;
+        engine::Ref<engine::Image> fadeObject;
+        engine::TemplateRef happinessPopUp;
+        engine::TemplateRef buildIcon;
+        engine::Ref<engine::GameObject> FoodObject;
+        engine::Ref<engine::Label> foodTMP;
+        engine::Ref<engine::Label> happinessTMP;
+        engine::Ref<engine::Label> happinessTMP2;
+        engine::Ref<engine::GameObject> heartTarget;
+        engine::Ref<engine::GameObject> homePageUI;
+        engine::Ref<engine::GameObject> backToShopBtn;
+        engine::Ref<engine::GameObject> confirmationPopUp;
+        engine::TemplateRef heart;
+        engine::TemplateRef _star;
+        engine::TemplateRef contruction;
+        engine::Ref<engine::GameObject> newFluffyPopUp;
+        engine::Ref<engine::Label> newFluffyQty;
+        engine::Ref<engine::GameObject> fluffyLeftPopUp;
+        engine::Ref<engine::Label> lessFluffyQty;
+        engine::Ref<engine::GameObject> diaryPopUp;
+        engine::Ref<engine::GameObject> eventLogBook;  // the diary panel
+        engine::Ref<engine::GameObject> CashShop;
+        engine::Ref<engine::GameObject> fireWorks;
+        engine::Ref<engine::GameObject> Map;
+        engine::Ref<engine::GameObject> clouds;
+        engine::TemplateRef eventPopUp;
+        engine::Ref<engine::GameObject> eventImagePop;
+        engine::Ref<engine::Image> eventImage;
+        engine::Ref<engine::GameObject> happinessQtyObj;
+        engine::Ref<engine::Label> eventText;
+        engine::Ref<engine::Label> eventQtyText;
+        engine::Ref<engine::GameObject> Tutorial;
+        engine::Ref<engine::GameObject> mapTutorial;
+        engine::Ref<engine::GameObject> upgradeTutorial;
+        engine::Ref<engine::GameObject> requirementLocked;
+        engine::Ref<engine::GameObject> IslandLevelUP;
+        engine::Ref<engine::Label> nextLvl;
+        engine::Ref<engine::GameObject> islandLevelUpTutorial;
+        engine::Ref<engine::GameObject> fishingStage;
+        engine::Ref<engine::GameObject> fishingButton;
+        engine::Ref<engine::GameObject> fishingTutorial;
+        engine::Ref<engine::GameObject> fishingPopUpTutorial;
+        engine::Ref<engine::Label> baitQTYTmp2;
+        engine::Ref<engine::GameObject> fishingUpdateTutorial;
+
+        static void Describe(engine::RecordBuilder<UI>& r);
+    };
+
+    // The rating display and the level table.
+    struct IslandRating {
+        engine::Ref<engine::Label> islandRatingTMP;
+        engine::Ref<engine::Label> islandLevelTMP;
+        engine::Ref<engine::Image> fill;
+        std::vector<int> RatingRequirement;
+
+        static void Describe(engine::RecordBuilder<IslandRating>& r);
+    };
+
+    static inline GameManager* instance = nullptr;
+
+    int happinessCollectAmount = 0;
+    float resetHours = 0;
+    std::string currentIsland;
+    std::string islandToBeLoaded;
+    bool Wait = false;
+    UI ui;
+    Location currectionLocation = Location::GreenIsle;
+    bool FishingOpened = false;
+    IslandRating islandRating;
+    // The island scenes of the game; a name from the save is opened only if it is here.
+    std::vector<std::string> islandScenes;
+
+    static constexpr const char* kMainScene = "GameManager";
+    static constexpr float kTapRadius = 0.2f;
+    static constexpr double kAwayMinutes = 5.0;
+
+    // Scene flow.
+    void LoadIsland();
+    engine::Routine LoadScene();
+    engine::Routine Transit(std::function<void()> onFadeOutEnd);
+    void RayCaster();
+    // The island that start-up opens: the last record naming a known island scene.
+    std::string IslandToOpen() const;
+
+    // Currency, rating and level.
+    void AddHappiness(int amount);
+    void Give10000() { AddHappiness(10000); }
+    void AddRating();
+    void UpdateRating();
+
+    // Panels, each behind the fade.
+    void EnterShop();
+    void SetActiveShop();
+    void ExitShop();
+    void SetUnActiveShop();
+    void OpenFish();
+    void OpenFishingTutorial();
+    void OpenFishTutorial();
+    void ExitFishingTutorial();
+    void CloseFishTutorial();
+    void Fishing();
+    void CloseFishing();
+    void OpenDiary();
+    void ActiveDiary();
+    void CloseDiary();
+    void InActiveDiary();
+    void OpenMap();
+    void ActiveMap();
+    void CloseMap();
+    void InActiveMap();
+    void EnterCashShop();
+    void OpenCashShop();
+    void ExitCashShop();
+    void CloseCashShop();
+    void DeletePlayerPref();
+
+    // Esc or the phone's back key: close the panel on top, as its close button would.
+    void Back();
+
+    void OnCreate() override;
+    void OnFirstRun() override;
+    void OnFrame() override;
+    void OnNotice(engine::Notice notice) override;
+    void OnDestroyed() override;
+
+    static void Describe(engine::ClassBuilder<GameManager>& c);
+
+private:
+    void StartTransit(void (GameManager::*action)());
+    engine::SceneLoadHandle loading_;
+};
+
+}  // namespace game
+
+TINY_ENUM(game::GameManager::Location, {"GreenIsle", 0}, {"PirateIsle", 1}, {"BeachIsle", 2}, {"MushroomIsle", 3},
+          {"AutumnIsle", 4}, {"RockIsle", 5}, {"MetropolisIsle", 6}, {"HeartIsle", 7}, {"ForestIsle", 8});

@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/ActionList.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScreenMapping.h"
+#include "engine/render/RenderDevice.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Sprite.h"
+#include "engine/scene/Instantiate.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
+#include "engine/ui/UiSystem.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+using test::EngineTest;
+
+namespace {
+
+// 96×96: red 32 px corners, green edges, blue middle, so nine-slice pieces can be told apart.
+const char* kNineSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="96" height="96" viewBox="0 0 96 96">
+  <rect x="0" y="0" width="96" height="96" fill="#00FF00"/>
+  <rect x="32" y="32" width="32" height="32" fill="#0000FF"/>
+  <rect x="0" y="0" width="32" height="32" fill="#FF0000"/><rect x="64" y="0" width="32" height="32" fill="#FF0000"/>
+  <rect x="0" y="64" width="32" height="32" fill="#FF0000"/><rect x="64" y="64" width="32" height="32" fill="#FF0000"/>
+</svg>)";
+const char* kRedSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64"><rect width="64" height="64" fill="#FF0000"/></svg>)";
+const char* kBlueSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="0 0 64 64"><rect width="64" height="64" fill="#0000FF"/></svg>)";
+
+// A canvas holding a white full-screen backdrop and the given objects.
+std::string CanvasScene(const std::string& children, int sortingOrder = 0, const std::string& name = "Canvas") {
+    return R"({"objects": [)" + std::string(R"({"name": ")") + name + R"(", "components": [{"type": "Canvas", "sortingOrder": )" +
+           std::to_string(sortingOrder) + R"(}], "children": [
+      {"name": "Back", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                      {"type": "Image", "color": "#FFFFFF", "raycastTarget": false}]})" +
+           (children.empty() ? "" : ", " + children) + "]}]}";
+}
+
+class UiTest : public EngineTest {
+protected:
+    void Open(int w, int h) {
+        device = RenderDevice::CreateOffscreen(w, h);
+        RenderDevice::SetCurrent(device.get());
+        ScreenMapping::Current() = ScreenMapping{w, h};
+        system = std::make_unique<RenderSystem>(*app, *device);
+        AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/nine", kNineSvg);
+        AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/red", kRedSvg);
+        AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/blue", kBlueSvg);
+    }
+    ~UiTest() override {
+        app->Scenes().UnloadAll();
+        Template::ClearCache();
+        Sprite::ClearCache();
+        system.reset();
+        device.reset();
+        ScreenMapping::Current() = ScreenMapping{};
+    }
+    // The colour at a screen pixel (y up) as #RRGGBB.
+    std::string At(int x, int y) const {
+        Color c = device->ReadPixel(x, y);
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));
+        return buf;
+    }
+    // Pixels inside a screen rect darker than mid-grey (text ink on white).
+    int InkIn(const ScreenRect& r) const {
+        int ink = 0;
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x); x < int(r.x + r.w); ++x) {
+                Color c = device->ReadPixel(x, y);
+                if (c.r + c.g + c.b < 1.5f) ++ink;
+            }
+        return ink;
+    }
+    void Press(Vec2 p) {
+        app->GetInput().PointerDown(p);
+        Frames(1);
+    }
+    void Move(Vec2 p) {
+        app->GetInput().PointerMove(p);
+        Frames(1);
+    }
+    void Release(Vec2 p) {
+        app->GetInput().PointerUp(p);
+        Frames(2);
+    }
+    void Shot(const char* name) const {
+        // Set TINY_UI_SHOTS=DIR to look at what the tests draw.
+        if (const char* dir = std::getenv("TINY_UI_SHOTS")) device->SavePng(std::string(dir) + "/ui-" + name + ".png");
+    }
+    std::unique_ptr<RenderDevice> device;
+    std::unique_ptr<RenderSystem> system;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- layout
+
+TEST_F(UiTest, UiPositionsAreScreenPixelsAndRectsFollowAnchors) {
+    Open(540, 960);  // half the reference canvas
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Centre", "components": [{"type": "RectTransform", "sizeDelta": [200, 100]}]},
+      {"name": "TopRight", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                           "anchoredPosition": [-20, -40], "sizeDelta": [300, 100]}]},
+      {"name": "Panel", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                                        "anchoredPosition": [0, 100], "sizeDelta": [-80, 400]}],
+       "children": [{"name": "Fill", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-20, -20]}]},
+                    {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-30, 30]}]}]}
+    )"));
+    Vec3 centre = Find("Canvas/Centre")->transform.Position();
+    EXPECT_FLOAT_EQ(centre.x, 270);
+    EXPECT_FLOAT_EQ(centre.y, 480);
+    ScreenRect r = Get<RectTransform>("Canvas/Centre")->GetScreenRect();
+    EXPECT_FLOAT_EQ(r.x, 220);
+    EXPECT_FLOAT_EQ(r.y, 455);
+    EXPECT_FLOAT_EQ(r.w, 100);
+    EXPECT_FLOAT_EQ(r.h, 50);
+
+    // Pivot at its top-right corner, 20 and 40 reference px in from the canvas's.
+    Vec3 tr = Find("Canvas/TopRight")->transform.Position();
+    EXPECT_FLOAT_EQ(tr.x, 540 - 10);
+    EXPECT_FLOAT_EQ(tr.y, 960 - 20);
+    r = Get<RectTransform>("Canvas/TopRight")->GetScreenRect();
+    EXPECT_FLOAT_EQ(r.x, 530 - 150);
+    EXPECT_FLOAT_EQ(r.y, 940 - 50);
+
+    // Stretched across with 40 px margins; its stretched child fills it less 10 each side.
+    RectTransform* panel = Get<RectTransform>("Canvas/Panel");
+    EXPECT_EQ(panel->Size(), (Vec2{1000, 400}));
+    r = Get<RectTransform>("Canvas/Panel/Fill")->GetScreenRect();
+    EXPECT_FLOAT_EQ(r.x, 25);
+    EXPECT_FLOAT_EQ(r.y, 55);
+    EXPECT_FLOAT_EQ(r.w, 490);
+    EXPECT_FLOAT_EQ(r.h, 190);
+
+    // Resizing the parent keeps a child's place against its anchors (bottom-right here).
+    Vec3 corner = Find("Canvas/Panel/Corner")->transform.Position();
+    EXPECT_FLOAT_EQ(corner.x, 520 - 15);
+    EXPECT_FLOAT_EQ(corner.y, 50 + 15);
+    panel->SetSizeDelta({-280, 600});  // 100 screen px narrower, taller
+    Get<RectTransform>("Canvas/Panel/Corner")->Sync();
+    corner = Find("Canvas/Panel/Corner")->transform.Position();
+    EXPECT_FLOAT_EQ(corner.x, 470 - 15);
+    EXPECT_FLOAT_EQ(corner.y, 50 + 15);
+    panel->SetAnchors({0, 0}, {0.5f, 0});  // half as wide, still centred on the anchors' span
+    EXPECT_EQ(panel->AnchoredPosition(), (Vec2{0, 100}));
+    EXPECT_FLOAT_EQ(Find("Canvas/Panel")->transform.Position().x, 135);
+}
+
+TEST_F(UiTest, SettingTheScreenPositionMovesTheUiObjectThere) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Heart", "components": [{"type": "RectTransform", "sizeDelta": [40, 40]}, {"type": "Image", "color": "#FF0000"}]},
+      {"name": "Counter", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [200, -100]}]},
+      {"name": "Late", "active": false, "components": [{"type": "RectTransform", "anchorMin": [1, 0], "anchorMax": [1, 0], "anchoredPosition": [-100, 100]}]}
+    )"));
+    GameObject* heart = Find("Canvas/Heart");
+    Vec3 target = Find("Canvas/Counter")->transform.Position();
+    EXPECT_FLOAT_EQ(target.x, 100);
+    EXPECT_FLOAT_EQ(target.y, 910);
+    heart->transform.SetPosition({100, 200, 0});
+    Frames(1);
+    EXPECT_EQ(At(100, 200), "#FF0000");
+    EXPECT_EQ(At(100 + 12, 200), "#FFFFFF") << "40 reference px is 20 screen px";
+    EXPECT_EQ(heart->GetComponent<RectTransform>()->AnchoredPosition(), (Vec2{200 - 540, 400 - 960}));
+    heart->transform.SetPosition(target);
+    Frames(1);
+    EXPECT_EQ(At(100, 910), "#FF0000");
+    // Hidden when loaded: still in its place when asked before it is shown.
+    EXPECT_FLOAT_EQ(Find("Canvas/Late")->transform.Position().x, 490);
+    Find("Canvas/Late")->SetActive(true);
+    EXPECT_FLOAT_EQ(Find("Canvas/Late")->transform.Position().y, 50);
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(UiTest, AnImageFillsItsRectAndAPlainOneIsItsColour) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Red", "components": [{"type": "RectTransform", "anchoredPosition": [100, 0], "sizeDelta": [200, 100]},
+                                     {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Fade", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                      {"type": "Image", "color": [0, 0, 0, 0]}]}
+    )"));
+    Frames(1);
+    Shot("image");
+    // Centre (320, 480), 100×50 on the screen.
+    EXPECT_EQ(At(320, 480), "#FF0000");
+    EXPECT_EQ(At(272, 457), "#FF0000");
+    EXPECT_EQ(At(367, 503), "#FF0000");
+    EXPECT_EQ(At(267, 480), "#FFFFFF");
+    EXPECT_EQ(At(373, 480), "#FFFFFF");
+    EXPECT_EQ(At(320, 508), "#FFFFFF");
+    EXPECT_EQ(At(320, 452), "#FFFFFF");
+    // The game fades the screen by animating the plain image's colour.
+    Get<Image>("Canvas/Fade")->SetColor({0, 0, 0, 1});
+    Frames(1);
+    EXPECT_EQ(At(320, 480), "#000000");
+    EXPECT_EQ(At(5, 5), "#000000");
+}
+
+TEST_F(UiTest, FillAmountShowsOnlyThatPartOfTheImage) {
+    struct Case {
+        const char* method;
+        const char* sprite;
+        Vec2 filled, empty;  // screen points in a 200×200 px image centred at (270, 480)
+    } cases[] = {
+        {"Horizontal", "test/red", {175, 480}, {365, 480}},
+        {"Horizontal", "", {265, 400}, {275, 560}},
+        {"Vertical", "test/red", {270, 385}, {270, 575}},
+        {"Radial360", "test/red", {300, 560}, {240, 560}},  // a quarter: clockwise from the top
+        {"Radial360", "", {360, 500}, {360, 460}},
+    };
+    Open(540, 960);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.sprite);
+        float amount = std::string(c.method) == "Radial360" ? 0.25f : 0.5f;
+        std::string sprite = *c.sprite ? std::string(R"("sprite": ")") + c.sprite + "\", " : R"("color": "#FF0000", )";
+        LoadSceneText("S", CanvasScene(R"({"name": "Bar", "components": [{"type": "RectTransform", "sizeDelta": [400, 400]},
+            {"type": "Image", )" + sprite + R"("fillMethod": ")" + c.method + R"(", "fillAmount": )" + std::to_string(amount) + "}]}"));
+        Frames(1);
+        EXPECT_EQ(At(int(c.filled.x), int(c.filled.y)), "#FF0000");
+        EXPECT_EQ(At(int(c.empty.x), int(c.empty.y)), "#FFFFFF");
+        app->Scenes().UnloadAll();
+    }
+}
+
+TEST_F(UiTest, NineSliceCornersKeepTheirSizeWhenStretched) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Panel", "components": [{"type": "RectTransform", "sizeDelta": [800, 400]},
+        {"type": "Image", "sprite": "test/nine", "slice": {"left": 32, "top": 32, "right": 32, "bottom": 32}}]},
+      {"name": "Small", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                         "anchoredPosition": [20, 20], "sizeDelta": [40, 40]},
+        {"type": "Image", "sprite": "test/nine", "slice": {"left": 32, "top": 32, "right": 32, "bottom": 32}}]}
+    )"));
+    Frames(1);
+    Shot("nine-slice");
+    // 400×200 on the screen from (70, 380); corners are 32 reference px = 16 screen px.
+    EXPECT_EQ(At(72, 382), "#FF0000");
+    EXPECT_EQ(At(84, 394), "#FF0000");
+    EXPECT_EQ(At(88, 382), "#00FF00") << "past the corner: the bottom edge";
+    EXPECT_EQ(At(72, 398), "#00FF00") << "above the corner: the left edge";
+    EXPECT_EQ(At(467, 577), "#FF0000");
+    EXPECT_EQ(At(455, 565), "#FF0000");
+    EXPECT_EQ(At(450, 577), "#00FF00");
+    EXPECT_EQ(At(270, 480), "#0000FF") << "the middle stretches";
+    EXPECT_EQ(At(270, 384), "#00FF00");
+    EXPECT_EQ(At(270, 400), "#0000FF");
+    // Smaller than its borders: corners shrink to share the rect, no middle at all.
+    EXPECT_EQ(At(11, 11), "#FF0000");
+    EXPECT_EQ(At(28, 28), "#FF0000");
+}
+
+TEST_F(UiTest, LaterSiblingsAndHigherCanvasesDrawOnTop) {
+    Open(540, 960);
+    const char* boxes = R"(
+      {"name": "A", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image", "color": "#FF0000"}]},
+      {"name": "B", "components": [{"type": "RectTransform", "anchoredPosition": [100, 0], "sizeDelta": [200, 200]}, {"type": "Image", "color": "#0000FF"}]})";
+    LoadSceneText("S", CanvasScene(boxes));
+    Frames(1);
+    EXPECT_EQ(At(290, 480), "#0000FF");
+    EXPECT_EQ(At(250, 480), "#FF0000");
+    Find("Canvas/A")->SetAsLastSibling();
+    Frames(1);
+    EXPECT_EQ(At(290, 480), "#FF0000") << "brought to front";
+
+    // A second canvas, loaded later but sorted below: the first one covers it.
+    AddScene("Under", R"({"objects": [{"name": "Under", "components": [{"type": "Canvas", "sortingOrder": -1}], "children": [
+      {"name": "G", "components": [{"type": "RectTransform", "anchoredPosition": [0, 300], "sizeDelta": [200, 200]}, {"type": "Image", "color": "#00FF00"}]}]}]})");
+    app->Scenes().LoadNow("Under", true);
+    Frames(1);
+    EXPECT_EQ(At(270, 630), "#FFFFFF") << "under the first canvas's backdrop";
+    Get<Canvas>("Under")->sortingOrder = 1;
+    Frames(1);
+    EXPECT_EQ(At(270, 630), "#00FF00");
+}
+
+TEST_F(UiTest, TheCanvasIsLetterboxedInALandscapeWindow) {
+    Open(960, 540);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Mid", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image", "color": "#FF0000"}]},
+      {"name": "Wide", "components": [{"type": "RectTransform", "anchoredPosition": [0, 500], "sizeDelta": [3000, 100]}, {"type": "Image", "color": "#0000FF"}]}
+    )"));
+    Frames(1);
+    Shot("letterbox");
+    // 1080×1920 at 540/1920: 303.75 px wide, from x = 328.1.
+    Color bar = RenderSystem::kLetterbox;
+    char letterbox[8];
+    std::snprintf(letterbox, sizeof letterbox, "#%02X%02X%02X", int(bar.r * 255 + 0.5f), int(bar.g * 255 + 0.5f), int(bar.b * 255 + 0.5f));
+    EXPECT_EQ(At(480, 270), "#FF0000");
+    EXPECT_EQ(At(335, 100), "#FFFFFF");
+    EXPECT_EQ(At(625, 100), "#FFFFFF");
+    EXPECT_EQ(At(320, 100), letterbox);
+    EXPECT_EQ(At(640, 100), letterbox);
+    EXPECT_EQ(At(320, 411), letterbox) << "UI wider than the canvas is cut at its edge";
+    EXPECT_EQ(At(335, 411), "#0000FF");
+    Vec3 mid = Find("Canvas/Mid")->transform.Position();
+    EXPECT_FLOAT_EQ(mid.x, 480);
+    EXPECT_FLOAT_EQ(mid.y, 270);
+}
+
+TEST_F(UiTest, ALabelDrawsItsGlyphsInsideItsBoxOnly) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Title", "components": [{"type": "RectTransform", "sizeDelta": [600, 120]},
+                                       {"type": "Label", "text": "Hello <b>isles</b>", "fontSize": 72}]},
+      {"name": "Left", "components": [{"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [600, 100]},
+                                      {"type": "Label", "text": "Left", "alignment": "MiddleLeft"}]}
+    )"));
+    Frames(1);
+    Shot("label");
+    ScreenRect box = Get<RectTransform>("Canvas/Title")->GetScreenRect();  // 300×60 at (120, 450)
+    EXPECT_GT(InkIn(box), 300);
+    EXPECT_EQ(InkIn({box.x - 20, box.y - 20, box.w + 40, 18}), 0);
+    EXPECT_EQ(InkIn({box.x - 20, box.y + box.h + 2, box.w + 40, 18}), 0);
+    EXPECT_EQ(InkIn({box.x - 20, box.y, 18, box.h}), 0);
+    EXPECT_EQ(InkIn({box.x + box.w + 2, box.y, 18, box.h}), 0);
+    ScreenRect left = Get<RectTransform>("Canvas/Left")->GetScreenRect();
+    EXPECT_GT(InkIn({left.x, left.y, 60, left.h}), 50) << "left aligned";
+    EXPECT_EQ(InkIn({left.x + left.w - 100, left.y, 100, left.h}), 0);
+    EXPECT_EQ(Get<Label>("Canvas/Title")->Metrics().missingGlyphs, 0);
+}
+
+TEST_F(UiTest, LabelsRasteriseOnlyWhenTheirPictureChanges) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Count", "components": [{"type": "RectTransform", "sizeDelta": [400, 100]}, {"type": "Label", "text": "12"}]},
+      {"name": "Other", "components": [{"type": "RectTransform", "anchoredPosition": [0, 200], "sizeDelta": [400, 100]}, {"type": "Label", "text": "Shop"}]}
+    )"));
+    Frames(1);
+    uint64_t start = Label::RasterCount();
+    Frames(5);
+    EXPECT_EQ(Label::RasterCount(), start) << "nothing changed";
+    Label* count = Get<Label>("Canvas/Count");
+    count->SetText("13");
+    Frames(3);
+    EXPECT_EQ(Label::RasterCount(), start + 1);
+    // Moving, scaling and fading reuse the picture.
+    Find("Canvas/Count")->transform.SetPosition({100, 100, 0});
+    Find("Canvas/Count")->transform.localScale = {1.2f, 1.2f, 1};
+    count->SetColor({Label::kInk.r, Label::kInk.g, Label::kInk.b, 0.5f});
+    Frames(2);
+    EXPECT_EQ(Label::RasterCount(), start + 1);
+    // Colour, box and size do not.
+    count->SetColor({1, 0, 0, 1});
+    Frames(1);
+    Get<RectTransform>("Canvas/Count")->SetSizeDelta({500, 100});
+    Frames(1);
+    count->fontSize = 60;
+    Frames(1);
+    count->alignment = TextAnchor::UpperLeft;
+    Frames(2);
+    EXPECT_EQ(Label::RasterCount(), start + 5);
+    // A copy draws its own picture; the original keeps its.
+    GameObject* copy = Instantiate(Find("Canvas/Count"), Find("Canvas"));
+    Frames(2);
+    EXPECT_EQ(Label::RasterCount(), start + 6);
+    DestroyNow(copy);
+    Frames(1);
+    EXPECT_EQ(Label::RasterCount(), start + 6);
+}
+
+TEST_F(UiTest, LabelsInEveryScriptShowInk) {
+    Open(540, 960);
+    struct Line {
+        const char* name;
+        const char* text;
+        const char* language;
+    } lines[] = {
+        {"EN", "Build a home", ""},
+        {"RU", "Построить дом", ""},
+        {"VI", "Xây một ngôi nhà", ""},
+        {"JA", "家を建てる", "JP"},
+        {"KO", "집을 짓다", "KO"},
+        {"ZH", "建造房屋", "CN"},
+        {"TH", "สร้างบ้าน", ""},
+    };
+    std::string objects;
+    int i = 0;
+    for (const Line& l : lines) {
+        if (!objects.empty()) objects += ",";
+        objects += std::string(R"({"name": ")") + l.name + R"(", "components": [{"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "anchoredPosition": [0, )" +
+                   std::to_string(-150 - i * 220) + R"(], "sizeDelta": [900, 160]}, {"type": "Label", "text": ")" + l.text +
+                   R"(", "fontSize": 64, "language": ")" + l.language + R"("}]})";
+        ++i;
+    }
+    LoadSceneText("S", CanvasScene(objects));
+    Frames(1);
+    Shot("scripts");
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.name);
+        EXPECT_GT(InkIn(Get<RectTransform>(std::string("Canvas/") + l.name)->GetScreenRect()), 200);
+    }
+}
+
+// ---------------------------------------------------------------- taps
+
+namespace {
+const char* kButtonScene = R"(
+  {"name": "Target", "id": 50, "components": [{"type": "Probe", "label": "target"}]},
+  {"name": "Ok", "components": [{"type": "RectTransform", "sizeDelta": [400, 200]},
+    {"type": "Image", "sprite": "test/red"},
+    {"type": "Button", "onClick": [{"target": {"ref": 50}, "call": "Probe.Bump"}]}],
+   "children": [{"name": "Text", "components": [{"type": "RectTransform", "sizeDelta": [300, 100]}, {"type": "Label", "text": "OK", "raycastTarget": true}]}]},
+  {"name": "Far", "components": [{"type": "RectTransform", "anchoredPosition": [0, 600], "sizeDelta": [400, 200]}, {"type": "Image", "color": "#00FF00"}]}
+)";
+}  // namespace
+
+TEST_F(UiTest, AButtonFiresOnlyWhenPressAndReleaseAreBothOnIt) {
+    Open(540, 960);
+    Vec2 on{270, 480}, onText{270, 470}, edge{175, 440}, off{270, 780}, nothing{30, 30};
+    struct Case {
+        const char* name;
+        std::vector<Vec2> path;  // press, moves..., release
+        bool interactable;
+        int clicks;
+    } cases[] = {
+        {"tap", {on, on}, true, 1},
+        {"tap on its label", {onText, onText}, true, 1},
+        {"slide within", {on, edge}, true, 1},
+        {"press elsewhere, release on it", {off, on}, true, 0},
+        {"press on nothing, release on it", {nothing, on}, true, 0},
+        {"press on it, release elsewhere", {on, off}, true, 0},
+        {"out and back", {on, off, on}, true, 1},
+        {"not interactable", {on, on}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSceneText("S", CanvasScene(kButtonScene));
+        Frames(1);
+        Find("Canvas/Ok")->GetComponent<Button>()->interactable = c.interactable;
+        Press(c.path.front());
+        for (size_t i = 1; i + 1 < c.path.size(); ++i) Move(c.path[i]);
+        Release(c.path.back());
+        EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, c.clicks);
+        app->Scenes().UnloadAll();
+    }
+}
+
+TEST_F(UiTest, AHeldButtonShowsItsPressedLookAndANonInteractableOneItsDisabledLook) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(kButtonScene));
+    Frames(1);
+    Image* image = Get<Image>("Canvas/Ok");
+    Button* button = Get<Button>("Canvas/Ok");
+    EXPECT_EQ(image->DrawnColor(), (Color{1, 1, 1, 1}));
+    Press({270, 480});
+    Frames(1);
+    EXPECT_TRUE(button->IsPressed());
+    EXPECT_EQ(image->DrawnColor(), button->pressedColor) << "darker while held";
+    EXPECT_EQ(At(174, 480), "#FFFFFF") << "and drawn a little smaller";
+    EXPECT_EQ(At(187, 480), "#CC0000");
+    Move({270, 800});
+    EXPECT_FALSE(button->IsPressed()) << "dragged off: back to normal";
+    EXPECT_EQ(image->DrawnColor(), (Color{1, 1, 1, 1}));
+    Release({270, 800});
+
+    button->pressedSprite = SpriteRef("test/blue");
+    Press({270, 480});
+    Frames(1);
+    EXPECT_EQ(At(190, 515), "#0000FF") << "the pressed sprite is swapped in";
+    Release({270, 480});
+    EXPECT_EQ(At(190, 515), "#FF0000");
+
+    button->SetInteractable(false);
+    Frames(1);
+    EXPECT_EQ(image->DrawnColor(), button->disabledColor);
+    button->Click();
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1) << "Click obeys interactable";
+    button->SetInteractable(true);
+    Frames(1);
+    EXPECT_TRUE(InvokeOnObject(Find("Canvas/Ok"), "", "Click", {})) << "callable by name";
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 2);
+}
+
+TEST_F(UiTest, UiOnTopShieldsWhatIsBeneathIt) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(std::string(kButtonScene) + R"(,
+      {"name": "Popup", "active": false, "components": [{"type": "RectTransform", "anchoredPosition": [0, -150], "sizeDelta": [300, 300]},
+                                                         {"type": "Image", "color": "#0000FF"}]},
+      {"name": "Ghost", "components": [{"type": "RectTransform", "anchoredPosition": [0, -700], "sizeDelta": [300, 300]},
+                                       {"type": "Image", "color": "#00FFFF", "raycastTarget": false}]}
+    )"));
+    AddScene("World", R"({"objects": [{"name": "Rock", "components": [{"type": "CircleCollider", "radius": 100}]}]})");
+    app->Scenes().LoadNow("World", true);
+    Frames(1);
+    EXPECT_TRUE(UiSystem::RaycastAt({270, 480}) != nullptr);
+    app->GetInput().PointerMove({270, 480});
+    EXPECT_TRUE(Input::PointerOverUI()) << "the button is over the world";
+    app->GetInput().PointerMove({270, 130});
+    EXPECT_FALSE(Input::PointerOverUI()) << "an image that takes no taps lets them through";
+    app->GetInput().PointerMove({30, 30});
+    EXPECT_FALSE(Input::PointerOverUI()) << "the backdrop takes no taps either";
+
+    // A panel over the lower half of the button takes the tap there.
+    Find("Canvas/Popup")->SetActive(true);
+    Frames(1);
+    Press({270, 430});
+    Release({270, 430});
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 0);
+    Press({270, 520});
+    Release({270, 520});
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1);
+}
+
+TEST_F(UiTest, DraggingTheSliderSetsItsValueAndTellsItsActions) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Meter", "id": 30, "components": [{"type": "RectTransform", "anchoredPosition": [0, 400], "sizeDelta": [400, 40]},
+                                       {"type": "Image", "color": "#888888", "fillMethod": "Horizontal", "fillAmount": 0}]},
+      {"name": "Target", "id": 50, "components": [{"type": "Probe", "label": "target"}]},
+      {"name": "Volume", "components": [{"type": "RectTransform", "sizeDelta": [800, 80]}, {"type": "Image", "color": "#CCCCCC"},
+          {"type": "Slider", "value": 0.25, "fillRect": {"ref": 11}, "handleRect": {"ref": 12},
+           "onValueChanged": [{"target": {"ref": 30}, "call": "Image.SetFillAmount"}, {"target": {"ref": 50}, "call": "Probe.Add", "arg": 2}]}],
+       "children": [
+          {"name": "Fill", "components": [{"type": "RectTransform", "id": 11, "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0], "pivot": [0, 0.5]},
+                                          {"type": "Image", "color": "#FF0000"}]},
+          {"name": "Handle", "components": [{"type": "RectTransform", "id": 12, "sizeDelta": [60, 100]}, {"type": "Image", "color": "#0000FF"}]}]}
+    )"));
+    Frames(1);
+    // The slider spans x 70..470 on the screen; the fill's right edge and the handle sit at 25%.
+    EXPECT_FLOAT_EQ(Get<RectTransform>("Canvas/Volume/Fill")->anchorMax.x, 0.25f);
+    EXPECT_FLOAT_EQ(Find("Canvas/Volume/Handle")->transform.Position().x, 170);
+    EXPECT_EQ(At(120, 480), "#FF0000");
+    EXPECT_EQ(At(200, 480), "#CCCCCC");
+
+    Slider* slider = Get<Slider>("Canvas/Volume");
+    Press({300, 480});
+    EXPECT_TRUE(slider->IsDragging());
+    Move({370, 490});
+    EXPECT_FLOAT_EQ(slider->value, 0.75f);
+    Move({900, 490});
+    EXPECT_FLOAT_EQ(slider->value, 1.0f) << "clamped";
+    Move({370, 900});
+    Release({370, 900});
+    EXPECT_FALSE(slider->IsDragging());
+    EXPECT_FLOAT_EQ(slider->value, 0.75f) << "off the slider vertically still follows x";
+    EXPECT_FLOAT_EQ(Get<Image>("Canvas/Meter")->fillAmount, 0.75f) << "given the value";
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 2 * 4) << "its own argument kept; one call per change";
+    EXPECT_FLOAT_EQ(Find("Canvas/Volume/Handle")->transform.Position().x, 370);
+    EXPECT_EQ(At(340, 470), "#FF0000");
+    EXPECT_EQ(At(370, 470), "#0000FF");
+    EXPECT_EQ(At(420, 470), "#CCCCCC");
+
+    Move({100, 480});
+    EXPECT_FLOAT_EQ(slider->value, 0.75f) << "moving without a press does nothing";
+    slider->SetValue(0.1f);
+    EXPECT_FLOAT_EQ(Get<Image>("Canvas/Meter")->fillAmount, 0.1f);
+    EXPECT_FLOAT_EQ(Get<RectTransform>("Canvas/Volume/Fill")->anchorMax.x, 0.1f);
+}
+
+TEST_F(UiTest, ScriptedTapsFindTheCentreOfUiObjects) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Corner", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                          "anchoredPosition": [100, 200], "sizeDelta": [200, 100]}, {"type": "Image"}]}
+    )"));
+    Frames(1);
+    auto centre = RenderSystem::ScreenCentreOf(Find("Canvas/Corner"));
+    ASSERT_TRUE(centre.has_value());
+    EXPECT_FLOAT_EQ(centre->x, 100);
+    EXPECT_FLOAT_EQ(centre->y, 125);
+    Find("Canvas/Corner")->SetActive(false);
+    EXPECT_FALSE(RenderSystem::ScreenCentreOf(Find("Canvas/Corner")).has_value());
+}
