@@ -153,7 +153,13 @@ int RunProgram(const Options& o) {
     game::DeveloperOnly::enabled = o.dev;
     if (o.clock) application.GetClock().Set(*CivilTime::Parse(*o.clock));
     application.AddNoticeListener([&store](Notice n) {
-        if (n == Notice::ToBackground) store.Checkpoint();
+        // In the background the game is silent and its changes are on disk.
+        if (n == Notice::ToBackground) {
+            store.Checkpoint();
+            AudioDevice::SetPaused(true);
+        } else if (n == Notice::ToForeground) {
+            AudioDevice::SetPaused(false);
+        }
     });
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.

@@ -5,7 +5,9 @@
 
 #include "engine/anim/AnimationSystem.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Lifecycle.h"
 #include "engine/runtime/Log.h"
+#include "engine/runtime/Time.h"
 
 namespace engine {
 namespace {
@@ -45,12 +47,20 @@ void Animator::OnShow() {
     values_.assign(controller->parameters.size(), 0);
     for (size_t i = 0; i < values_.size(); ++i)
         if (controller->parameters[i].type == AnimatorParameterType::Bool) values_[i] = controller->parameters[i].value;
+    int state = controller->DefaultIndex();
+    if (pendingFrame_ == Time::FrameCount()) {
+        for (auto [i, v] : pendingValues_)
+            if (static_cast<size_t>(i) < values_.size()) values_[i] = v;
+        if (pendingState_ >= 0 && static_cast<size_t>(pendingState_) < controller->states.size()) state = pendingState_;
+    }
+    pendingValues_.clear();
+    pendingState_ = -1;
     running_ = true;
     if (!registered_) {
         registered_ = true;
         AnimationSystem::Register(this);
     }
-    if (controller->DefaultIndex() >= 0) Enter(controller->DefaultIndex());
+    if (state >= 0) Enter(state);
 }
 
 void Animator::OnHide() {
@@ -64,6 +74,18 @@ void Animator::OnHide() {
 void Animator::OnDestroyed() { OnHide(); }
 
 bool Animator::Stopped() const { return IsDestroyed() || !running_ || !IsShown(); }
+
+// The controller may be replaced by code; a state or parameter list that no longer fits
+// waits for the next show.
+bool Animator::Usable() const {
+    return controller && state_ >= 0 && static_cast<size_t>(state_) < controller->states.size() &&
+           values_.size() == controller->parameters.size();
+}
+
+bool Animator::AboutToShow() const {
+    GameObject* o = gameObject();
+    return o && !IsShown() && !IsDestroyed() && o->ActiveInHierarchy() && Lifecycle::IsLive(o);
+}
 
 void Animator::ReportOnce(const std::string& key, const std::string& message) const {
     if (!reported_.insert(key).second) return;
@@ -83,20 +105,34 @@ int Animator::Parameter(const std::string& name, AnimatorParameterType type, con
                                                 type == AnimatorParameterType::Bool ? "bool" : "trigger"));
         return -1;
     }
-    if (values_.size() != controller->parameters.size()) return -1;  // never shown yet
     return i;
 }
 
+void Animator::WriteParameter(int index, char value) {
+    if (index < 0) return;
+    if (running_ && static_cast<size_t>(index) < values_.size()) {
+        values_[index] = value;
+    } else if (AboutToShow()) {
+        if (pendingFrame_ != Time::FrameCount()) {
+            pendingValues_.clear();
+            pendingState_ = -1;
+        }
+        pendingFrame_ = Time::FrameCount();
+        pendingValues_.emplace_back(index, value);
+    }
+    // Otherwise hidden: showing starts the parameters over anyway.
+}
+
 void Animator::SetBool(const std::string& name, bool value) {
-    if (int i = Parameter(name, AnimatorParameterType::Bool, "SetBool"); i >= 0) values_[i] = value;
+    WriteParameter(Parameter(name, AnimatorParameterType::Bool, "SetBool"), value);
 }
 
 void Animator::SetTrigger(const std::string& name) {
-    if (int i = Parameter(name, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0) values_[i] = 1;
+    WriteParameter(Parameter(name, AnimatorParameterType::Trigger, "SetTrigger"), 1);
 }
 
 void Animator::ResetTrigger(const std::string& name) {
-    if (int i = Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0) values_[i] = 0;
+    WriteParameter(Parameter(name, AnimatorParameterType::Trigger, "ResetTrigger"), 0);
 }
 
 bool Animator::GetBool(const std::string& name) const {
@@ -113,7 +149,9 @@ bool Animator::IsTriggerSet(const std::string& name) const {
 
 const std::string& Animator::CurrentState() const {
     static const std::string kNone;
-    return controller && state_ >= 0 ? controller->states[state_].name : kNone;
+    return controller && state_ >= 0 && static_cast<size_t>(state_) < controller->states.size()
+               ? controller->states[state_].name
+               : kNone;
 }
 
 bool Animator::IsPlaying(const std::string& state) const { return running_ && state_ >= 0 && CurrentState() == state; }
@@ -122,6 +160,13 @@ void Animator::Play(const std::string& state) {
     int i = controller ? controller->FindState(state) : -1;
     if (i < 0) {
         ReportOnce("state:" + state, "Play: there is no state \"" + state + "\"");
+        return;
+    }
+    if (!running_ && AboutToShow()) {
+        // Another component's show hook ran first: play this instead of the default state.
+        if (pendingFrame_ != Time::FrameCount()) pendingValues_.clear();
+        pendingFrame_ = Time::FrameCount();
+        pendingState_ = i;
         return;
     }
     if (!running_) {
@@ -134,7 +179,9 @@ void Animator::Play(const std::string& state) {
 }
 
 const AnimationClip* Animator::Clip() const {
-    return controller && state_ >= 0 ? controller->states[state_].clip.Get() : nullptr;
+    return controller && state_ >= 0 && static_cast<size_t>(state_) < controller->states.size()
+               ? controller->states[state_].clip.Get()
+               : nullptr;
 }
 
 void Animator::Enter(int state) {
@@ -312,7 +359,7 @@ bool Animator::Step(double from, double to) {
 }
 
 void Animator::Advance(float dt) {
-    if (!running_ || !controller || state_ < 0) return;
+    if (!running_ || !Usable()) return;
     std::weak_ptr<bool> alive = AliveToken();
     if (TryTransition(finished_) && (alive.expired() || Stopped())) return;
 

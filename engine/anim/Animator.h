@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/AnimatorController.h"
@@ -83,7 +84,12 @@ private:
     void FireEvent(const AnimationEvent& event);
     bool TryTransition(bool atEnd);
     bool Stopped() const;
+    bool Usable() const;
+    // Being shown right now, but this component's own show hook has not run yet (another
+    // component's show hook is calling us).
+    bool AboutToShow() const;
     int Parameter(const std::string& name, AnimatorParameterType type, const char* what) const;
+    void WriteParameter(int index, char value);
     void ReportOnce(const std::string& key, const std::string& message) const;
 
     int state_ = -1;
@@ -95,6 +101,10 @@ private:
     uint64_t generation_ = 0;      // counts state entries, so an event that changes state is noticed
     uint64_t shownInPass_ = 0;     // shown during that animation pass: moves from the next one
     std::vector<char> values_;     // bools and set triggers, by parameter index
+    // Calls made while about to show, applied when shown (that frame only).
+    int pendingState_ = -1;
+    std::vector<std::pair<int, char>> pendingValues_;
+    uint64_t pendingFrame_ = 0;
     std::vector<Binding> bindings_;
     mutable std::set<std::string> reported_;
 

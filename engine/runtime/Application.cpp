@@ -97,7 +97,6 @@ void Application::DeliverNotices() {
     std::vector<Notice> notices = std::move(notices_);
     notices_.clear();
     for (Notice n : notices) {
-        for (auto& l : noticeListeners_) l(n);
         std::vector<Ref<Component>> targets;
         auto collect = [&](GameObject* o) {
             for (auto& c : o->Components())
@@ -108,6 +107,8 @@ void Application::DeliverNotices() {
                 for (auto& root : scene->Roots()) ForEachActive(root.get(), collect);
         for (auto& t : targets)
             if (Component* c = t.Get(); c && c->IsShown()) c->OnNotice(n);
+        // Services last: going to the background, the store checkpoints what the game saved.
+        for (auto& l : noticeListeners_) l(n);
     }
 }
 

@@ -38,8 +38,8 @@ public:
     void Quit() { quit_ = true; }
     bool QuitRequested() const { return quit_; }
 
-    // A notice is delivered at the start of the next frame, to listeners and then to the
-    // components of active objects.
+    // A notice is delivered at the start of the next frame, to the components of active
+    // objects and then to the listeners (engine services).
     void PostNotice(Notice notice) { notices_.push_back(notice); }
     // Delivers queued notices now: a platform about to sleep (minimised) lets the game save first.
     void DeliverPendingNotices() { DeliverNotices(); }

@@ -24,6 +24,7 @@ void Button::Describe(ClassBuilder<Button>& c) {
     c.Field("disabledSprite", &Button::disabledSprite);
     c.Field("disabledColor", &Button::disabledColor);
     c.Field("pressedScale", &Button::pressedScale);
+    c.Field("pressedContentOffset", &Button::pressedContentOffset);
     c.Operation("Click", &Button::Click);
     c.Operation("SetInteractable", &Button::SetInteractable);
 }
@@ -91,6 +92,12 @@ UiVisual Button::DrawVisual() const {
     else if (Image* image = TargetImage()) r = image->GetScreenRect();
     else return {};
     return UiVisual::ScaleAbout({r.x + r.w / 2, r.y + r.h / 2}, pressedScale);
+}
+
+UiVisual Button::ContentVisual() const {
+    if (!IsPressed() || (pressedContentOffset.x == 0 && pressedContentOffset.y == 0)) return {};
+    Vec3 k = gameObject()->transform.LossyScale();
+    return {1, {pressedContentOffset.x * k.x, pressedContentOffset.y * k.y}};
 }
 
 }  // namespace engine

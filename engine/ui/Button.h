@@ -20,6 +20,9 @@ public:
     SpriteRef disabledSprite;        // none: the image tinted with disabledColor
     Color disabledColor{0.79f, 0.76f, 0.72f, 0.85f};
     float pressedScale = 0.95f;
+    // Where the children move while held, in reference px: the art's pressed buttons have
+    // their face 7 px lower, so their labels want (0, -7).
+    Vec2 pressedContentOffset;
 
     // Fires onClick as a tap would (scripts, tutorials); nothing when hidden or not interactable.
     void Click();
@@ -27,6 +30,7 @@ public:
 
     Image* TargetImage() const;
     UiVisual DrawVisual() const override;
+    UiVisual ContentVisual() const override;
 
     void OnCreate() override { ApplyLook(); }
     void OnShow() override { ApplyLook(); }

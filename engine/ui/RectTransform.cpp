@@ -83,7 +83,8 @@ Vec2 RectTransform::AnchorReference(const Basis& b) {
 
 void RectTransform::Sync() {
     GameObject* o = gameObject();
-    if (!o) return;
+    // A canvas is placed by the screen mapping, not by its parent.
+    if (!o || o->GetComponent<Canvas>()) return;
     Basis now = CurrentBasis();
     if (laidOut_ && now == basis_) return;
     Vec3& local = o->transform.localPosition;

@@ -19,6 +19,8 @@ public:
     bool ReceivesAt(Vec2 screen) const;
     // How the control and its children are drawn now (a held button is smaller).
     virtual UiVisual DrawVisual() const { return {}; }
+    // Extra placement for the children only (a label following a pressed button's face).
+    virtual UiVisual ContentVisual() const { return {}; }
 
     void OnHide() override { pointer_ = {}; }
 

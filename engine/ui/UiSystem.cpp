@@ -44,6 +44,12 @@ void DrawNode(GameObject* o, UiDrawContext& ctx) {
         if (auto* s = dynamic_cast<Selectable*>(c.get())) ctx.visual = s->DrawVisual().Then(ctx.visual);
     for (auto& c : o->Components())
         if (auto* g = dynamic_cast<Graphic*>(c.get())) g->Draw(ctx);
+    if (o->ChildCount() == 0) {
+        ctx.visual = outer;
+        return;
+    }
+    for (auto& c : o->Components())
+        if (auto* s = dynamic_cast<Selectable*>(c.get())) ctx.visual = s->ContentVisual().Then(ctx.visual);
     for (auto& child : o->Children()) DrawNode(child.get(), ctx);
     ctx.visual = outer;
 }

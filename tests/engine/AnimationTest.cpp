@@ -44,6 +44,19 @@ public:
 };
 TINY_CLASS(AnimTestPaint);
 
+// Plays a state and sets a flag from its own show hook, which runs before the Animator's.
+class AnimTestStarter : public Component {
+public:
+    std::string state;
+    void OnShow() override {
+        Animator* a = gameObject()->GetComponent<Animator>();
+        a->Play(state);
+        a->SetBool("Flag", true);
+    }
+    static void Describe(ClassBuilder<AnimTestStarter>& c) { c.Field("state", &AnimTestStarter::state); }
+};
+TINY_CLASS(AnimTestStarter);
+
 namespace {
 
 constexpr float kTol = 1e-4f;
@@ -412,6 +425,20 @@ TEST_F(AnimationTest, HiddenAndShownAgainTheAnimatorRestartsItsDefaultStateAndPa
     Frames(10);
     a->SetActive(true);
     EXPECT_EQ(Anim()->CurrentState(), "CloudOut");
+}
+
+TEST_F(AnimationTest, PlayAndSetBoolFromAnotherComponentsShowHookAreKept) {
+    LogCapture log;
+    LoadSceneText("S", R"({"objects": [{"name": "A", "components": [{"type": "AnimTestStarter", "state": "Other"},
+        {"type": "Animator", "controller": {"states": [{"name": "Idle"}, {"name": "Other"}],
+                                            "parameters": [{"name": "Flag", "type": "bool"}]}}]}]})");
+    EXPECT_EQ(Anim()->CurrentState(), "Other");
+    EXPECT_TRUE(Anim()->GetBool("Flag"));
+    Find("A")->SetActive(false);
+    Find("A")->SetActive(true);
+    EXPECT_EQ(Anim()->CurrentState(), "Other");
+    EXPECT_TRUE(Anim()->GetBool("Flag"));
+    EXPECT_FALSE(log.Contains("while hidden"));
 }
 
 TEST_F(AnimationTest, ControllersShareByNameAndInstancesPlayOnTheirOwn) {

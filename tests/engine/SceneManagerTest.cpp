@@ -44,7 +44,7 @@ TEST_F(EngineTest, LoadSceneReplacesEveryOpenSceneAtTheEndOfTheFrame) {
     EXPECT_FALSE(oldMain);
     ASSERT_EQ(app->Scenes().Scenes().size(), 1u);
     EXPECT_NE(Find("Main"), nullptr);
-    EXPECT_NE(Find("Main"), static_cast<GameObject*>(oldMain.RawObject()));
+    EXPECT_NE(static_cast<Object*>(Find("Main")), oldMain.RawObject());
     EXPECT_EQ(Find("Island"), nullptr);
 }
 
