@@ -345,7 +345,7 @@ bool Animator::Step(double from, double to) {
     bool fromStart = eventsFromStart_;
     eventsFromStart_ = false;
     if (!clip) return true;
-    // A copy of the pointer is enough: clips are immutable and held by the controller.
+    // The clip outlives the loop: Advance holds its controller, which holds the clip.
     const std::vector<AnimationEvent>& events = clip->Events();
     for (const AnimationEvent& e : events) {
         bool after = fromStart ? e.time >= from - kEps : e.time > from + kEps;
@@ -361,10 +361,12 @@ bool Animator::Step(double from, double to) {
 void Animator::Advance(float dt) {
     if (!running_ || !Usable()) return;
     std::weak_ptr<bool> alive = AliveToken();
+    // Kept for this call even if an event's code replaces the controller.
+    AnimatorControllerPtr keep = controller;
     if (TryTransition(finished_) && (alive.expired() || Stopped())) return;
 
     double real = dt;
-    for (int hop = 0; hop < kMaxHops && !finished_; ++hop) {
+    for (int hop = 0; hop < kMaxHops && !finished_ && Usable(); ++hop) {
         const AnimatorState& st = controller->states[state_];
         const AnimationClip* clip = Clip();
         const double length = clip ? clip->Length() : 0;

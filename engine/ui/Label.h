@@ -49,6 +49,9 @@ public:
     // What the last rasterisation found (final size after shrinking, whether it fit).
     const LabelMetrics& Metrics() const { return metrics_; }
 
+    // Whether a picture of the text is held (on some renderer).
+    bool HasPicture() const { return texture_ != nullptr; }
+
     // Rasterisations made by all labels so far.
     static uint64_t RasterCount() { return rasterCount_; }
     // The CJK hint for labels that give none (the game's language).

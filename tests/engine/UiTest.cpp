@@ -313,7 +313,8 @@ TEST_F(UiTest, ALabelDrawsItsGlyphsInsideItsBoxOnly) {
       {"name": "Title", "components": [{"type": "RectTransform", "sizeDelta": [600, 120]},
                                        {"type": "Label", "text": "Hello <b>isles</b>", "fontSize": 72}]},
       {"name": "Left", "components": [{"type": "RectTransform", "anchoredPosition": [0, -300], "sizeDelta": [600, 100]},
-                                      {"type": "Label", "text": "Left", "alignment": "MiddleLeft"}]}
+                                      {"type": "Label", "text": "Left", "alignment": "MiddleLeft"}]},
+      {"name": "Free", "position": [540, 300], "components": [{"type": "Label", "text": "Free"}]}
     )"));
     Frames(1);
     Shot("label");
@@ -327,6 +328,24 @@ TEST_F(UiTest, ALabelDrawsItsGlyphsInsideItsBoxOnly) {
     EXPECT_GT(InkIn({left.x, left.y, 60, left.h}), 50) << "left aligned";
     EXPECT_EQ(InkIn({left.x + left.w - 100, left.y, 100, left.h}), 0);
     EXPECT_EQ(Get<Label>("Canvas/Title")->Metrics().missingGlyphs, 0);
+    // No rect of its own: the text's own size, centred on the object at (270, 150).
+    EXPECT_GT(InkIn({220, 130, 50, 40}), 20);
+    EXPECT_GT(InkIn({270, 130, 50, 40}), 20);
+    EXPECT_EQ(InkIn({150, 130, 60, 40}), 0);
+    EXPECT_EQ(InkIn({330, 130, 60, 40}), 0);
+}
+
+TEST_F(UiTest, LabelPicturesGoBeforeTheirRenderer) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"({"name": "T", "components": [{"type": "RectTransform"}, {"type": "Label", "text": "Bye"}]})"));
+    Frames(1);
+    Label* label = Get<Label>("Canvas/T");
+    EXPECT_TRUE(label->HasPicture());
+    // The renderer goes first; the label, destroyed later, must not free its picture again.
+    system.reset();
+    device.reset();
+    EXPECT_FALSE(label->HasPicture());
+    app->Scenes().UnloadAll();
 }
 
 TEST_F(UiTest, LabelsRasteriseOnlyWhenTheirPictureChanges) {

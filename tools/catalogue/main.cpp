@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "CatalogueCheck.h"
@@ -32,6 +33,8 @@ constexpr const char* kUsage =
 void PrintErrors(const std::vector<std::string>& errors, const char* label) {
     for (const std::string& e : errors) fmt::print(stderr, "{}: {}\n", label, e);
 }
+
+std::string Plural(size_t n, const char* word) { return fmt::format("{} {}{}", n, word, n == 1 ? "" : "s"); }
 
 std::string NameOf(const StructureData& data, int number) {
     if (number < 0 || static_cast<size_t>(number) >= data.structureData.size()) return "(not in the catalogue)";
@@ -79,12 +82,9 @@ int Find(CatalogueFile& file, const std::string& sprite) {
         fmt::print(stderr, "warning: there is no sprite named \"{}\" in the asset index\n", sprite);
     data.objectToBeFound = engine::SpriteRef(sprite);
     bool found = data.FindObject();
+    // FindObject's own log line says when nothing matched.
     fmt::print("{}\n", data.structureNum);
-    if (!found) {
-        fmt::print(stderr, "no structure has the icon \"{}\"; structureNum stays {}\n", sprite, data.structureNum);
-        return 1;
-    }
-    return 0;
+    return found ? 0 : 1;
 }
 
 int Check(const CatalogueFile& file) {
@@ -93,12 +93,28 @@ int Check(const CatalogueFile& file) {
     PrintErrors(report.errors, "error");
     const StructureData& data = file.Data();
     if (!report.errors.empty()) {
-        fmt::print(stderr, "{}: FAILED: {} errors, {} warnings\n", file.Path(), report.errors.size(), report.warnings.size());
+        fmt::print(stderr, "{}: FAILED: {}, {}\n", file.Path(), Plural(report.errors.size(), "error"),
+                   Plural(report.warnings.size(), "warning"));
         return 1;
     }
-    fmt::print("{}: ok: {} structures, {} tiers, {} warnings\n", file.Path(), data.structureData.size(), data.tiers.size(),
-               report.warnings.size());
+    fmt::print("{}: ok: {}, {}, {}\n", file.Path(), Plural(data.structureData.size(), "structure"),
+               Plural(data.tiers.size(), "tier"), Plural(report.warnings.size(), "warning"));
     return 0;
+}
+
+// CLI11 reports a misspelt command as a missing one; say what was typed instead.
+std::optional<std::string> UnknownCommand(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--assets") {
+            ++i;
+            continue;
+        }
+        if (a.empty() || a[0] == '-') continue;
+        if (a == "balance" || a == "find" || a == "check") return std::nullopt;
+        return "unknown command \"" + a + "\"";
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -130,13 +146,16 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        fmt::print(stderr, "catalogue: {}\n{}", e.what(), kUsage);
+        fmt::print(stderr, "catalogue: {}\n{}", UnknownCommand(argc, argv).value_or(e.what()), kUsage);
         return 2;
     }
 
-    if (!engine::AssetIndex::Current().Open(assets))
-        fmt::print(stderr, "warning: no asset index in {}: sprite and template names cannot be resolved "
-                           "(build the assets target or pass --assets DIR)\n", assets);
+    if (!engine::AssetIndex::Current().Open(assets)) {
+        fmt::print(stderr, "{}: no asset index in {}: sprite and template names cannot be resolved "
+                           "(build the assets target or pass --assets DIR)\n", check->parsed() ? "error" : "warning", assets);
+        // Every name would be reported; that says nothing about the file.
+        if (check->parsed()) return 1;
+    }
 
     CatalogueFile catalogue;
     if (!catalogue.Read(file)) {
