@@ -63,7 +63,9 @@ Image::Image(const Image& other)
 
 void Image::SetStateLook(Color tint, const SpriteRef* s) {
     tint_ = tint;
-    override_ = s ? *s : SpriteRef();
+    // Buttons set their look every frame: keep the loaded sprite when it stays the same.
+    const std::string& want = s ? s->Name() : std::string();
+    if (override_.Name() != want) override_ = s ? *s : SpriteRef();
 }
 
 Sprite* Image::DrawnSprite() const {

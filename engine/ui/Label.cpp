@@ -117,12 +117,13 @@ void Label::ReleaseAll(SDL_Renderer* renderer) {
 void Label::Rasterize(const Key& key) {
     ReleaseTexture();
     key_ = key;
+    keyText_ = text;
     hasKey_ = true;
     metrics_ = {};
-    if (key.text.empty()) return;
+    if (text.empty()) return;
 
     TextRequest request;
-    request.text = key.text;
+    request.text = text;
     request.richText = key.richText;
     request.fontSize = key.fontSize;
     request.color = SDL_Color{key.r, key.g, key.b, 255};
@@ -158,7 +159,6 @@ void Label::Draw(UiDrawContext& ctx) {
     if (color.a <= 0 || text.empty()) return;
     UiRect local = LocalRect();
     Key key;
-    key.text = text;
     key.fontSize = fontSize;
     key.minFontSize = minFontSize;
     key.lineSpacing = lineSpacing;
@@ -175,7 +175,7 @@ void Label::Draw(UiDrawContext& ctx) {
     key.b = Byte(color.b);
     key.language = language.empty() ? DefaultLanguage() : language;
     key.renderer = ctx.device.Sdl();
-    if (!hasKey_ || !(key == key_)) Rasterize(key);
+    if (!hasKey_ || !(key == key_) || keyText_ != text) Rasterize(key);
     if (!texture_) return;
 
     // The picture is the box (where it has a side) at canvas scale; anything else that

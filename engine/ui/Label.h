@@ -63,8 +63,8 @@ public:
     static void Describe(ClassBuilder<Label>& c);
 
 private:
+    // Everything but the text that the picture depends on.
     struct Key {
-        std::string text;
         float fontSize = 0, minFontSize = 0, lineSpacing = 0;
         float boxWidth = 0, boxHeight = 0, scale = 0;
         TextAnchor alignment = TextAnchor::MiddleCenter;
@@ -79,6 +79,7 @@ private:
     static void ReleaseAll(SDL_Renderer* renderer);
 
     Key key_;
+    std::string keyText_;
     bool hasKey_ = false;
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;

@@ -121,8 +121,12 @@ protected:
         EXPECT_NEAR(cream.b, 0xE6 / 255.0f, 0.02f);
         Color sea = at(30, 30);
         EXPECT_NEAR(sea.b, 0xE0 / 255.0f, 0.02f);
-        Color knob = at(540 - 370 + 0.4f * 740, 1920 / 2.0f - 60 - 720 + 360);
-        EXPECT_GT(knob.r + knob.g + knob.b, 0.5f) << "the knob sits at 40%";
+        // The slider spans x 170..910 and sits at y 540: its orange knob at 40%, the track beyond.
+        Color knob = at(170 + 0.4f * 740, 545);
+        EXPECT_GT(knob.r, 0.9f) << "the knob sits at 40%";
+        EXPECT_LT(knob.b, 0.4f);
+        Color track = at(170 + 0.6f * 740, 540);
+        EXPECT_GT(track.b, 0.5f);
     }
 };
 

@@ -1,0 +1,9 @@
+#include "game/build/Structure.h"
+
+namespace game {
+
+void Structure::Describe(engine::ClassBuilder<Structure>& c) { c.Field("fluffyActivity", &Structure::fluffyActivity); }
+
+TINY_CLASS(Structure);
+
+}  // namespace game

@@ -1,0 +1,117 @@
+#include "game/build/StructureData.h"
+
+#include <map>
+
+#include "engine/runtime/Log.h"
+
+namespace game {
+using engine::Json;
+using engine::Log;
+using engine::ReadContext;
+using engine::RecordBuilder;
+
+namespace {
+
+std::map<std::string, std::shared_ptr<StructureData>>& Cache() {
+    static std::map<std::string, std::shared_ptr<StructureData>> cache;
+    return cache;
+}
+
+// Designers read the tools' messages in English, whatever the game's language.
+std::string DisplayName(const StructureData::Data& d) { return d._name.EN.empty() ? "(no name)" : d._name.EN; }
+
+}  // namespace
+
+void StructureData::Data::Describe(RecordBuilder<Data>& r) {
+    r.Field("_name", &Data::_name);
+    r.Field("_icon", &Data::_icon);
+    r.Field("price", &Data::price);
+    r.Field("food", &Data::food);
+    r.Field("structurePrefab", &Data::structurePrefab);
+    r.Field("buildingType", &Data::buildingType);
+    r.Field("structureRating", &Data::structureRating);
+    r.Field("ratingRequirement", &Data::ratingRequirement);
+    r.Field("eventItem", &Data::eventItem);
+    r.Field("eventType", &Data::eventType);
+}
+
+void StructureData::Tier::Describe(RecordBuilder<Tier>& r) { r.Field("structures", &Tier::structures); }
+
+void StructureData::Describe(RecordBuilder<StructureData>& r) {
+    r.Field("structureData", &StructureData::structureData);
+    r.Field("objectToBeFound", &StructureData::objectToBeFound);
+    r.Field("structureNum", &StructureData::structureNum);
+    r.Field("tiers", &StructureData::tiers);
+}
+
+std::shared_ptr<StructureData> StructureData::FromText(const std::string& text, ReadContext& ctx) {
+    Json j;
+    try {
+        j = Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        // The parser's message carries the line and column, which is what a designer needs.
+        ctx.Error(std::string("not valid JSON: ") + e.what());
+        return nullptr;
+    }
+    if (!j.is_object()) {
+        ctx.Error("a structure catalogue is a JSON object, found " + engine::detail::JsonTypeName(j));
+        return nullptr;
+    }
+    auto data = std::make_shared<StructureData>();
+    engine::Codec<StructureData>::Read(j, *data, ctx);
+    return data;
+}
+
+std::shared_ptr<StructureData> StructureData::Load(const std::string& name) {
+    auto& cache = Cache();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto text = engine::AssetIndex::Current().ReadText(kKind, name);
+    if (!text) return nullptr;
+    ReadContext ctx("data/" + name + ".json");
+    ctx.unknownMembersAreErrors = true;  // authored content: a misspelt member is a mistake
+    auto data = FromText(*text, ctx);
+    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
+    if (!data) return nullptr;
+    cache[name] = data;
+    return data;
+}
+
+void StructureData::ClearCache() { Cache().clear(); }
+
+bool StructureData::FindObject() {
+    if (!objectToBeFound.IsSet()) {
+        Log::Warning("FindObject: objectToBeFound names no sprite; structureNum stays {}", structureNum);
+        return false;
+    }
+    // Icons are compared by sprite name, which is what makes two icons the same sprite.
+    bool found = false;
+    for (size_t i = 0; i < structureData.size(); ++i) {
+        if (structureData[i]._icon.Name() == objectToBeFound.Name()) {
+            structureNum = static_cast<int>(i);
+            found = true;
+        }
+    }
+    if (!found)
+        Log::Info("FindObject: no structure has the icon \"{}\"; structureNum stays {}", objectToBeFound.Name(),
+                  structureNum);
+    return found;
+}
+
+int StructureData::Balance() {
+    for (Tier& tier : tiers) tier.structures = {};
+    int skipped = 0;
+    for (size_t i = 0; i < structureData.size(); ++i) {
+        const Data& d = structureData[i];
+        if (d.eventItem) continue;
+        if (d.ratingRequirement < 0 || static_cast<size_t>(d.ratingRequirement) >= tiers.size()) {
+            Log::Warning("Balance: structure {} \"{}\" needs level {}, which has no tier (tier count {}); left out",
+                         i, DisplayName(d), d.ratingRequirement, tiers.size());
+            ++skipped;
+            continue;
+        }
+        tiers[static_cast<size_t>(d.ratingRequirement)].structures.push_back(static_cast<int>(i));
+    }
+    return skipped;
+}
+
+}  // namespace game
