@@ -21,7 +21,9 @@ class Image : public Graphic, public SpriteTarget, public FillTarget {
 public:
     SpriteRef sprite;
     float fillAmount = 1;
-    FillMethod fillMethod = FillMethod::None;  // Horizontal from the left, Vertical from the bottom, Radial360 clockwise from the top
+    // Horizontal from the left, Vertical from the bottom (both cut a sliced image too),
+    // Radial360 clockwise from the top (of the whole sprite, unsliced).
+    FillMethod fillMethod = FillMethod::None;
     SliceBorders slice;
     bool preserveAspect = false;
 
