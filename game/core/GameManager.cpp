@@ -12,7 +12,9 @@
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/services/Analytics.h"
+#include "game/core/HappinessPopUp.h"
 #include "game/save/SaveManager.h"
+#include "engine/scene/Instantiate.h"
 
 namespace game {
 using namespace engine;
@@ -73,6 +75,7 @@ void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
 }
 
 void GameManager::Describe(ClassBuilder<GameManager>& c) {
+    c.Field("structureData", &GameManager::structureData);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);
@@ -192,9 +195,12 @@ void GameManager::RayCaster() {
     Vec3 world = camera->ScreenToWorldPoint(Input::PointerPosition());
     Collider* hit = Physics::OverlapCircle({world.x, world.y}, kTapRadius);
     if (!hit) return;
-    const std::string& tag = hit->gameObject()->tag;
-    // Pop-ups, island events and build icons act on their tags as their parts arrive.
-    (void)tag;
+    GameObject* tapped = hit->gameObject();
+    const std::string& tag = tapped->tag;
+    if (tag == "HappinessPopUp") {
+        if (auto* popUp = tapped->GetComponent<HappinessPopUp>()) popUp->CollectHappiness();
+    }
+    // Island events and build icons act on their tags as their parts arrive.
 }
 
 // ---------------------------------------------------------------- island switch
@@ -289,6 +295,24 @@ void GameManager::UpdateRating() {
     SetLabel(islandRating.islandRatingTMP, std::to_string(d.islandRating) + " / " + std::to_string(need));
     if (Image* fill = islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(d.islandRating) / need);
     SetLabel(islandRating.islandLevelTMP, std::to_string(d.islandLevel + 1));
+}
+
+void GameManager::SpawnStar(int qty, GameObject* spawnLocation) { StartRoutine(SpawnStars(qty, spawnLocation)); }
+
+Routine GameManager::SpawnStars(int qty, Ref<GameObject> location) {
+    co_await Seconds(0.5);
+    Camera* camera = Camera::Main();
+    if (!location || !camera) co_return;
+    Vec2 at = camera->WorldToScreenPoint(location->transform.Position());
+    for (int i = 0; i < qty; ++i) SpawnFlyer(ui._star, at);
+}
+
+GameObject* GameManager::SpawnFlyer(const TemplateRef& flyer, Vec2 screen) {
+    Canvas* canvas = ui.canvas.Get();
+    if (!canvas) return nullptr;
+    GameObject* o = Instantiate(flyer, canvas->gameObject());
+    if (o) o->transform.SetPosition({screen.x, screen.y, 0});
+    return o;
 }
 
 // ---------------------------------------------------------------- panels

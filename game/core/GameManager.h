@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/build/StructureData.h"
 
 namespace game {
 
@@ -84,6 +85,7 @@ public:
 
     static inline GameManager* instance = nullptr;
 
+    engine::AssetRef<StructureData> structureData;
     int happinessCollectAmount = 0;
     float resetHours = 0;
     std::string currentIsland;
@@ -113,6 +115,11 @@ public:
     void Give10000() { AddHappiness(10000); }
     void AddRating();
     void UpdateRating();
+    // Stars fly from a world object's place on the screen to the level counter.
+    void SpawnStar(int qty, engine::GameObject* spawnLocation);
+    engine::Routine SpawnStars(int qty, engine::Ref<engine::GameObject> location);
+    // Creates a heart or star under the canvas at a screen point.
+    engine::GameObject* SpawnFlyer(const engine::TemplateRef& flyer, engine::Vec2 screen);
 
     // Panels, each behind the fade.
     void EnterShop();

@@ -1,0 +1,125 @@
+#include "game/core/HappinessPopUp.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/Time.h"
+#include "engine/scene/Instantiate.h"
+#include "game/core/GameManager.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void HappinessPopUp::Describe(ClassBuilder<HappinessPopUp>& c) {
+    c.Field("fluffyNum", &HappinessPopUp::fluffyNum);
+    c.Operation("CollectHappiness", &HappinessPopUp::CollectHappiness);
+    c.Operation("SetActiveFalse", &HappinessPopUp::SetActiveFalse);
+}
+TINY_CLASS(HappinessPopUp);
+
+void HappinessPopUp::CollectHappiness() {
+    if (collected_) return;
+    collected_ = true;
+    // The vanishing pop-up can no longer be hit, so it is never collected twice.
+    for (auto& c : gameObject()->Components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->enabled = false;
+
+    IslandController* island = IslandController::instance;
+    if (SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr) {
+        if (fluffyNum >= 0 && fluffyNum < static_cast<int>(record->activeFluffies.size()))
+            record->activeFluffies[fluffyNum].happinessCollected = true;
+        else
+            Log::Warning("a happiness pop-up names fluffy {}, which the island does not have", fluffyNum);
+    }
+    if (auto* animator = gameObject()->GetComponent<Animator>()) animator->Play("HappinessPopAway");
+    GameManager* gm = GameManager::instance;
+    if (gm) {
+        Camera* camera = Camera::Main();
+        Vec2 at = camera ? camera->WorldToScreenPoint(gameObject()->transform.Position()) : Vec2{};
+        for (int i = 0; i < gm->happinessCollectAmount; ++i) gm->SpawnFlyer(gm->ui.heart, at);
+    }
+    if (island) {
+        auto& list = island->happinessPopUps;
+        list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<GameObject>& r) { return r.Get() == gameObject(); }),
+                   list.end());
+    }
+    SaveManager::SaveGame();
+}
+
+void HappinessPopUp::SetActiveFalse() { Destroy(gameObject()); }
+
+void Flyer::OnFirstRun() {
+    Vec3 p = gameObject()->transform.Position();
+    p.x += Random::Range(-100.0f, 100.0f);
+    p.y += Random::Range(-100.0f, 100.0f);
+    p.z = -1;
+    gameObject()->transform.SetPosition(p);
+    Vec2 speed = SpeedRange();
+    randNum = Random::Range(speed.x, speed.y);
+    startPos = gameObject()->transform.localPosition;
+    timer = 0;
+    // The counter box's place, in the space of the flyer's parent (the canvas).
+    GameObject* target = Target();
+    GameObject* parent = gameObject()->Parent();
+    if (target && parent) pos = parent->transform.InverseTransformPoint(target->transform.Position());
+    else pos = startPos;
+    flying_ = true;
+}
+
+void Flyer::OnFrame() {
+    if (!flying_ || landed_) return;
+    timer += Time::DeltaTime() * randNum;
+    if (timer <= 1) gameObject()->transform.localPosition = Vec3::Lerp(startPos, pos, timer);
+    if (timer >= 0.9f) {
+        landed_ = true;
+        Land();
+        Destroy(gameObject());
+    }
+}
+
+void Flyer::OnDestroyed() {
+    if (landed_ || !flying_) return;
+    landed_ = true;
+    Land();
+}
+
+void Heart::Describe(ClassBuilder<Heart>&) {}
+TINY_CLASS(Heart);
+
+GameObject* Heart::Target() const {
+    GameManager* gm = GameManager::instance;
+    Label* label = gm ? gm->ui.happinessTMP.Get() : nullptr;
+    return label ? label->gameObject()->Parent() : nullptr;
+}
+
+void Heart::Land() {
+    if (GameManager* gm = GameManager::instance) {
+        gm->AddHappiness(5);
+    } else if (SaveManager::data) {
+        // Going with the main scene: pay straight into the record.
+        SaveManager::data->happiness = static_cast<int>(std::min<long long>(SaveManager::data->happiness + 5LL, INT32_MAX));
+        SaveManager::SaveGame();
+    }
+}
+
+void Star::Describe(ClassBuilder<Star>&) {}
+TINY_CLASS(Star);
+
+GameObject* Star::Target() const {
+    GameManager* gm = GameManager::instance;
+    Label* label = gm ? gm->islandRating.islandLevelTMP.Get() : nullptr;
+    return label ? label->gameObject()->Parent() : nullptr;
+}
+
+void Star::Land() {
+    if (GameManager* gm = GameManager::instance) gm->AddRating();
+}
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#pragma once
+// The pop-up over a fluffy whose happiness can be collected, and the hearts and stars that
+// fly into the counters. A flyer that has not landed when it goes (the main scene reloads,
+// the game quits) pays on its way out, so nothing earned is lost.
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/Math.h"
+
+namespace game {
+
+class HappinessPopUp : public engine::Behaviour {
+public:
+    int fluffyNum = 0;
+
+    void CollectHappiness();
+    void SetActiveFalse();
+    bool Collected() const { return collected_; }
+    static void Describe(engine::ClassBuilder<HappinessPopUp>& c);
+
+private:
+    bool collected_ = false;
+};
+
+// Shared flight of hearts and stars: from a little off the start point to the counter, landing
+// nine tenths of the way there.
+class Flyer : public engine::Behaviour {
+public:
+    void OnFirstRun() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
+
+protected:
+    virtual engine::Vec2 SpeedRange() const = 0;
+    virtual engine::GameObject* Target() const = 0;
+    virtual void Land() = 0;
+
+    engine::Vec3 pos;
+    float timer = 0;
+    engine::Vec3 startPos;
+    float randNum = 1;
+
+private:
+    bool landed_ = false;
+    bool flying_ = false;
+};
+
+class Heart : public Flyer {
+public:
+    static void Describe(engine::ClassBuilder<Heart>& c);
+
+protected:
+    engine::Vec2 SpeedRange() const override { return {0.8f, 1.5f}; }
+    engine::GameObject* Target() const override;
+    void Land() override;
+};
+
+class Star : public Flyer {
+public:
+    static void Describe(engine::ClassBuilder<Star>& c);
+
+protected:
+    engine::Vec2 SpeedRange() const override { return {1.0f, 2.0f}; }
+    engine::GameObject* Target() const override;
+    void Land() override;
+};
+
+}  // namespace game

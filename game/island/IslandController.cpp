@@ -1,0 +1,327 @@
+#include "game/island/IslandController.h"
+
+#include <algorithm>
+
+#include "engine/core/Scene.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/Time.h"
+#include "engine/scene/Instantiate.h"
+#include "game/build/Structure.h"
+#include "game/core/HappinessPopUp.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void IslandController::IslandUpgrade::Describe(RecordBuilder<IslandUpgrade>& r) {
+    r.Field("_upgradeStructure", &IslandUpgrade::_upgradeStructure);
+    r.Field("cost", &IslandUpgrade::cost);
+    r.Field("rating", &IslandUpgrade::rating);
+    r.Field("buyObject", &IslandUpgrade::buyObject);
+}
+
+void IslandController::IslandSlot::Describe(RecordBuilder<IslandSlot>& r) {
+    r.Field("structureNum", &IslandSlot::structureNum);
+    r.Field("_structure", &IslandSlot::_structure);
+    r.Field("structureTransform", &IslandSlot::structureTransform);
+}
+
+void IslandController::Spawn::Describe(RecordBuilder<Spawn>& r) {
+    r.Field("spawnedObject", &Spawn::spawnedObject);
+    r.Field("spawnTransform", &Spawn::spawnTransform);
+}
+
+void IslandController::EventPopUp::Describe(RecordBuilder<EventPopUp>& r) {
+    r.Field("eventObject", &EventPopUp::eventObject);
+    r.Field("percentage", &EventPopUp::percentage);
+    r.Field("initialSpawnOnly", &EventPopUp::initialSpawnOnly);
+}
+
+void IslandController::Describe(ClassBuilder<IslandController>& c) {
+    c.Field("location", &IslandController::location);
+    c.Field("islandUpgrades", &IslandController::islandUpgrades);
+    c.Field("islandFluffies", &IslandController::islandFluffies);
+    c.Field("emptySlotFluffies", &IslandController::emptySlotFluffies);
+    c.Field("islandSlots", &IslandController::islandSlots);
+    c.Field("eventSpawnSeconds", &IslandController::eventSpawnSeconds);
+    c.Field("events", &IslandController::events);
+    c.Field("spawns", &IslandController::spawns);
+    c.Operation("SetupIsland", &IslandController::SetupIsland);
+    c.Operation("LoadFluffy", &IslandController::LoadFluffy);
+    c.Operation("DisplayFood", &IslandController::DisplayFood);
+}
+TINY_CLASS(IslandController);
+
+namespace {
+
+const StructureData::Data* Catalogue(int structureNum) {
+    GameManager* gm = GameManager::instance;
+    StructureData* data = gm ? gm->structureData.Get() : nullptr;
+    if (!data || structureNum < 0 || structureNum >= static_cast<int>(data->structureData.size())) return nullptr;
+    return &data->structureData[structureNum];
+}
+
+double HoursSince(double oa) {
+    return static_cast<double>(Clock::Current().Now() - OADate::ToLocal(oa)) / 3'600'000.0;
+}
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+}  // namespace
+
+std::string IslandController::SceneName() const {
+    Scene* scene = gameObject()->GetScene();
+    return scene ? scene->Name() : std::string();
+}
+
+void IslandController::OnDestroyed() {
+    if (instance == this) instance = nullptr;
+}
+
+void IslandController::OnCreate() {
+    instance = this;
+    GameManager* gm = GameManager::instance;
+    if (!gm || !SaveManager::data) {
+        Log::Error("an island opened without the main scene");
+        return;
+    }
+    std::string name = SceneName();
+    if (SaveManager::IslandSave* record = SaveManager::GetIsland(name)) {
+        if (record->islandSlotStructure.size() < islandSlots.size()) record->islandSlotStructure.resize(islandSlots.size(), -1);
+    } else {
+        SaveManager::data->islandSaves.emplace_back(name, static_cast<int>(islandSlots.size()));
+        SaveManager::SaveGame();
+        Show(gm->ui.fireWorks, true);
+    }
+    gm->currentIsland = name;
+    gm->currectionLocation = location;
+    SetupIsland();
+}
+
+int IslandController::FoodOfSlots() const {
+    int food = 0;
+    for (const IslandSlot& slot : islandSlots)
+        if (const StructureData::Data* d = Catalogue(slot.structureNum)) food += d->food;
+    return food;
+}
+
+void IslandController::SetupIsland() {
+    GameManager* gm = GameManager::instance;
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    if (!gm || !record) return;
+    SaveManager::Data& d = *SaveManager::data;
+    double elapsedHours = HoursSince(record->lastResetOA);
+
+    totalFood = 0;
+    LoadIsland();
+    totalFood = FoodOfSlots();
+    gm->resetHours = (d.mapTutorial || d.fishingTutorialPart02Completed) ? 2.0f : 0.0f;
+
+    if (elapsedHours >= gm->resetHours) {
+        if (record->fluffyCount < totalFood) {
+            int n = Random::Range(1, 3);
+            Show(gm->ui.newFluffyPopUp, true);
+            if (Label* qty = gm->ui.newFluffyQty.Get()) qty->SetText(std::to_string(n));
+            record->fluffyCount += n;
+            gm->Wait = true;
+        } else if (record->fluffyCount > totalFood) {
+            int n = record->fluffyCount - totalFood;
+            Show(gm->ui.fluffyLeftPopUp, true);
+            if (Label* qty = gm->ui.lessFluffyQty.Get()) qty->SetText(std::to_string(n));
+            record->fluffyCount = totalFood;
+            gm->Wait = true;
+        }
+        record->activeFluffies.clear();
+        record->fishCaughtCount = 0;
+        record->lastResetOA = Clock::Current().NowOA();
+        record->islandEvents.clear();
+        RandomFluffy(record->fluffyCount, false);
+        SaveManager::SaveGame();
+    }
+
+    // The next upgrade is offered a day after the last one, once the tutorial is done.
+    if (HoursSince(record->lastUpgradeOA) >= 24.0 && d.tutorialPart2Completed && record->upgradeLevel >= 0 &&
+        record->upgradeLevel < static_cast<int>(islandUpgrades.size()))
+        Show(islandUpgrades[record->upgradeLevel].buyObject, true);
+
+    LoadFluffy();
+    DisplayFood();
+    fishCaught = record->fishCaughtCount;
+    SaveManager::SaveGame();
+}
+
+void IslandController::LoadIsland() {
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    if (!record) return;
+    for (size_t s = 0; s < record->islandSlotStructure.size(); ++s) {
+        int num = record->islandSlotStructure[s];
+        if (s >= islandSlots.size()) {
+            // A record with more slots than the island: kept as it is, shown as far as it fits.
+            Log::Warning("{}: the save has a structure in slot {}, which this island does not have", SceneName(), s);
+            continue;
+        }
+        IslandSlot& slot = islandSlots[s];
+        slot.structureNum = num;
+        if (num < 0) continue;
+        const StructureData::Data* data = Catalogue(num);
+        if (!data) {
+            Log::Warning("{}: slot {} holds structure {}, which the catalogue does not have; it is left empty", SceneName(), s, num);
+            continue;
+        }
+        if (!slot.structureTransform) continue;
+        slot._structure.Reset(Instantiate(data->structurePrefab, slot.structureTransform.Get()));
+    }
+    int shown = std::clamp(record->upgradeLevel, 0, static_cast<int>(islandUpgrades.size()));
+    if (record->upgradeLevel > shown)
+        Log::Warning("{}: the save has {} upgrades, the island {}", SceneName(), record->upgradeLevel, islandUpgrades.size());
+    for (int u = 0; u < shown; ++u) Show(islandUpgrades[u]._upgradeStructure, true);
+}
+
+void IslandController::RandomFluffy(int fluffyCount, bool happinessPopUp) {
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    if (!record || fluffyCount <= 0) return;
+    using Place = SaveManager::IslandSave::ActiveFluffy;
+    std::vector<Place> candidates;
+    std::vector<int> emptySlots;
+    for (size_t s = 0; s < islandSlots.size(); ++s) {
+        GameObject* content = islandSlots[s]._structure.Get();
+        if (!content) {
+            emptySlots.push_back(static_cast<int>(s));
+            continue;
+        }
+        if (auto* structure = content->GetComponent<Structure>())
+            for (size_t j = 0; j < structure->fluffyActivity.size(); ++j) {
+                GameObject* spot = structure->fluffyActivity[j].Get();
+                if (spot && !spot->ActiveInHierarchy())
+                    candidates.emplace_back(static_cast<int>(s), islandSlots[s].structureNum, static_cast<int>(j), happinessPopUp);
+            }
+    }
+    for (int s : emptySlots)
+        if (!emptySlotFluffies.empty())
+            candidates.emplace_back(s, -1, Random::Range(0, static_cast<int>(emptySlotFluffies.size())), happinessPopUp);
+    for (size_t u = 0; u < islandUpgrades.size(); ++u) {
+        GameObject* upgrade = islandUpgrades[u]._upgradeStructure.Get();
+        if (!upgrade || !upgrade->ActiveInHierarchy()) continue;
+        if (auto* structure = upgrade->GetComponent<Structure>())
+            for (size_t j = 0; j < structure->fluffyActivity.size(); ++j) {
+                GameObject* spot = structure->fluffyActivity[j].Get();
+                if (spot && !spot->ActiveInHierarchy())
+                    candidates.emplace_back(-1, static_cast<int>(u), static_cast<int>(j), happinessPopUp);
+            }
+    }
+    for (size_t i = 0; i < islandFluffies.size(); ++i) {
+        GameObject* figure = islandFluffies[i].Get();
+        if (figure && !figure->ActiveInHierarchy()) candidates.emplace_back(-1, -1, static_cast<int>(i), happinessPopUp);
+    }
+    // Never more fluffies than the island has places for.
+    int placed = std::min<int>(fluffyCount, static_cast<int>(candidates.size()));
+    for (int k = 0; k < placed; ++k) {
+        int pick = Random::Range(0, static_cast<int>(candidates.size()));
+        record->activeFluffies.push_back(candidates[pick]);
+        candidates.erase(candidates.begin() + pick);
+    }
+}
+
+GameObject* IslandController::FluffyAt(int slotNum, int structureNum, int fluffyNum) {
+    auto spotOf = [](GameObject* host, int j) -> GameObject* {
+        if (!host) return nullptr;
+        auto* structure = host->GetComponent<Structure>();
+        if (!structure || j < 0 || j >= static_cast<int>(structure->fluffyActivity.size())) return nullptr;
+        return structure->fluffyActivity[j].Get();
+    };
+    if (slotNum >= 0) {
+        if (slotNum >= static_cast<int>(islandSlots.size())) return nullptr;
+        IslandSlot& slot = islandSlots[slotNum];
+        if (structureNum >= 0) return spotOf(slot._structure.Get(), fluffyNum);
+        if (fluffyNum < 0 || fluffyNum >= static_cast<int>(emptySlotFluffies.size()) || !slot.structureTransform) return nullptr;
+        if (GameObject* old = slot._structure.Get()) DestroyNow(old);
+        slot._structure.Reset(Instantiate(emptySlotFluffies[fluffyNum], slot.structureTransform.Get()));
+        return slot._structure.Get();
+    }
+    if (structureNum >= 0) {
+        if (structureNum >= static_cast<int>(islandUpgrades.size())) return nullptr;
+        return spotOf(islandUpgrades[structureNum]._upgradeStructure.Get(), fluffyNum);
+    }
+    if (fluffyNum < 0 || fluffyNum >= static_cast<int>(islandFluffies.size())) return nullptr;
+    return islandFluffies[fluffyNum].Get();
+}
+
+void IslandController::LoadFluffy() {
+    GameManager* gm = GameManager::instance;
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    activeFluffy.clear();
+    for (const Ref<GameObject>& p : happinessPopUps)
+        if (GameObject* o = p.Get()) Destroy(o);
+    happinessPopUps.clear();
+    if (!record || !gm) return;
+    for (size_t k = 0; k < record->activeFluffies.size(); ++k) {
+        const auto& place = record->activeFluffies[k];
+        GameObject* fluffy = FluffyAt(place.slotNum, place.structureNum, place.fluffyNum);
+        activeFluffy.emplace_back(fluffy);
+        if (!fluffy) {
+            // Kept in the record; shown again once the place exists (or the next reset).
+            Log::Warning("{}: fluffy {} stands at ({}, {}, {}), which names no object here", SceneName(), k, place.slotNum,
+                         place.structureNum, place.fluffyNum);
+            continue;
+        }
+        fluffy->SetActive(true);
+        if (place.happinessCollected) continue;
+        Vec3 at = fluffy->transform.Position() + Vec3{0, 0.5f, 0};
+        if (GameObject* popUp = Instantiate(gm->ui.happinessPopUp, at, fluffy->transform.Rotation())) {
+            if (auto* h = popUp->GetComponent<HappinessPopUp>()) h->fluffyNum = static_cast<int>(k);
+            happinessPopUps.emplace_back(popUp);
+        }
+    }
+}
+
+void IslandController::DisplayFood() {
+    totalFood = FoodOfSlots();
+    GameManager* gm = GameManager::instance;
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    Label* label = gm ? gm->ui.foodTMP.Get() : nullptr;
+    if (!label || !record) return;
+    label->color = record->fluffyCount > totalFood ? Color(0.93f, 0.28f, 0.28f, 1) : Color(0.2f, 0.2f, 0.2f, 1);
+    label->SetText(std::to_string(record->fluffyCount) + " / " + std::to_string(totalFood));
+}
+
+void IslandController::OnFrame() {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !SaveManager::data) return;
+    SaveManager::Data& d = *SaveManager::data;
+    float dt = Time::DeltaTime();
+
+    timer += dt;
+    if (timer >= eventSpawnSeconds) {
+        timer = 0;
+        if (d.tutorialPart1Completed && d.fishingTutorialPart02Completed) eventSpawnSeconds += 5;
+    }
+
+    GameObject* button = gm->ui.fishingButton.Get();
+    if (fishCaught != 0) {
+        if (!gm->FishingOpened) fishingTimer += dt;
+        if (fishingTimer >= fishCaught * 15.0f) {
+            fishingTimer = 0;
+            if (button) button->SetActive(true);
+        }
+    } else if (!d.fishingTutorialPart01Completed) {
+        if (!d.tutorialPart2Completed) return;
+        fishingTimer += dt;
+        GameObject* tutorial = gm->ui.fishingTutorial.Get();
+        if (fishingTimer >= 5.0f && !(tutorial && tutorial->ActiveInHierarchy())) {
+            fishingTimer = 0;
+            if (GameObject* popUp = gm->ui.fishingPopUpTutorial.Get()) popUp->SetActive(true);
+            if (button) button->SetActive(true);
+            d.fishingTutorialPart01Completed = true;
+            SaveManager::SaveGame();
+        }
+    } else if (!gm->FishingOpened) {
+        fishingTimer += dt;
+        if (fishingTimer >= 15.0f && button) button->SetActive(true);
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,83 @@
+#pragma once
+// The controller of one island scene: binds the scene to its save record, rebuilds the
+// structures and upgrades, runs the population reset when it is due, places the fluffies
+// with their happiness pop-ups, shows the food, and paces the fishing button.
+#include <string>
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/Template.h"
+#include "game/core/GameManager.h"
+
+namespace game {
+
+class IslandController : public engine::Behaviour {
+public:
+    struct IslandUpgrade {
+        engine::Ref<engine::GameObject> _upgradeStructure;
+        int cost = 0;
+        int rating = 0;
+        engine::Ref<engine::GameObject> buyObject;
+        static void Describe(engine::RecordBuilder<IslandUpgrade>& r);
+    };
+    struct IslandSlot {
+        int structureNum = -1;
+        engine::Ref<engine::GameObject> _structure;
+        engine::Ref<engine::GameObject> structureTransform;
+        static void Describe(engine::RecordBuilder<IslandSlot>& r);
+    };
+    struct Spawn {
+        engine::Ref<engine::GameObject> spawnedObject;
+        engine::Ref<engine::GameObject> spawnTransform;
+        static void Describe(engine::RecordBuilder<Spawn>& r);
+    };
+    struct EventPopUp {
+        engine::TemplateRef eventObject;
+        int percentage = 0;
+        bool initialSpawnOnly = false;
+        static void Describe(engine::RecordBuilder<EventPopUp>& r);
+    };
+
+    static inline IslandController* instance = nullptr;
+
+    GameManager::Location location = GameManager::Location::GreenIsle;
+    std::vector<IslandUpgrade> islandUpgrades;
+    std::vector<engine::Ref<engine::GameObject>> islandFluffies;
+    std::vector<engine::TemplateRef> emptySlotFluffies;
+    std::vector<IslandSlot> islandSlots;
+    int totalFood = 0;
+    int eventSpawnSeconds = 30;
+    std::vector<engine::Ref<engine::GameObject>> activeFluffy;
+    std::vector<engine::Ref<engine::GameObject>> happinessPopUps;
+    std::vector<EventPopUp> events;
+    std::vector<int> eventPop;
+    std::vector<Spawn> spawnsAvailable;
+    std::vector<Spawn> spawns;
+    float fishingTimer = 0;
+    int fishCaught = 0;
+    float timer = 0;
+
+    void SetupIsland();
+    void LoadIsland();
+    void RandomFluffy(int fluffyCount, bool happinessPopUp);
+    void LoadFluffy();
+    void DisplayFood();
+
+    // The scene this controller belongs to: the island's key in the save record.
+    std::string SceneName() const;
+
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnDestroyed() override;
+
+    static void Describe(engine::ClassBuilder<IslandController>& c);
+
+private:
+    // The fluffy object of a place, or nullptr (logged once) when the place names nothing.
+    engine::GameObject* FluffyAt(int slotNum, int structureNum, int fluffyNum);
+    int FoodOfSlots() const;
+};
+
+}  // namespace game

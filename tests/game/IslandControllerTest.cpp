@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include "engine/physics/Collider.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Random.h"
+#include "engine/storage/SettingsStore.h"
+#include "engine/ui/Label.h"
+#include "game/build/StructureData.h"
+#include "game/core/GameManager.h"
+#include "game/core/HappinessPopUp.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+using game::GameManager;
+using game::IslandController;
+using game::SaveManager;
+
+namespace {
+
+const char* kMain = R"({"objects": [
+  {"name": "Camera", "components": [{"type": "Camera"}]},
+  {"name": "GM", "components": [{"type": "GameManager", "structureData": "cat", "happinessCollectAmount": 3,
+     "islandScenes": ["Isle"],
+     "islandRating": {"RatingRequirement": [3, 5, 8]},
+     "ui": {"canvas": {"ref": 1}, "happinessTMP": {"ref": 3}, "happinessPopUp": "PopUp", "heart": "Heart",
+            "newFluffyPopUp": {"ref": 5}, "newFluffyQty": {"ref": 6}, "fluffyLeftPopUp": {"ref": 7}, "lessFluffyQty": {"ref": 8},
+            "foodTMP": {"ref": 9}}}]},
+  {"name": "Canvas", "components": [{"type": "Canvas", "id": 1}], "children": [
+    {"name": "Counter", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [200, -80]}],
+     "children": [{"name": "Happiness", "components": [{"type": "Label", "id": 3}]}]},
+    {"id": 5, "name": "NewFluffies", "active": false, "children": [{"name": "Qty", "components": [{"type": "Label", "id": 6}]}]},
+    {"id": 7, "name": "FluffiesLeft", "active": false, "children": [{"name": "Qty", "components": [{"type": "Label", "id": 8}]}]},
+    {"name": "Food", "components": [{"type": "Label", "id": 9}]}]}]})";
+
+// Food 3 and 2; the hut has two spots for fluffies.
+const char* kCatalogue = R"({"structureData": [
+  {"price": 100, "food": 3, "structurePrefab": "Hut"},
+  {"price": 50, "food": 2, "structurePrefab": "Hut"}]})";
+
+const char* kHut = R"({"name": "Hut", "components": [{"type": "Structure", "fluffyActivity": [{"ref": 2}, {"ref": 3}]}],
+  "children": [{"id": 2, "name": "Spot 0", "active": false}, {"id": 3, "name": "Spot 1", "active": false}]})";
+
+// Two slots, two free fluffies.
+const char* kIsle = R"({"objects": [
+  {"name": "Controller", "components": [{"type": "IslandController", "location": "PirateIsle",
+     "islandFluffies": [{"ref": 20}, {"ref": 21}], "emptySlotFluffies": ["EmptyFluffy"],
+     "islandSlots": [{"structureTransform": {"ref": 10}}, {"structureTransform": {"ref": 11}}]}]},
+  {"id": 10, "name": "Slot 0", "position": [-1, 0]},
+  {"id": 11, "name": "Slot 1", "position": [1, 0]},
+  {"id": 20, "name": "Free 0", "position": [0, 2], "active": false},
+  {"id": 21, "name": "Free 1", "position": [0, -2], "active": false}]})";
+
+class IslandTest : public test::EngineTest {
+protected:
+    IslandTest() {
+        SettingsStore::SetCurrent(&store);
+        app->GetClock().Set(*CivilTime::Parse("2026-12-23T10:00:00"));
+        AddScene("GameManager", kMain);
+        AddScene("Isle", kIsle);
+        AssetIndex::Current().AddInMemory(AssetKind::Data, "cat", kCatalogue);
+        AddTemplate("Hut", kHut);
+        AddTemplate("EmptyFluffy", R"({"name": "EmptyFluffy"})");
+        AddTemplate("PopUp", R"({"name": "PopUp", "tag": "HappinessPopUp", "components": [
+            {"type": "HappinessPopUp"}, {"type": "CircleCollider", "radius": 0.3}]})");
+        AddTemplate("Heart", R"({"name": "Heart", "components": [{"type": "RectTransform"}, {"type": "Heart"}]})");
+        Random::Seed(3);
+    }
+    ~IslandTest() override {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        game::StructureData::ClearCache();
+        SettingsStore::SetCurrent(nullptr);
+    }
+    // Starts the game with a record whose island "Isle" has these members.
+    void Start(const std::string& island, const std::string& more = "\"mapTutorial\": true") {
+        store.SetString("save", R"({"islandSaves": [{"islandName": "Isle", )" + island + "}], " + more + "}");
+        app->Scenes().LoadNow("GameManager", false);
+        Frames(2);
+        island_ = IslandController::instance;
+        ASSERT_NE(island_, nullptr);
+    }
+    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
+    std::string Text(const char* path) { return Get<Label>(path)->text; }
+    bool Shown(const char* path) { return Find(path) && Find(path)->ActiveInHierarchy(); }
+
+    SettingsStore store{std::string()};
+    IslandController* island_ = nullptr;
+    LogCapture log;
+};
+
+const char* kDue = R"("lastResetOA": 46300.0, "lastUpgradeOA": 46300.0)";  // long ago
+const char* kRecent = R"("lastResetOA": 46379.41, "lastUpgradeOA": 46379.41)";  // 2026-12-23 09:50
+
+}  // namespace
+
+TEST_F(IslandTest, ADueResetMovesThePopulationTowardTheFood) {
+    struct Case {
+        int population;
+        const char* slots;
+        int food;
+        int minAfter, maxAfter;
+        const char* popUp;
+    } cases[] = {
+        {4, "[0, 1]", 5, 5, 6, "NewFluffies"},   // fewer: one or two arrive
+        {3, "[1, -1]", 2, 2, 2, "FluffiesLeft"},  // more: down to the food at once
+        {5, "[0, 1]", 5, 5, 5, nullptr},          // equal: no pop-up
+    };
+    for (const Case& c : cases) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        Start(std::string(R"("fluffyCount": )") + std::to_string(c.population) + R"(, "islandSlotStructure": )" + c.slots +
+              ", " + kDue + R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": true}],
+                 "islandEvents": [{"islandSlotNum": 0, "eventNum": 1}], "fishCaughtCount": 4)");
+        SaveManager::IslandSave& r = Record();
+        EXPECT_GE(r.fluffyCount, c.minAfter) << c.population;
+        EXPECT_LE(r.fluffyCount, c.maxAfter) << c.population;
+        EXPECT_EQ(island_->totalFood, c.food);
+        EXPECT_EQ(Shown("Canvas/NewFluffies"), c.popUp && std::string(c.popUp) == "NewFluffies");
+        EXPECT_EQ(Shown("Canvas/FluffiesLeft"), c.popUp && std::string(c.popUp) == "FluffiesLeft");
+        if (c.popUp) EXPECT_TRUE(GameManager::instance->Wait);
+        EXPECT_EQ(r.fishCaughtCount, 0);
+        EXPECT_TRUE(r.islandEvents.empty());
+        EXPECT_NEAR(r.lastResetOA, app->GetClock().NowOA(), 1.0 / 86400) << "the reset is stamped now";
+        // Every fluffy placed anew with its pop-up; never more than the island has places.
+        int places = 2 /* free */ + 2 * 2 /* hut spots */;
+        if (std::string(c.slots) == "[1, -1]") places = 2 + 2 + 1;
+        EXPECT_EQ(static_cast<int>(r.activeFluffies.size()), std::min(r.fluffyCount, places));
+        EXPECT_EQ(island_->happinessPopUps.size(), r.activeFluffies.size());
+        EXPECT_EQ(island_->activeFluffy.size(), r.activeFluffies.size());
+        for (auto& f : r.activeFluffies) EXPECT_FALSE(f.happinessCollected);
+        EXPECT_EQ(Text("Canvas/Food"), std::to_string(r.fluffyCount) + " / " + std::to_string(c.food));
+    }
+}
+
+TEST_F(IslandTest, NoResetBeforeItIsDueOrWithTheClockSetBack) {
+    Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [0, -1], )") + kRecent +
+          R"(, "activeFluffies": [{"slotNum": 0, "structureNum": 0, "fluffyNum": 1, "happinessCollected": false}])");
+    EXPECT_EQ(Record().fluffyCount, 1);
+    ASSERT_EQ(Record().activeFluffies.size(), 1u);
+    EXPECT_TRUE(Find("Slot 0/Hut/Spot 1")->ActiveSelf()) << "the stored place is shown";
+    EXPECT_FALSE(Find("Slot 0/Hut/Spot 0")->ActiveSelf());
+    EXPECT_EQ(island_->happinessPopUps.size(), 1u);
+
+    // resetHours 0 (no tutorials seen) but the clock is behind the last reset: still no reset.
+    app->Scenes().UnloadAll();
+    SaveManager::data.reset();
+    Start(R"("fluffyCount": 1, "islandSlotStructure": [0, -1], "lastResetOA": 46400.0, "lastUpgradeOA": 46400.0)", R"("mapTutorial": false)");
+    EXPECT_EQ(GameManager::instance->resetHours, 0.0f);
+    EXPECT_EQ(Record().lastResetOA, 46400.0);
+}
+
+TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollectedTwice) {
+    Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [-1, -1], )") + kRecent +
+          R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 1, "happinessCollected": false}])",
+          R"("mapTutorial": true, "happiness": 100)");
+    ASSERT_EQ(island_->happinessPopUps.size(), 1u);
+    GameObject* popUp = island_->happinessPopUps[0].Get();
+    EXPECT_EQ(popUp->transform.Position(), (Vec3{0, -1.5f, 0})) << "half a unit above its fluffy";
+    auto* h = popUp->GetComponent<game::HappinessPopUp>();
+    h->CollectHappiness();
+    h->CollectHappiness();
+    EXPECT_TRUE(Record().activeFluffies[0].happinessCollected);
+    EXPECT_TRUE(island_->happinessPopUps.empty());
+    EXPECT_FALSE(popUp->GetComponent<CircleCollider>()->enabled);
+    std::vector<int> balances;
+    for (int i = 0; i < 120; ++i) {
+        Frames(1);
+        if (balances.empty() || balances.back() != SaveManager::data->happiness) balances.push_back(SaveManager::data->happiness);
+    }
+    EXPECT_EQ(balances, (std::vector<int>{100, 105, 110, 115})) << "three hearts, five each, one at a time";
+    EXPECT_EQ(Text("Canvas/Counter/Happiness"), "115");
+}
+
+TEST_F(IslandTest, HeartsStillFlyingWhenTheGameRestartsPayOnTheirWayOut) {
+    Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [-1, -1], )") + kRecent +
+          R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": false}])",
+          R"("mapTutorial": true, "happiness": 100)");
+    island_->happinessPopUps[0]->GetComponent<game::HappinessPopUp>()->CollectHappiness();
+    Frames(2);
+    app->Scenes().LoadScene("GameManager");
+    Frames(2);
+    EXPECT_EQ(SaveManager::data->happiness, 115) << "the new game reads the hearts' payments back";
+}
+
+TEST_F(IslandTest, RecordsThatDoNotFitTheIslandNeverCrashAndAreKept) {
+    Start(std::string(R"("fluffyCount": 2, "islandSlotStructure": [7, 0, 1], "upgradeLevel": 5, )") + kRecent +
+          R"(, "activeFluffies": [{"slotNum": 9, "structureNum": 0, "fluffyNum": 0},
+                                   {"slotNum": -1, "structureNum": -1, "fluffyNum": 1}])");
+    EXPECT_TRUE(log.Contains("slot 0 holds structure 7, which the catalogue does not have"));
+    EXPECT_TRUE(log.Contains("slot 2, which this island does not have"));
+    EXPECT_TRUE(log.Contains("fluffy 0 stands at (9, 0, 0), which names no object here"));
+    EXPECT_EQ(Record().islandSlotStructure, (std::vector<int>{7, 0, 1})) << "the record keeps what it cannot show";
+    EXPECT_EQ(Record().upgradeLevel, 5);
+    EXPECT_EQ(island_->totalFood, 3);
+    EXPECT_TRUE(Find("Free 1")->ActiveSelf());
+    EXPECT_EQ(island_->happinessPopUps.size(), 1u);
+}
+
+TEST_F(IslandTest, AFirstVisitMakesTheRecordAndAskingForMoreFluffiesThanPlacesPlacesWhatFits) {
+    store.SetString("save", R"({"islandSaves": [{"islandName": "Greenland"}], "islandScenes": 1})");
+    SaveManager::LoadGame();
+    SaveManager::data->islandSaves.clear();
+    SaveManager::data->islandSaves.emplace_back("Isle", 1);
+    SaveManager::SaveGame();
+    app->Scenes().LoadNow("GameManager", false);
+    Frames(2);
+    island_ = IslandController::instance;
+    ASSERT_NE(island_, nullptr);
+    EXPECT_EQ(Record().islandSlotStructure, (std::vector<int>{-1, -1})) << "grown to the island's slots";
+    island_->RandomFluffy(50, false);
+    EXPECT_EQ(Record().activeFluffies.size(), 4u) << "two free figures and two empty slots";
+    island_->LoadFluffy();
+    EXPECT_EQ(Find("Slot 0")->ChildCount(), 1u);
+    EXPECT_EQ(Find("Slot 0")->Child(0)->name, "EmptyFluffy");
+    EXPECT_EQ(GameManager::instance->currectionLocation, GameManager::Location::PirateIsle);
+}
