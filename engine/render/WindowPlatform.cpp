@@ -153,12 +153,14 @@ void WindowPlatform::PollEvents(Application& app) {
 void WindowPlatform::Present(Application&) {
     if (minimised_) return;
     SDL_RenderPresent(renderer_);
-    if (!vsync_) {
-        // Without vsync, hold the loop near 60 frames a second instead of spinning.
-        uint64_t elapsed = SDL_GetPerformanceCounter() - lastCounter_;
-        double ms = 1000.0 * static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
-        if (ms < 16.0) SDL_Delay(static_cast<Uint32>(16.0 - ms));
-    }
+    // Vsync is not always real (software GL, some virtual displays): never run faster than
+    // the display refreshes, so the loop does not spin.
+    SDL_DisplayMode mode;
+    int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    double frameMs = 1000.0 / std::clamp(hz, 30, 240);
+    uint64_t elapsed = SDL_GetPerformanceCounter() - lastCounter_;
+    double ms = 1000.0 * static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
+    if (ms < frameMs - 1.0) SDL_Delay(static_cast<Uint32>(frameMs - 1.0 - ms));
 }
 
 }  // namespace engine

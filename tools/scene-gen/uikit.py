@@ -70,6 +70,11 @@ def cref(node, type_name):
     raise KeyError(f"{node.get('name')} has no {type_name}")
 
 
+def comp(node, type_name):
+    """The first component of a type on an object."""
+    return next(c for c in node.get("components", []) if c["type"] == type_name)
+
+
 def obj(name, *components, children=(), active=True, tag=None, position=None, scale=None, rotation=None):
     node = {"name": name}
     if tag:

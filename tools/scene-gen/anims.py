@@ -1,0 +1,121 @@
+"""Animation clips of the screen and the world effects (docs/animation.md)."""
+
+from main_scene import CLOUDS, FIREWORKS
+
+HALF_WIDTH = 540
+
+
+def key(time, value, easing=None):
+    k = {"time": round(time, 3), "value": value}
+    if easing:
+        k["easing"] = easing
+    return k
+
+
+def track(prop, keys, path=None):
+    t = {"property": prop, "keys": keys}
+    if path:
+        t = {"path": path, **t}
+    return t
+
+
+def clip(tracks, length=None, events=()):
+    c = {}
+    if length is not None:
+        c["length"] = length
+    c["tracks"] = tracks
+    if events:
+        c["events"] = list(events)
+    return c
+
+
+def pop_in():
+    # the card springs up from a little smaller while the dim fades in
+    return clip([track("scale", [key(0, 0.55, "backOut"), key(0.35, 1)], "Panel"),
+                 track("alpha", [key(0, 0, "easeOut"), key(0.2, 0.55)], "Dim")], length=0.4)
+
+
+def cloud_off_x(x, w, side):
+    return side * (HALF_WIDTH + w / 2 + 60)
+
+
+def cloud_in():
+    tracks = [track("alpha", [key(0, 0, "easeOut"), key(0.4, 1)], "Backdrop")]
+    for i, (name, _, (w, _h), (x, y), side) in enumerate(CLOUDS):
+        start = 0.03 * (i % 3)
+        tracks.append(track("position", [key(0, [cloud_off_x(x, w, side), y]), key(start, [cloud_off_x(x, w, side), y], "easeOut"),
+                                         key(start + 0.38, [x, y])], name))
+    return clip(tracks, length=0.45)
+
+
+def cloud_out():
+    # the clouds part to both sides, growing a little as if flown through, and the sky clears
+    tracks = [track("alpha", [key(0, 1), key(0.15, 1, "easeInOut"), key(0.95, 0)], "Backdrop")]
+    for i, (name, _, (w, _h), (x, y), side) in enumerate(CLOUDS):
+        start = 0.05 * (i % 4)
+        tracks.append(track("position", [key(0, [x, y]), key(start, [x, y], "easeIn"),
+                                         key(start + 1.0, [cloud_off_x(x, w, side) * 1.1, y + 60])], name))
+        tracks.append(track("scale", [key(0, 1), key(start, 1, "easeIn"), key(start + 1.0, 1.2)], name))
+    return clip(tracks, length=1.2, events=[{"time": 1.2, "call": "SetActiveFalse"}])
+
+
+def fireworks():
+    tracks = []
+    end = 0
+    for i, (name, *_rest) in enumerate(FIREWORKS):
+        s = 0.22 * i
+        tracks.append(track("scale", [key(0, 0.2), key(s, 0.2, "easeOut"), key(s + 0.6, 1.15)], name))
+        tracks.append(track("alpha", [key(0, 0, "step"), key(s, 1), key(s + 0.5, 1, "easeIn"), key(s + 0.9, 0)], name))
+        end = max(end, s + 0.9)
+    return clip(tracks, length=round(end, 2), events=[{"time": round(end, 2), "call": "SetActiveFalse"}])
+
+
+def bob(path, height, period, wiggle=0):
+    tracks = [track("position", [key(0, [0, 0], "easeInOut"), key(period / 2, [0, height], "easeInOut"),
+                                 key(period, [0, 0])], path)]
+    if wiggle:
+        tracks.append(track("rotation", [key(0, 0, "easeInOut"), key(period / 4, wiggle, "easeInOut"),
+                                         key(3 * period / 4, -wiggle, "easeInOut"), key(period, 0)], path))
+    return clip(tracks, length=period)
+
+
+def pop_away(path):
+    # a quick swell and fade; the pop-up removes itself at the end
+    return clip([track("scale", [key(0, 1, "easeOut"), key(0.3, 1.35)], path),
+                 track("alpha", [key(0, 1), key(0.08, 1, "easeIn"), key(0.3, 0)], path)],
+                length=0.35, events=[{"time": 0.35, "call": "SetActiveFalse"}])
+
+
+def pulse(path, amount, period):
+    return clip([track("scale", [key(0, 1, "easeInOut"), key(period / 2, amount, "easeInOut"), key(period, 1)], path)],
+                length=period)
+
+
+def puff():
+    return clip([track("scale", [key(0, [1, 1], "easeInOut"), key(0.45, [1.07, 0.94], "easeInOut"), key(0.9, [1, 1])],
+                       "Puff"),
+                 track("rotation", [key(0, -2, "easeInOut"), key(0.45, 2, "easeInOut"), key(0.9, -2)], "Puff")],
+                length=0.9)
+
+
+def grow_in(spin=0):
+    tracks = [track("scale", [key(0, 0.4, "backOut"), key(0.25, 1)])]
+    if spin:
+        tracks.append(track("rotation", [key(0, spin, "easeOut"), key(0.3, 0)]))
+    return clip(tracks, length=0.3)
+
+
+def all_clips():
+    return {
+        "PopIn": pop_in(),
+        "CloudIn": cloud_in(),
+        "CloudOut": cloud_out(),
+        "Fireworks": fireworks(),
+        "HappinessIdle": bob("Bubble", 0.07, 1.6),
+        "HappinessPopAway": pop_away("Bubble"),
+        "EventIdle": bob("Bubble", 0.06, 1.4, wiggle=5),
+        "BuildIconPulse": pulse("Icon", 1.08, 1.2),
+        "ConstructionPuff": puff(),
+        "HeartPop": grow_in(),
+        "StarPop": grow_in(spin=-60),
+    }

@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Writes the main scene, the first island, the object templates and the animation clips.
+
+    python3 tools/scene-gen/generate.py                    # into assets/
+    python3 tools/scene-gen/generate.py --show-fluffies    # island fluffies shown, to check the layout
+
+The files in assets/ are this script's output: change the script, run it, commit both.
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import anims  # noqa: E402
+import main_scene  # noqa: E402
+import texts  # noqa: E402
+import uikit  # noqa: E402
+import world  # noqa: E402
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--assets", default=os.path.normpath(os.path.join(here, "..", "..", "assets")))
+    parser.add_argument("--show-fluffies", action="store_true", help="show the island's free fluffies (layout check)")
+    args = parser.parse_args()
+    texts.check_all()
+
+    def out(*parts):
+        path = os.path.join(args.assets, *parts)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        return path
+
+    uikit.new_file()
+    uikit.write(out("scenes", "GameManager.scene.json"), main_scene.build())
+    uikit.new_file()
+    uikit.write(out("scenes", "Greenland.scene.json"), world.greenland(args.show_fluffies))
+    for name, root in world.templates().items():
+        uikit.new_file()
+        uikit.write(out("templates", name + ".json"), root)
+    for name, c in anims.all_clips().items():
+        uikit.write(out("anim", name + ".anim.json"), c)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,536 @@
+"""The main scene "GameManager": camera, game manager, music and the whole screen interface.
+
+Reference canvas 1080x1920, y up from the bottom-left. Draw order is child order, so the
+canvas lists the home screen, then the panels, the pop-ups, the tutorial overlay, the
+fireworks, the developer panel, the cloud cover and last the fade.
+"""
+
+from uikit import (WHITE, Texts, action, add, at, button, close_button, comp, counter, cref, full, image, inset,
+                   label, obj, plate, ref, round_button, row, text_button)
+
+SEA = "#4FC3E0"
+DIM = "#FFFFFF8C"  # ui/dim is ink-dark already; this sets it to 55 %
+POP_IN = {"type": "Animator", "controller": {"states": [{"name": "PopIn", "clip": "PopIn"}]}}
+
+# Points needed to finish each level, from level 1 on: quick at first, then steadily longer.
+RATING_REQUIREMENT = [3, 5, 8, 12, 16, 20, 25, 30, 36, 42, 50, 58, 66, 75, 85, 95, 105, 120, 135, 150,
+                      170, 190, 210, 235, 260]
+
+# Island icons on the map, at the shoals of art/islands/map_sea (its pixels, y down), in the
+# order of GameManager.Location.
+MAP_ISLANDS = [
+    ("Greenland", "islands/map_greenland", "isle_green", (300, 1730)),
+    ("PirateIsle", "islands/map_pirate_isle", "isle_pirate", (770, 1555)),
+    ("BeachIsle", "islands/map_beach_isle", "isle_beach", (320, 1380)),
+    ("MushroomIsle", "islands/map_mushroom_isle", "isle_mushroom", (760, 1205)),
+    ("AutumnIsle", "islands/map_autumn_isle", "isle_autumn", (300, 1030)),
+    ("RockIsle", "islands/map_rock_isle", "isle_rock", (780, 855)),
+    ("MetropolisIsle", "islands/map_metropolis_isle", "isle_metropolis", (330, 680)),
+    ("HeartIsle", "islands/map_heart_isle", "isle_heart", (760, 505)),
+    ("ForestIsle", "islands/map_forest_isle", "isle_forest", (320, 330)),
+]
+
+
+class Refs:
+    """What the game manager's records point to, gathered while the screen is built."""
+    pass
+
+
+R = Refs()
+
+
+# ---------------------------------------------------------------- shells
+
+def panel_shell(name, title_key, size=(980, 1600), offset=(0, -40)):
+    """A full-screen panel: dim, cream panel with its title ribbon. Returns root, panel, texts."""
+    tx = Texts()
+    root = obj(name, full(), active=False)
+    box = obj("Panel", at(offset[0], offset[1], size[0], size[1]), image("ui/panel"))
+    add(root, obj("Dim", full(), image("ui/dim", color=DIM)), box)
+    root["_header"] = (title_key, tx)
+    return root, box, tx
+
+
+def finish_panel(root, box, tx, close_actions):
+    """Adds the title ribbon and the close button on top of the content, and the UIText."""
+    title_key, _ = root.pop("_header")
+    add(box,
+        obj("Header", at(0, -4, 640, 120, anchor=(0.5, 1)), image("ui/panel_header", raycast=False), children=[
+            tx.label("Title", title_key, inset(128, 26, 128, 24), size=58, bold=True, wrap=False)]),
+        close_button(at(-34, -34, 110, 110, anchor=(1, 1)), close_actions))
+    root.setdefault("components", []).append(tx.component())
+    return root
+
+
+def popup_shell(name, title_key, height, width=840, extra_components=()):
+    """A small cream pop-up over a dim that bounces in when shown."""
+    tx = Texts()
+    root = obj(name, full(), POP_IN, *extra_components, active=False)
+    box = obj("Panel", at(0, 60, width, height), image("ui/panel"), children=[
+        tx.label("Title", title_key, row(-108, 140, 64, 64), size=58, bold=True, min_size=40)])
+    add(root, obj("Dim", full(), image("ui/dim", color=DIM)), box)
+    return root, box, tx
+
+
+def finish_popup(root, tx):
+    root["components"].append(tx.component())
+    return root
+
+
+def body_text(tx, key, y, h, size=44, margin=70):
+    return tx.label("Body", key, row(y, h, margin, margin), size=size, min_size=36, spacing=1.1)
+
+
+def ok_button(tx, actions, key="ok", x=0, style="orange", name="OK", width=340):
+    return text_button(tx, name, key, at(x, 112, width, 130, anchor=(0.5, 0)), actions, style=style)
+
+
+def picture(name, sprite, x, y, size, anchor=(0.5, 1), rotation=None):
+    return obj(name, at(x, y, size, size, anchor=anchor), image(sprite, raycast=False, preserve=True),
+               rotation=rotation)
+
+
+def tab_set(tx, keys, names, top, box_bottom, panel_width=980, tab_width=216, margin=30):
+    """A row of tabs standing on a content box. The tabs sit behind the box, the selected
+    tab's cream face is drawn over the box's edge so it joins it, and the words go on top.
+    Returns the nodes to add to the panel, and the box."""
+    tab_h = 100
+    overlap = 16
+    n = len(keys)
+    gap = (panel_width - 2 * margin - n * tab_width) / (n + 1)
+    xs = [margin + gap + tab_width / 2 + i * (tab_width + gap) for i in range(n)]
+    y = -(top + tab_h / 2)
+    overlays = [obj(nm, at(x, y, tab_width, tab_h, anchor=(0, 1)), image("ui/tab_selected", raycast=False),
+                    active=(i == 0)) for i, (nm, x) in enumerate(zip(names, xs))]
+    tabs = []
+    for i, (nm, x) in enumerate(zip(names, xs)):
+        picks = [action(o, "SetActive", j == i) for j, o in enumerate(overlays)]
+        tabs.append(obj(nm, at(x, y, tab_width, tab_h, anchor=(0, 1)), image("ui/tab"), button(picks, pressed_color="#E8DCC8")))
+    words = [tx.label(nm, key, at(x, y + 6, tab_width - 28, tab_h - 30, anchor=(0, 1)), size=40, bold=True, wrap=False)
+             for nm, key, x in zip(names, keys, xs)]
+    box = obj("Box", inset(margin, box_bottom, margin, top + tab_h - overlap), image("ui/panel"))
+    return [obj("Tabs", full(), children=tabs), box, obj("Selected", full(), children=overlays),
+            obj("TabWords", full(), children=words)], box
+
+
+# ---------------------------------------------------------------- home screen
+
+def home(gm):
+    tx = Texts()
+    # Home and its top bar fill the canvas with the pivot at the bottom-left, so the counters'
+    # local positions are canvas positions: hearts and stars fly to them.
+    root = obj("Home", full(pivot=(0, 0)))
+
+    R.happinessTMP = obj("Value", inset(108, 8, 30, 8), label("0", size=54, bold=True, wrap=False))
+    R.happiness_counter = counter("Happiness", "icons/heart", R.happinessTMP, at(215, -96, 350, 110, anchor=(0, 1)))
+    R.foodTMP = obj("Value", inset(108, 8, 30, 8), label("0 / 0", size=48, bold=True, wrap=False))
+    R.FoodObject = counter("Food", "icons/food", R.foodTMP, at(215, -220, 350, 110, anchor=(0, 1)), icon_size=112)
+
+    R.islandRatingTMP = obj("Value", inset(96, 8, 30, 8), label("0 / 3", size=48, bold=True, wrap=False))
+    rating = obj("Rating", at(-245, -96, 410, 110, anchor=(1, 1)), image("ui/counter"), children=[R.islandRatingTMP])
+    R.fill = obj("Fill", full(), image("ui/bar_fill", raycast=False, fill="Horizontal"))
+    comp(R.fill, "Image")["fillAmount"] = 0
+    bar = obj("LevelBar", at(-235, -200, 370, 56, anchor=(1, 1)), image("ui/bar_back"), children=[R.fill])
+    R.islandLevelTMP = obj("Value", at(0, 4, 74, 64), label("1", size=46, bold=True, wrap=False))
+    R.level_badge = obj("Level", at(-1080 + 650, -96, 150, 150, anchor=(1, 1)), image("ui/badge"),
+                        children=[R.islandLevelTMP])
+    top = obj("TopBar", full(pivot=(0, 0)), children=[R.happiness_counter, R.FoodObject, rating, bar, R.level_badge])
+
+    dock_buttons = [
+        ("Build", "icons/build", "build", "#FFC46B", "GameManager.EnterShop"),
+        ("Map", "icons/map", "map", "#9DD6F5", "GameManager.OpenMap"),
+        ("Diary", "icons/diary", "diary", "#F9BCD5", "GameManager.OpenDiary"),
+        ("Shop", "icons/shop", "shop", "#A9E0AD", "GameManager.EnterCashShop"),
+        ("Settings", "icons/settings", "settings", "#DCCFF8", None),
+    ]
+    dock = obj("Dock", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
+                        "anchoredPosition": [0, 14], "sizeDelta": [-28, 292]}, image("ui/panel"))
+    R.dock_buttons = {}
+    for i, (name, icon, key, tint, call) in enumerate(dock_buttons):
+        ax = (i + 0.5) / len(dock_buttons)
+        actions = [action(gm, call)] if call else []  # Settings: filled in once the panel exists
+        b = round_button(name, icon, at(0, 178, 150, 150, anchor=(ax, 0)), actions, tint=tint)
+        R.dock_buttons[name] = b
+        add(dock, b, tx.label(name + "Label", key, at(0, 66, 200, 60, anchor=(ax, 0)), size=40, bold=True, wrap=False))
+
+    R.fishingButton = round_button("Fishing", "icons/fishing_rod", at(-124, 440, 150, 150, anchor=(1, 0)),
+                                   [action(gm, "GameManager.OpenFish")], tint="#9DD6F5", active=False)
+    add(R.fishingButton, plate(tx, "Plate", "fishing", at(0, -84, 210, 56, anchor=(0.5, 0.5))))
+
+    add(root, top, dock, R.fishingButton)
+    root["components"].append(tx.component())
+    R.homePageUI = root
+    return root
+
+
+def back_to_shop(gm):
+    """Shown in build mode (the home screen is hidden then): the way back into the shop."""
+    tx = Texts()
+    b = round_button("BackToShop", "icons/back", at(124, 178, 150, 150, anchor=(0, 0)),
+                     [action(gm, "GameManager.EnterShop")], tint="#FFC46B", active=False)
+    add(b, plate(tx, "Plate", "back", at(0, -84, 210, 56)))
+    b["components"].append(tx.component())
+    R.backToShopBtn = b
+    return b
+
+
+# ---------------------------------------------------------------- panels
+
+def shop_page(gm):
+    root, box, tx = panel_shell("ShopPage", "build_shop")
+    R.happinessTMP2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
+    add(box, counter("Happiness", "icons/heart", R.happinessTMP2, at(215, -150, 330, 110, anchor=(0, 1))))
+    nodes, tab_box = tab_set(tx, ["tab_monument", "tab_residential", "tab_relaxation", "tab_entertainment"],
+                             ["Monument", "Residential", "Relaxation", "Entertainment"], top=232, box_bottom=36)
+    add(tab_box, obj("Grid", inset(36, 36, 36, 40)))  # the structures' cards go here
+    add(box, *nodes)
+    R.shopPage = finish_panel(root, box, tx, [action(gm, "GameManager.ExitShop")])
+    return R.shopPage
+
+
+def map_panel(gm):
+    tx = Texts()
+    root = obj("Map", full(), active=False)
+    islands = obj("Islands", full())
+    for name, sprite, key, (x, y) in MAP_ISLANDS:
+        add(islands, obj(name, at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)), image(sprite, preserve=True),
+                         children=[plate(tx, "Name", key, at(0, -132, 380, 56))]))
+    add(root,
+        obj("Sea", full(), image("islands/map_sea")),
+        islands,
+        obj("Header", at(0, -110, 640, 120, anchor=(0.5, 1)), image("ui/panel_header", raycast=False), children=[
+            tx.label("Title", "map", inset(128, 26, 128, 24), size=58, bold=True, wrap=False)]),
+        close_button(at(-84, -110, 110, 110, anchor=(1, 1)), [action(gm, "GameManager.CloseMap")]))
+    root["components"] = [tx.component()]
+    R.Map = root
+    return root
+
+
+def diary_panel(gm):
+    root, box, tx = panel_shell("Diary", "diary")
+    nodes, tab_box = tab_set(tx, ["tab_diary", "tab_events", "tab_fish"], ["DiaryTab", "EventsTab", "FishTab"],
+                             top=150, box_bottom=36, tab_width=270)
+    add(tab_box, obj("Pages", inset(36, 36, 36, 40)))  # entries, cards and fish go here
+    add(box, *nodes)
+    R.eventLogBook = finish_panel(root, box, tx, [action(gm, "GameManager.CloseDiary")])
+    return R.eventLogBook
+
+
+def cash_shop(gm):
+    root, box, tx = panel_shell("CashShop", "shop", size=(980, 1300), offset=(0, -60))
+    R.baitQTYTmp2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
+    add(box, counter("Bait", "icons/bait", R.baitQTYTmp2, at(200, -150, 300, 110, anchor=(0, 1)), icon_size=112))
+    products = [("Happiness10000", "icons/happiness_pack_small", "10000", "happiness"),
+                ("Happiness50000", "icons/happiness_pack_large", "50000", "happiness"),
+                ("Bait5", "icons/bait_pack", "5", "bait")]
+    for i, (name, icon, amount, key) in enumerate(products):
+        card = obj(name, row(-(345 + i * 310), 280, 44, 44), image("ui/slot_frame"), children=[
+            picture("Icon", icon, 140, 0, 200, anchor=(0, 0.5)),
+            obj("Amount", at(270, 34, 330, 96, anchor=(0, 0.5), pivot=(0, 0.5)),
+                label(amount, size=72, bold=True, align="MiddleLeft", wrap=False)),
+            tx.label("What", key, at(270, -48, 330, 64, anchor=(0, 0.5), pivot=(0, 0.5)), size=42,
+                     align="MiddleLeft", wrap=False),
+            text_button(tx, "Buy", "buy", at(-150, -6, 240, 130, anchor=(1, 0.5)), [], style="green", size=48),
+        ])
+        add(box, card)
+    R.CashShop = finish_panel(root, box, tx, [action(gm, "GameManager.ExitCashShop")])
+    return R.CashShop
+
+
+def settings_panel(music):
+    root, box, tx = panel_shell("Settings", "settings", size=(900, 620), offset=(0, 40))
+    fill = obj("Fill", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
+                        "sizeDelta": [0, 0]}, image("ui/slider_track", color="#8FD694", raycast=False))
+    knob = obj("Knob", at(0, 0, 80, 80), image("ui/slider_knob"))
+    slider = obj("MusicSlider", at(-210, -232, 340, 40, anchor=(1, 1)), image("ui/slider_track"),
+                 {"type": "Slider", "value": 0.6, "fillRect": cref(fill, "RectTransform"),
+                  "handleRect": cref(knob, "RectTransform"),
+                  # the audio manager takes this over; until then it sets the tune's volume
+                  "onValueChanged": [action(music, "AudioSource.SetVolume")]},
+                 children=[fill, knob])
+    on = obj("On", full(), image("ui/toggle_on"))
+    off = obj("Off", full(), image("ui/toggle_off"), active=False)
+    on["components"].append(button([action(off, "SetActive", True), action(on, "SetActive", False)],
+                                   pressed_color="#E0E0E0"))
+    off["components"].append(button([action(on, "SetActive", True), action(off, "SetActive", False)],
+                                    pressed_color="#E0E0E0"))
+    toggle = obj("SoundToggle", at(-160, -400, 160, 88, anchor=(1, 1)), children=[on, off])
+    add(box,
+        picture("MusicIcon", "icons/music", 110, -232, 100, anchor=(0, 1)),
+        tx.label("MusicLabel", "music", at(185, -232, 250, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
+                 align="MiddleLeft", wrap=False),
+        slider,
+        picture("SoundIcon", "icons/sound", 110, -400, 100, anchor=(0, 1)),
+        tx.label("SoundLabel", "sound", at(185, -400, 300, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
+                 align="MiddleLeft", wrap=False),
+        toggle)
+    R.settings = finish_panel(root, box, tx, [action(root, "SetActive", False)])
+    return R.settings
+
+
+def fishing_stage(gm):
+    root, box, tx = panel_shell("FishingStage", "fishing")
+    bait = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
+    water = obj("Water", inset(44, 44, 44, 236), image("ui/slot_frame", color="#9FDDF2"), children=[
+        picture("Splash", "fx/splash", 0, -40, 300, anchor=(0.5, 0.5)),
+        picture("Sparkle1", "fx/sparkle", -260, 300, 80, anchor=(0.5, 0.5)),
+        picture("Sparkle2", "fx/sparkle", 280, 120, 64, anchor=(0.5, 0.5)),
+        picture("Sparkle3", "fx/sparkle", -200, -420, 72, anchor=(0.5, 0.5)),
+    ])
+    add(box, counter("Bait", "icons/bait", bait, at(200, -150, 300, 110, anchor=(0, 1)), icon_size=112), water)
+    R.fishingStage = finish_panel(root, box, tx, [action(gm, "GameManager.CloseFishing")])
+    return R.fishingStage
+
+
+def fishing_tutorial(gm):
+    root, box, tx = panel_shell("FishingTutorial", "fishing", size=(900, 1000), offset=(0, 20))
+    add(box,
+        picture("Rod", "icons/fishing_rod", -230, -300, 190),
+        picture("Splash", "fx/splash", 0, -300, 210),
+        picture("Fish", "icons/fish", 230, -300, 190),
+        body_text(tx, "fishing_how", -560, 260, size=46),
+        text_button(tx, "GotIt", "got_it", at(0, 112, 380, 130, anchor=(0.5, 0)),
+                    [action(gm, "GameManager.ExitFishingTutorial")]))
+    R.fishingTutorial = finish_panel(root, box, tx, [action(gm, "GameManager.ExitFishingTutorial")])
+    return R.fishingTutorial
+
+
+def fishing_update_tutorial():
+    root, box, tx = panel_shell("FishingUpdateTutorial", "bait", size=(900, 900), offset=(0, 20))
+    add(box,
+        picture("Bait", "icons/bait_pack", 0, -300, 220),
+        body_text(tx, "bait_body", -540, 220, size=46),
+        ok_button(tx, [action(root, "SetActive", False)]))
+    R.fishingUpdateTutorial = finish_panel(root, box, tx, [action(root, "SetActive", False)])
+    return R.fishingUpdateTutorial
+
+
+# ---------------------------------------------------------------- pop-ups
+
+def info_popup(name, title_key, icon, body_key, height=800, unwait=False, icon_size=190):
+    extra = [{"type": "AnimationController"}] if unwait else []
+    root, box, tx = popup_shell(name, title_key, height, extra_components=extra)
+    ok = [action(root, "AnimationController.UnWait")] if unwait else []
+    ok.append(action(root, "SetActive", False))
+    add(box,
+        picture("Icon", icon, 0, -300, icon_size),
+        body_text(tx, body_key, -510, 180),
+        ok_button(tx, ok))
+    return finish_popup(root, tx)
+
+
+def confirmation_popup():
+    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 470)
+    hide = [action(root, "SetActive", False)]
+    add(box,
+        # Yes builds once the build shop is here; for now both answers close the question.
+        ok_button(tx, list(hide), key="yes", x=-180, style="green", name="Yes", width=320),
+        ok_button(tx, list(hide), key="no", x=180, name="No", width=320))
+    R.confirmationPopUp = finish_popup(root, tx)
+    return R.confirmationPopUp
+
+
+def fluffy_count_popup(name, title_key, body_key, fluffy, qty_text):
+    root, box, tx = popup_shell(name, title_key, 800, extra_components=[{"type": "AnimationController"}])
+    qty = obj("Value", inset(104, 8, 34, 8), label(qty_text, size=60, bold=True, wrap=False))
+    add(box,
+        picture("Fluffy", fluffy, -170, -330, 230),
+        counter("Count", "fx/heart", qty, at(130, -340, 260, 110, anchor=(0.5, 1)), icon_size=96),
+        body_text(tx, body_key, -540, 150),
+        ok_button(tx, [action(root, "AnimationController.UnWait"), action(root, "SetActive", False)]))
+    return finish_popup(root, tx), qty
+
+
+def event_popup():
+    root, box, tx = popup_shell("EventImagePop", "island_event", 1060)
+    R.eventImage = obj("Picture", at(0, -370, 340, 340, anchor=(0.5, 1)), image("icons/event_card", raycast=False,
+                                                                                  preserve=True))
+    R.eventText = obj("Text", row(-650, 170, 70, 70), label("", size=44, min_size=36, spacing=1.1))
+    R.eventQtyText = obj("Value", inset(108, 8, 30, 8), label("+0", size=52, bold=True, wrap=False))
+    R.happinessQtyObj = counter("Happiness", "icons/heart", R.eventQtyText, at(0, -810, 300, 110, anchor=(0.5, 1)))
+    add(box, R.eventImage, R.eventText, R.happinessQtyObj, ok_button(tx, [action(root, "SetActive", False)]))
+    R.eventImagePop = finish_popup(root, tx)
+    return R.eventImagePop
+
+
+def level_up_popup():
+    root, box, tx = popup_shell("IslandLevelUP", "level_up", 860)
+    R.nextLvl = obj("Value", at(0, 6, 120, 104), label("2", size=84, bold=True, wrap=False, min_size=48))
+    add(box,
+        picture("StarLeft", "fx/star", -250, -380, 120, rotation=16),
+        picture("StarRight", "fx/star", 250, -380, 120, rotation=-16),
+        obj("Badge", at(0, -360, 260, 260, anchor=(0.5, 1)), image("ui/badge", raycast=False), children=[R.nextLvl]),
+        body_text(tx, "level_up_body", -580, 110),
+        ok_button(tx, [action(root, "SetActive", False)]))
+    R.IslandLevelUP = finish_popup(root, tx)
+    return R.IslandLevelUP
+
+
+def diary_popup():
+    R.diaryPopUp = info_popup("DiaryPopUp", "diary_page", "icons/diary", "diary_page_body")
+    return R.diaryPopUp
+
+
+# ---------------------------------------------------------------- overlays
+
+def tutorial():
+    tx = Texts()
+    root = obj("Tutorial", full(), POP_IN, active=False)
+    box = obj("Panel", at(0, 150, 940, 640), image("ui/dialogue_box"), children=[
+        tx.label("Text", "welcome", inset(70, 112, 70, 64), size=50, min_size=36, spacing=1.15)])
+    add(root,
+        obj("Dim", full(), image("ui/dim", color=DIM)),
+        obj("Speaker", at(-330, -330, 280, 280), image("fluffies/pink_happy", raycast=False, preserve=True)),
+        box,
+        text_button(tx, "LetsGo", "lets_go", at(150, -330, 440, 140), [action(root, "SetActive", False)], size=56))
+    root["components"].append(tx.component())
+    R.Tutorial = root
+    return root
+
+
+FIREWORKS = [  # name, sprite, x, y, size (from the screen centre)
+    ("F1", "fx/firework_1", -260, 470, 380),
+    ("F2", "fx/firework_2", 250, 640, 340),
+    ("F3", "fx/firework_2", -240, 60, 300),
+    ("F4", "fx/firework_1", 270, 190, 320),
+    ("F5", "fx/confetti", 0, 360, 460),
+]
+
+
+def fireworks():
+    root = obj("FireWorks", full(), {"type": "Animator", "controller": {"states": [{"name": "Burst", "clip": "Fireworks"}]}},
+               {"type": "AnimationController"}, active=False)
+    for name, sprite, x, y, size in FIREWORKS:
+        add(root, obj(name, at(x, y, size, size), image(sprite, raycast=False)))
+    R.fireWorks = root
+    return root
+
+
+def developer_panel(gm):
+    tx = Texts()
+    root = obj("Developer", at(24, 340, 310, 240, anchor=(0, 0), pivot=(0, 0)), {"type": "DeveloperOnly"}, children=[
+        text_button(tx, "DeleteSave", "delete_save", at(0, 58, 310, 110), [action(gm, "GameManager.DeletePlayerPref")],
+                    style="blue", size=40),
+        obj("Give10000", at(0, -62, 310, 110), image("ui/button_blue"), button([action(gm, "GameManager.Give10000")],
+                                                                                pressed_color="#D9D9D9"),
+            children=[obj("Text", inset(28, 30, 28, 12), label("+10000", size=44, bold=True, color=WHITE, wrap=False))]),
+    ])
+    root["components"].append(tx.component())
+    return root
+
+
+# the cloud cover: name, sprite, size, where it rests (from the screen centre), which way it leaves
+CLOUDS = [
+    ("Cloud1", "fx/cloud_3", (1260, 644), (-250, 760), -1),
+    ("Cloud2", "fx/cloud_1", (1200, 630), (300, 520), 1),
+    ("Cloud3", "fx/cloud_2", (1024, 608), (-300, 200), -1),
+    ("Cloud4", "fx/cloud_3", (1260, 644), (280, -120), 1),
+    ("Cloud5", "fx/cloud_1", (1200, 630), (-280, -460), -1),
+    ("Cloud6", "fx/cloud_2", (1024, 608), (300, -760), 1),
+    ("Cloud7", "fx/cloud_1", (1100, 578), (-220, -900), -1),
+    ("Cloud8", "fx/cloud_2", (960, 570), (260, 900), 1),
+]
+
+
+def clouds():
+    root = obj("Clouds", full(),
+               {"type": "Animator", "controller": {
+                   "states": [{"name": "CloudIn", "clip": "CloudIn"}, {"name": "CloudOut", "clip": "CloudOut"}],
+                   "defaultState": "CloudIn"}},
+               {"type": "AnimationController"})
+    add(root, obj("Backdrop", full(), image("ui/white", color="#EAF6FF")))
+    for name, sprite, (w, h), (x, y), _ in CLOUDS:
+        add(root, obj(name, at(x, y, w, h), image(sprite, raycast=False)))
+    R.clouds = root
+    return root
+
+
+# ---------------------------------------------------------------- the scene
+
+def build():
+    gm = obj("GameManager", {"type": "GameManager"}, {"type": "TimerCounter"})
+    music = obj("Music", {"type": "AudioSource", "clip": "music_island", "volume": 0.6, "loop": True,
+                          "playOnShow": True, "music": True})
+
+    canvas = obj("Canvas", {"type": "Canvas"})
+    add(canvas, home(gm), back_to_shop(gm), shop_page(gm), map_panel(gm), diary_panel(gm), cash_shop(gm),
+        settings_panel(music), fishing_stage(gm), fishing_tutorial(gm), fishing_update_tutorial())
+    comp(R.dock_buttons["Settings"], "Button")["onClick"] = [action(R.settings, "SetActive", True)]
+
+    add(canvas, confirmation_popup())
+    R.newFluffyPopUp, R.newFluffyQty = fluffy_count_popup("NewFluffyPopUp", "new_fluffies", "new_fluffies_body",
+                                                          "fluffies/pink_happy", "2")
+    R.fluffyLeftPopUp, R.lessFluffyQty = fluffy_count_popup("FluffyLeftPopUp", "fluffies_left", "fluffies_left_body",
+                                                            "fluffies/blue_sit", "1")
+    R.mapTutorial = info_popup("MapTutorial", "map", "icons/map", "map_body")
+    R.upgradeTutorial = info_popup("UpgradeTutorial", "upgrades", "icons/build", "upgrades_body")
+    R.fishingPopUpTutorial = info_popup("FishingPopUpTutorial", "fishing", "icons/fishing_rod", "fishing_open_body")
+    R.requirementLocked = info_popup("RequirementLocked", "locked", "ui/lock", "locked_body", icon_size=150)
+    add(canvas, R.newFluffyPopUp, R.fluffyLeftPopUp, diary_popup(), event_popup(), level_up_popup())
+    R.islandLevelUpTutorial = info_popup("IslandLevelUpTutorial", "levels", "icons/star", "levels_body")
+    add(canvas, R.islandLevelUpTutorial, R.mapTutorial, R.upgradeTutorial, R.fishingPopUpTutorial,
+        R.requirementLocked)
+
+    fade = obj("Fade", full(), image(color="#00000000"), active=False)
+    add(canvas, tutorial(), fireworks(), developer_panel(gm), clouds(), fade)
+
+    ui = {
+        "canvas": cref(canvas, "Canvas"),
+        "shopPage": ref(R.shopPage),
+        "fadeObject": cref(fade, "Image"),
+        "happinessPopUp": "HappinessPopUp",
+        "buildIcon": "BuildIcon",
+        "FoodObject": ref(R.FoodObject),
+        "foodTMP": cref(R.foodTMP, "Label"),
+        "happinessTMP": cref(R.happinessTMP, "Label"),
+        "happinessTMP2": cref(R.happinessTMP2, "Label"),
+        "heartTarget": ref(R.happiness_counter),
+        "homePageUI": ref(R.homePageUI),
+        "backToShopBtn": ref(R.backToShopBtn),
+        "confirmationPopUp": ref(R.confirmationPopUp),
+        "heart": "Heart",
+        "_star": "Star",
+        "contruction": "Construction",
+        "newFluffyPopUp": ref(R.newFluffyPopUp),
+        "newFluffyQty": cref(R.newFluffyQty, "Label"),
+        "fluffyLeftPopUp": ref(R.fluffyLeftPopUp),
+        "lessFluffyQty": cref(R.lessFluffyQty, "Label"),
+        "diaryPopUp": ref(R.diaryPopUp),
+        "eventLogBook": ref(R.eventLogBook),
+        "CashShop": ref(R.CashShop),
+        "fireWorks": ref(R.fireWorks),
+        "Map": ref(R.Map),
+        "clouds": ref(R.clouds),
+        "eventPopUp": "EventPopUp",
+        "eventImagePop": ref(R.eventImagePop),
+        "eventImage": cref(R.eventImage, "Image"),
+        "happinessQtyObj": ref(R.happinessQtyObj),
+        "eventText": cref(R.eventText, "Label"),
+        "eventQtyText": cref(R.eventQtyText, "Label"),
+        "Tutorial": ref(R.Tutorial),
+        "mapTutorial": ref(R.mapTutorial),
+        "upgradeTutorial": ref(R.upgradeTutorial),
+        "requirementLocked": ref(R.requirementLocked),
+        "IslandLevelUP": ref(R.IslandLevelUP),
+        "nextLvl": cref(R.nextLvl, "Label"),
+        "islandLevelUpTutorial": ref(R.islandLevelUpTutorial),
+        "fishingStage": ref(R.fishingStage),
+        "fishingButton": ref(R.fishingButton),
+        "fishingTutorial": ref(R.fishingTutorial),
+        "fishingPopUpTutorial": ref(R.fishingPopUpTutorial),
+        "baitQTYTmp2": cref(R.baitQTYTmp2, "Label"),
+        "fishingUpdateTutorial": ref(R.fishingUpdateTutorial),
+    }
+    gm["components"][0].update({
+        "happinessCollectAmount": 3,
+        "ui": ui,
+        "islandRating": {
+            "islandRatingTMP": cref(R.islandRatingTMP, "Label"),
+            "islandLevelTMP": cref(R.islandLevelTMP, "Label"),
+            "fill": cref(R.fill, "Image"),
+            "RatingRequirement": RATING_REQUIREMENT,
+        },
+        "islandScenes": ["Greenland"],
+    })
+    camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
+    return {"objects": [camera, gm, music, canvas]}
