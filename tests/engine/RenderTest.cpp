@@ -5,7 +5,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
-#include "support/EngineFixture.h"
+#include "support/RenderFixture.h"
 
 using namespace engine;
 using test::EngineTest;
@@ -22,34 +22,14 @@ std::string Square(const char* left, const char* right) {
     return svg + "</svg>";
 }
 
-class RenderTest : public EngineTest {
+class RenderTest : public test::RenderTestBase {
 protected:
     void Open(int w, int h) {
-        device = RenderDevice::CreateOffscreen(w, h);
-        RenderDevice::SetCurrent(device.get());
-        ScreenMapping::Current() = ScreenMapping{w, h};
-        system = std::make_unique<RenderSystem>(*app, *device);
+        OpenScreen(w, h);
         AssetIndex::Current().AddInMemory(AssetKind::Sprite, "red", Square("#FF0000", "#FF0000"));
         AssetIndex::Current().AddInMemory(AssetKind::Sprite, "blue", Square("#0000FF", "#0000FF"));
         AssetIndex::Current().AddInMemory(AssetKind::Sprite, "redblue", Square("#FF0000", "#0000FF"));
     }
-    ~RenderTest() override {
-        app->Scenes().UnloadAll();
-        Template::ClearCache();
-        Sprite::ClearCache();
-        system.reset();
-        device.reset();
-        ScreenMapping::Current() = ScreenMapping{};
-    }
-    // The colour at a screen pixel (y up) as #RRGGBB.
-    std::string At(int x, int y) const {
-        Color c = device->ReadPixel(x, y);
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));
-        return buf;
-    }
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<RenderSystem> system;
 };
 
 const char* kCamera = R"({"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#00FF00"}]})";
@@ -108,9 +88,7 @@ TEST_F(RenderTest, TheCanvasIsLetterboxedIntoALandscapeScreen) {
     LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + "]}");
     Frames(1);
     // 1080×1920 scaled to 540 high is 303.75 wide, centred: bars left and right.
-    Color bar = RenderSystem::kLetterbox;
-    char expected[8];
-    std::snprintf(expected, sizeof expected, "#%02X%02X%02X", int(bar.r * 255 + 0.5f), int(bar.g * 255 + 0.5f), int(bar.b * 255 + 0.5f));
+    std::string expected = Hex(RenderSystem::kLetterbox);
     EXPECT_EQ(At(100, 270), expected);
     EXPECT_EQ(At(860, 270), expected);
     EXPECT_EQ(At(480, 270), "#00FF00");

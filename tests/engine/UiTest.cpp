@@ -17,7 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiSystem.h"
-#include "support/EngineFixture.h"
+#include "support/RenderFixture.h"
 
 using namespace engine;
 using test::EngineTest;
@@ -43,31 +43,13 @@ std::string CanvasScene(const std::string& children, int sortingOrder = 0, const
            (children.empty() ? "" : ", " + children) + "]}]}";
 }
 
-class UiTest : public EngineTest {
+class UiTest : public test::RenderTestBase {
 protected:
     void Open(int w, int h) {
-        device = RenderDevice::CreateOffscreen(w, h);
-        RenderDevice::SetCurrent(device.get());
-        ScreenMapping::Current() = ScreenMapping{w, h};
-        system = std::make_unique<RenderSystem>(*app, *device);
+        OpenScreen(w, h);
         AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/nine", kNineSvg);
         AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/red", kRedSvg);
         AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/blue", kBlueSvg);
-    }
-    ~UiTest() override {
-        app->Scenes().UnloadAll();
-        Template::ClearCache();
-        Sprite::ClearCache();
-        system.reset();
-        device.reset();
-        ScreenMapping::Current() = ScreenMapping{};
-    }
-    // The colour at a screen pixel (y up) as #RRGGBB.
-    std::string At(int x, int y) const {
-        Color c = device->ReadPixel(x, y);
-        char buf[8];
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X", int(c.r * 255 + 0.5f), int(c.g * 255 + 0.5f), int(c.b * 255 + 0.5f));
-        return buf;
     }
     // Pixels inside a screen rect darker than mid-grey (text ink on white).
     int InkIn(const ScreenRect& r) const {
