@@ -12,6 +12,7 @@
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/services/Analytics.h"
+#include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
@@ -199,8 +200,19 @@ void GameManager::RayCaster() {
     const std::string& tag = tapped->tag;
     if (tag == "HappinessPopUp") {
         if (auto* popUp = tapped->GetComponent<HappinessPopUp>()) popUp->CollectHappiness();
+    } else if (tag == "BuildButton") {
+        if (GameObject* confirm = ui.confirmationPopUp.Get()) {
+            confirm->SetActive(true);
+            confirm->SetAsLastSibling();
+        }
+        if (auto* shop = ui.shopPage ? ui.shopPage->GetComponent<ShopPage>() : nullptr) {
+            for (size_t i = 0; i < shop->buildicons.size(); ++i)
+                if (shop->buildicons[i].Get() == tapped) shop->selectedSlot = static_cast<int>(i);
+            for (auto& icon : shop->buildicons)
+                if (GameObject* o = icon.Get()) o->SetActive(false);
+        }
     }
-    // Island events and build icons act on their tags as their parts arrive.
+    // Island events act on their tag when their part arrives.
 }
 
 // ---------------------------------------------------------------- island switch
@@ -371,6 +383,9 @@ void GameManager::Back() {
     else if (Shown(ui.eventLogBook)) CloseDiary();
     else if (Shown(ui.fishingTutorial)) ExitFishingTutorial();
     else if (Shown(ui.shopPage)) ExitShop();
+    else if (Shown(ui.backToShopBtn)) {
+        if (auto* shop = ui.shopPage ? ui.shopPage->GetComponent<ShopPage>() : nullptr) shop->ExitBuildMode();
+    }
 }
 
 }  // namespace game

@@ -77,8 +77,6 @@ protected:
         // Set TINY_UI_SHOTS=DIR to look at what the tests draw.
         if (const char* dir = std::getenv("TINY_UI_SHOTS")) device->SavePng(std::string(dir) + "/ui-" + name + ".png");
     }
-    std::unique_ptr<RenderDevice> device;
-    std::unique_ptr<RenderSystem> system;
 };
 
 }  // namespace

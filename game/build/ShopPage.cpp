@@ -1,0 +1,359 @@
+#include "game/build/ShopPage.h"
+
+#include <string>
+
+#include "engine/runtime/Log.h"
+#include "engine/scene/Instantiate.h"
+#include "game/core/GameManager.h"
+#include "game/core/HappinessPopUp.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+using BuildingType = StructureData::Data::BuildingType;
+
+void ShopPage::Slot::Describe(RecordBuilder<Slot>& r) {
+    r.Field("SlotNum", &Slot::SlotNum);
+    r.Field("slotImage", &Slot::slotImage);
+    r.Field("_priceObject", &Slot::_priceObject);
+    r.Field("priceTMP", &Slot::priceTMP);
+}
+
+void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
+    c.Field("spawnTransform", &ShopPage::spawnTransform);
+    c.Field("spawnObject", &ShopPage::spawnObject);
+    c.Field("spawnObjectName", &ShopPage::spawnObjectName);
+    c.Field("spawnObjectPrice", &ShopPage::spawnObjectPrice);
+    c.Field("spawnObjectFood", &ShopPage::spawnObjectFood);
+    c.Field("spawnObjectRequirement", &ShopPage::spawnObjectRequirement);
+    c.Field("slots", &ShopPage::slots);
+    c.Field("selectedStructure", &ShopPage::selectedStructure);
+    c.Field("selectedSlot", &ShopPage::selectedSlot);
+    c.Field("structures", &ShopPage::structures);
+    c.Field("theme", &ShopPage::theme);
+    c.Field("monumentTab", &ShopPage::monumentTab);
+    c.Field("residentialTab", &ShopPage::residentialTab);
+    c.Field("relaxationTab", &ShopPage::relaxationTab);
+    c.Field("entertainmentTab", &ShopPage::entertainmentTab);
+    c.Field("nextPageBtn", &ShopPage::nextPageBtn);
+    c.Field("prvPageBtn", &ShopPage::prvPageBtn);
+    c.Field("buildicons", &ShopPage::buildicons);
+    c.Field("upgradeIcon", &ShopPage::upgradeIcon);
+    c.Operation("SelectMonument", &ShopPage::SelectMonument);
+    c.Operation("SelectResidential", &ShopPage::SelectResidential);
+    c.Operation("SelectRelaxation", &ShopPage::SelectRelaxation);
+    c.Operation("SelectEntertainment", &ShopPage::SelectEntertainment);
+    c.Operation("SelectSlot", &ShopPage::SelectSlot);
+    c.Operation("NextPage", &ShopPage::NextPage);
+    c.Operation("PrvPage", &ShopPage::PrvPage);
+    c.Operation("EnterBuild", &ShopPage::EnterBuild);
+    c.Operation("CloseBuild", &ShopPage::CloseBuild);
+    c.Operation("Build", &ShopPage::Build);
+    c.Operation("ExitBuildMode", &ShopPage::ExitBuildMode);
+}
+TINY_CLASS(ShopPage);
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+void SetLabel(const Ref<Label>& label, const std::string& text) {
+    if (Label* l = label.Get()) l->SetText(text);
+}
+
+// First in draw order, the others keeping their order among themselves.
+void SendToBack(GameObject* o) {
+    if (!o || !o->Parent()) return;
+    std::vector<GameObject*> others;
+    for (const auto& child : o->Parent()->Children())
+        if (child.get() != o) others.push_back(child.get());
+    for (GameObject* other : others) other->SetAsLastSibling();
+}
+
+}  // namespace
+
+const StructureData::Data* ShopPage::Record(int structureNum) {
+    GameManager* gm = GameManager::instance;
+    StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+    if (!catalogue || structureNum < 0 || structureNum >= static_cast<int>(catalogue->structureData.size())) return nullptr;
+    return &catalogue->structureData[static_cast<size_t>(structureNum)];
+}
+
+void ShopPage::OnShow() {
+    if (setUp_) return;
+    if (!GameManager::instance || !SaveManager::data) {
+        // Shown before the game has started: the list is built at the next showing.
+        Log::Warning("the build shop was shown before the game manager; its list is built when it is shown again");
+        return;
+    }
+    setUp_ = true;
+    SelectEntertainment();
+    SetupStall();
+}
+
+// ---------------------------------------------------------------- tabs and pages
+
+void ShopPage::SelectMonument() { SelectTab(BuildingType::Monument, monumentTab); }
+void ShopPage::SelectResidential() { SelectTab(BuildingType::Residential, residentialTab); }
+void ShopPage::SelectRelaxation() { SelectTab(BuildingType::Relaxation, relaxationTab); }
+void ShopPage::SelectEntertainment() { SelectTab(BuildingType::Entertainment, entertainmentTab); }
+
+void ShopPage::SelectTab(BuildingType tab, const Ref<GameObject>& chosen) {
+    theme = tab;
+    if (GameObject* front = chosen.Get()) front->SetAsLastSibling();
+    for (const Ref<GameObject>* other : {&entertainmentTab, &monumentTab, &relaxationTab, &residentialTab})
+        if (other->Get() != chosen.Get()) SendToBack(other->Get());
+    SetupStall();
+}
+
+void ShopPage::SetupStall() {
+    structures = {};
+    GameManager* gm = GameManager::instance;
+    StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+    if (!catalogue) {
+        Log::Warning("the build shop has no structure catalogue; the tab lists nothing");
+    } else {
+        int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
+        for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
+            const StructureData::Data& d = catalogue->structureData[i];
+            if (d.buildingType == theme && d.ratingRequirement <= level && !d.eventItem) structures.push_back(static_cast<int>(i));
+        }
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i].SlotNum = static_cast<int>(i);
+        SetupSlot(static_cast<int>(i));
+    }
+    DisplayImage(slots.empty() ? 0 : slots[0].SlotNum);
+    SetPageButtons();
+}
+
+void ShopPage::SetupSlot(int i) {
+    if (i < 0 || i >= static_cast<int>(slots.size())) return;
+    Slot& slot = slots[static_cast<size_t>(i)];
+    int k = slot.SlotNum;
+    const StructureData::Data* d = k >= 0 && k < static_cast<int>(structures.size()) ? Record(structures[k]) : nullptr;
+    if (!d) {
+        if (Image* image = slot.slotImage.Get()) {
+            image->sprite = SpriteRef();
+            image->color = Color(0, 0, 0, 0);
+        }
+        Show(slot._priceObject, false);
+        SetLabel(slot.priceTMP, "");
+        return;
+    }
+    if (Image* image = slot.slotImage.Get()) {
+        image->color = Color(1, 1, 1, 1);
+        image->sprite = d->_icon;
+    }
+    Show(slot._priceObject, true);
+    SetLabel(slot.priceTMP, std::to_string(d->price));
+}
+
+void ShopPage::SetPageButtons() {
+    int listed = static_cast<int>(structures.size());
+    Show(prvPageBtn, !slots.empty() && slots.front().SlotNum != 0);
+    Show(nextPageBtn, !slots.empty() && slots.back().SlotNum < listed - 1);
+}
+
+// A page is as many structures as the panel has slots: six.
+void ShopPage::NextPage() {
+    int page = static_cast<int>(slots.size());
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i].SlotNum += page;
+        SetupSlot(static_cast<int>(i));
+    }
+    SetPageButtons();
+}
+
+void ShopPage::PrvPage() {
+    int page = static_cast<int>(slots.size());
+    if (slots.empty() || slots.front().SlotNum - page < 0) {
+        Log::Info("the build shop is on its first page already");
+        return;
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        slots[i].SlotNum -= page;
+        SetupSlot(static_cast<int>(i));
+    }
+    SetPageButtons();
+}
+
+// ---------------------------------------------------------------- preview
+
+void ShopPage::SelectSlot(int slotNum) {
+    if (slotNum < 0 || slotNum >= static_cast<int>(slots.size())) {
+        Log::Warning("the build shop has no page slot {}", slotNum);
+        return;
+    }
+    DisplayImage(slots[static_cast<size_t>(slotNum)].SlotNum);
+}
+
+void ShopPage::DisplayImage(int index) {
+    // A selection whose template could not be made is cleared the same way as a shown one.
+    if (spawnObject || selectedStructure >= 0) {
+        selectedStructure = -1;
+        if (GameObject* preview = spawnObject.Get()) Destroy(preview);
+        spawnObject.Reset();
+        SetLabel(spawnObjectName, "");
+        SetLabel(spawnObjectFood, "");
+        SetLabel(spawnObjectPrice, "");
+    }
+    if (index < 0 || index >= static_cast<int>(structures.size())) return;
+    const StructureData::Data* d = Record(structures[static_cast<size_t>(index)]);
+    if (!d) return;
+    selectedStructure = structures[static_cast<size_t>(index)];
+    if (!spawnTransform) Log::Warning("the build shop has no place for its preview");
+    else if (!d->structurePrefab.IsSet()) Log::Warning("structure {} has no template to preview", selectedStructure);
+    else spawnObject.Reset(Instantiate(d->structurePrefab, spawnTransform.Get()));
+    SetLabel(spawnObjectName, d->_name.Get());
+    SetLabel(spawnObjectPrice, std::to_string(d->price));
+    SetLabel(spawnObjectFood, std::to_string(d->food));
+    SetLabel(spawnObjectRequirement, std::to_string(d->structureRating));
+}
+
+// ---------------------------------------------------------------- build mode
+
+void ShopPage::EnterBuild() {
+    if (selectedStructure < 0) return;
+    const StructureData::Data* d = Record(selectedStructure);
+    GameManager* gm = GameManager::instance;
+    if (!d || !gm || !SaveManager::data) {
+        Log::Warning("structure {} cannot be built: it is not in the catalogue", selectedStructure);
+        return;
+    }
+    if (SaveManager::data->happiness < d->price) {
+        gm->EnterCashShop();
+        return;
+    }
+    EnterBuildMode();
+}
+
+void ShopPage::EnterBuildMode() {
+    GameManager* gm = GameManager::instance;
+    IslandController* island = IslandController::instance;
+    if (!gm || !island) {
+        Log::Warning("build mode needs an island on screen");
+        return;
+    }
+    // Icons left hidden by the last build go with the list that held them.
+    for (const Ref<GameObject>& icon : buildicons)
+        if (GameObject* o = icon.Get()) Destroy(o);
+    buildicons = {};
+    for (const IslandController::IslandSlot& slot : island->islandSlots) {
+        // An anchorless slot keeps its place in the list so icon i stays slot i.
+        GameObject* anchor = slot.structureTransform.Get();
+        buildicons.emplace_back(anchor ? Instantiate(gm->ui.buildIcon, anchor) : nullptr);
+    }
+    Show(gm->ui.FoodObject, false);
+    Show(gm->ui.homePageUI, false);
+    upgradeIcon.Reset();
+    for (const IslandController::IslandUpgrade& upgrade : island->islandUpgrades) {
+        GameObject* offer = upgrade.buyObject.Get();
+        if (offer && offer->ActiveInHierarchy()) {
+            upgradeIcon.Reset(offer);
+            offer->SetActive(false);
+        }
+    }
+    for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, false);
+    Show(gm->ui.backToShopBtn, true);
+    gm->ExitShop();
+}
+
+void ShopPage::CloseBuild() {
+    for (const Ref<GameObject>& icon : buildicons) Show(icon, true);
+}
+
+void ShopPage::ExitBuildMode() {
+    for (const Ref<GameObject>& icon : buildicons)
+        if (GameObject* o = icon.Get()) Destroy(o);
+    buildicons = {};
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    Show(gm->ui.FoodObject, true);
+    Show(gm->ui.homePageUI, true);
+    if (IslandController* island = IslandController::instance)
+        for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, true);
+    Show(gm->ui.backToShopBtn, false);
+    Show(upgradeIcon, true);
+    gm->EnterShop();
+}
+
+void ShopPage::Build() {
+    GameManager* gm = GameManager::instance;
+    IslandController* island = IslandController::instance;
+    const int s = selectedStructure;
+    const int p = selectedSlot;
+    const StructureData::Data* r = Record(s);
+    if (!gm || !island || !SaveManager::data) {
+        Log::Warning("nothing is built: no island is on screen");
+        return;
+    }
+    if (!r) {
+        Log::Warning("nothing is built: structure {} is not in the catalogue", s);
+        return;
+    }
+    if (p < 0 || p >= static_cast<int>(island->islandSlots.size())) {
+        Log::Warning("nothing is built: {} has no slot {}", island->SceneName(), p);
+        return;
+    }
+    // The main tutorial's next step goes here once the tutorial exists.
+
+    // EnterBuild checked the balance; the price is taken in full, also over an old structure.
+    gm->AddHappiness(-r->price);
+    IslandController::IslandSlot& slot = island->islandSlots[static_cast<size_t>(p)];
+    if (GameObject* old = slot._structure.Get()) Destroy(old);
+    slot._structure.Reset();
+    GameObject* anchor = slot.structureTransform.Get();
+    gm->SpawnStar(r->structureRating, anchor);
+    if (!anchor) Log::Warning("{}: slot {} has no anchor; the structure is recorded but not shown", island->SceneName(), p);
+    if (anchor && gm->ui.contruction.IsSet()) Instantiate(gm->ui.contruction, anchor);
+    slot.structureNum = s;
+    if (anchor && r->structurePrefab.IsSet()) slot._structure.Reset(Instantiate(r->structurePrefab, anchor));
+
+    int moved = 0;
+    if (SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName())) {
+        if (p >= static_cast<int>(record->islandSlotStructure.size())) record->islandSlotStructure.resize(static_cast<size_t>(p) + 1, -1);
+        record->islandSlotStructure[static_cast<size_t>(p)] = s;
+        // Backwards, so the entries still to visit keep the numbers their pop-ups carry.
+        auto& fluffies = record->activeFluffies;
+        for (int j = static_cast<int>(fluffies.size()) - 1; j >= 0; --j) {
+            if (fluffies[static_cast<size_t>(j)].slotNum != p) continue;
+            auto& popUps = island->happinessPopUps;
+            for (auto it = popUps.begin(); it != popUps.end();) {
+                GameObject* o = it->Get();
+                auto* h = o ? o->GetComponent<HappinessPopUp>() : nullptr;
+                if (h && h->fluffyNum == j) {
+                    Destroy(o);
+                    it = popUps.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            fluffies.erase(fluffies.begin() + j);
+            ++moved;
+        }
+    } else {
+        Log::Warning("{} has no save record; the structure is not saved", island->SceneName());
+    }
+
+    Show(gm->ui.FoodObject, true);
+    Show(gm->ui.homePageUI, true);
+    Show(gm->ui.backToShopBtn, false);
+    Show(upgradeIcon, true);
+    SaveManager::SaveGame();
+
+    if (moved > 0) {
+        island->RandomFluffy(moved, false);
+        island->LoadFluffy();
+        // The new places are kept at once rather than with the next save.
+        SaveManager::SaveGame();
+    } else {
+        for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, true);
+    }
+    island->DisplayFood();
+}
+
+}  // namespace game

@@ -1,0 +1,81 @@
+#pragma once
+// The build shop on its panel: four tabs of structures, six to a page, a live preview of the
+// chosen one, and build mode, where every island slot shows a build icon and confirming
+// places the structure, takes its price, releases its stars and moves the fluffies that stood
+// in the slot. The panel's buttons and the confirmation pop-up call the operations by name.
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/build/StructureData.h"
+
+namespace game {
+
+class ShopPage : public engine::Behaviour {
+public:
+    // One place on a page.
+    struct Slot {
+        int SlotNum = 0;  // index into structures: page start plus position
+        engine::Ref<engine::Image> slotImage;
+        engine::Ref<engine::GameObject> _priceObject;
+        engine::Ref<engine::Label> priceTMP;
+        static void Describe(engine::RecordBuilder<Slot>& r);
+    };
+
+    engine::Ref<engine::GameObject> spawnTransform;  // parent of the preview
+    engine::Ref<engine::GameObject> spawnObject;     // the preview, or none
+    engine::Ref<engine::Label> spawnObjectName;
+    engine::Ref<engine::Label> spawnObjectPrice;
+    engine::Ref<engine::Label> spawnObjectFood;
+    engine::Ref<engine::Label> spawnObjectRequirement;  // the rating the structure gives
+    std::vector<Slot> slots;
+    // Run-time state; -1 keeps the build button inert until something is previewed.
+    int selectedStructure = -1;
+    int selectedSlot = 0;                 // island slot picked in build mode (set by the tap)
+    std::vector<int> structures;          // what the current tab lists, in catalogue order
+    StructureData::Data::BuildingType theme = StructureData::Data::BuildingType::Monument;
+    engine::Ref<engine::GameObject> monumentTab;
+    engine::Ref<engine::GameObject> residentialTab;
+    engine::Ref<engine::GameObject> relaxationTab;
+    engine::Ref<engine::GameObject> entertainmentTab;
+    engine::Ref<engine::GameObject> nextPageBtn;
+    engine::Ref<engine::GameObject> prvPageBtn;
+    std::vector<engine::Ref<engine::GameObject>> buildicons;  // entry i sits on island slot i
+    engine::Ref<engine::GameObject> upgradeIcon;  // the upgrade offer hidden by build mode, or none
+
+    // Buttons and the confirmation pop-up.
+    void SelectMonument();
+    void SelectResidential();
+    void SelectRelaxation();
+    void SelectEntertainment();
+    void SelectSlot(int slotNum);
+    void NextPage();
+    void PrvPage();
+    void EnterBuild();
+    void CloseBuild();
+    void Build();
+    void ExitBuildMode();
+
+    // Internal steps, public for the tutorial and tests.
+    void SetupStall();
+    void SetupSlot(int i);
+    void DisplayImage(int SlotNum);
+    void EnterBuildMode();
+
+    void OnShow() override;
+
+    static void Describe(engine::ClassBuilder<ShopPage>& c);
+
+private:
+    void SelectTab(StructureData::Data::BuildingType tab, const engine::Ref<engine::GameObject>& chosen);
+    void SetPageButtons();
+    // The catalogue record of a structure number, or nullptr.
+    static const StructureData::Data* Record(int structureNum);
+
+    bool setUp_ = false;  // the first showing builds the list; later ones keep tab and page
+};
+
+}  // namespace game
