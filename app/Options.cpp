@@ -27,6 +27,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_flag("--dev", o.dev, "show the developer panel");
     cli.add_option("--language", o.language, "show the game in this language: EN SP FR ptBR RU CNSimplified CNTaiwan JPN GER ITA KOR VIET MY THAI");
     cli.add_option("--scene", o.scene, "open this scene instead of the main scene (showcases, layout previews)");
+    cli.add_option("--preview-layout", o.previewLayout,
+                   "headless: fill ISLAND's slots with test structures and spawn points with test events, then write --screenshot (default ISLAND-layout.png)");
     cli.add_option("--bench", o.bench, "run this many frames headless and print update and render frame-time percentiles")
         ->check(CLI::PositiveNumber);
     try {
@@ -56,7 +58,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         o.height = std::stoi(m[2]);
     }
     // Scripts and benchmarks drive the loop themselves, so they always run headless.
-    if (!o.script.empty() || o.bench > 0) o.headless = true;
+    if (!o.script.empty() || o.bench > 0 || !o.previewLayout.empty()) o.headless = true;
+    if (!o.previewLayout.empty()) {
+        if (o.screenshot.empty()) o.screenshot = o.previewLayout + "-layout.png";
+        if (o.frames < 0) o.frames = 3;
+    }
     return std::nullopt;
 }
 

@@ -22,6 +22,7 @@ struct Options {
     bool dev = false;
     std::string language;    // a game language code (EN, JPN, THAI, ...); empty: the system's
     std::string scene;       // empty: the main scene
+    std::string previewLayout;  // an island scene to lay out with test structures
     long bench = 0;          // frames to measure; 0: no benchmark
 };
 

@@ -30,7 +30,11 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
+#include "game/build/StructureData.h"
 #include "game/core/SmallBehaviours.h"
+#include "game/island/IslandController.h"
+#include "game/island/TestStructures.h"
+#include "engine/core/Scene.h"
 #include "game/text/StringT.h"
 
 namespace app {
@@ -77,6 +81,42 @@ int RunBenchmark(Application& app, long frames) {
     std::printf("frames  %zu\nupdate  %s\nrender  %s\n", update.size(), Percentiles(update).c_str(),
                 Percentiles(render).c_str());
     return 0;
+}
+
+// Opens an island by itself under a plain camera and fills it with test structures and
+// events: the island scene's own TestStructures if it has one, else the first catalogued
+// structure and the event pop-up.
+bool PreviewLayout(Application& app, const std::string& island) {
+    AssetIndex::Current().AddInMemory(AssetKind::Scene, "LayoutPreviewCamera",
+                                      R"({"objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]})");
+    app.Scenes().LoadNow("LayoutPreviewCamera", false);
+    Scene* scene = app.Scenes().LoadNow(island, true);
+    if (!scene) return false;
+    game::TestStructures* preview = nullptr;
+    game::IslandController* controller = nullptr;
+    for (auto& root : scene->Roots()) {
+        if (!preview) preview = root->GetComponentInChildren<game::TestStructures>(true);
+        if (!controller) controller = root->GetComponentInChildren<game::IslandController>(true);
+    }
+    if (!controller) {
+        Log::Error("{} has no island controller to lay out", island);
+        return false;
+    }
+    if (!preview) {
+        preview = controller->gameObject()->AddComponent<game::TestStructures>();
+        preview->islandController.Reset(controller);
+        auto catalogue = game::StructureData::Load("structures");
+        if (catalogue)
+            for (auto& s : catalogue->structureData)
+                if (s.structurePrefab.IsSet()) {
+                    preview->testStructure = s.structurePrefab;
+                    break;
+                }
+        if (AssetIndex::Current().Has(AssetKind::Template, "EventPopUp")) preview->testEvent = TemplateRef("EventPopUp");
+    }
+    preview->DisplayStructuresInSlots();
+    preview->DisplayEvents();
+    return true;
 }
 
 }  // namespace
@@ -171,10 +211,14 @@ int RunProgram(const Options& o) {
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
-    std::string firstScene = o.scene.empty() ? kMainScene : o.scene;
-    if (!application.Scenes().LoadNow(firstScene, false)) {
-        Log::Error("the scene \"{}\" could not be loaded", firstScene);
-        return 1;
+    if (!o.previewLayout.empty()) {
+        if (!PreviewLayout(application, o.previewLayout)) return 1;
+    } else {
+        std::string firstScene = o.scene.empty() ? kMainScene : o.scene;
+        if (!application.Scenes().LoadNow(firstScene, false)) {
+            Log::Error("the scene \"{}\" could not be loaded", firstScene);
+            return 1;
+        }
     }
 
     ScriptEnvironment env;
