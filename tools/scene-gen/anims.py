@@ -62,8 +62,9 @@ def cloud_out():
 def fireworks():
     tracks = []
     end = 0
+    # the first bursts wait for the clouds to part: fireworks come with a newly opened island
     for i, (name, *_rest) in enumerate(FIREWORKS):
-        s = 0.22 * i
+        s = 0.7 + 0.3 * i
         tracks.append(track("scale", [key(0, 0.2), key(s, 0.2, "easeOut"), key(s + 0.6, 1.15)], name))
         tracks.append(track("alpha", [key(0, 0, "step"), key(s, 1), key(s + 0.5, 1, "easeIn"), key(s + 0.9, 0)], name))
         end = max(end, s + 0.9)

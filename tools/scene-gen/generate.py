@@ -11,6 +11,7 @@ import argparse
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import anims  # noqa: E402
@@ -20,11 +21,23 @@ import uikit  # noqa: E402
 import world  # noqa: E402
 
 
+def show(nodes, name):
+    found = False
+    for node in nodes:
+        if node.get("name") == name:
+            node.pop("active", None)
+            found = True
+        found = show(node.get("children", []), name) or found
+    return found
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--assets", default=os.path.normpath(os.path.join(here, "..", "..", "assets")))
     parser.add_argument("--show-fluffies", action="store_true", help="show the island's free fluffies (layout check)")
+    parser.add_argument("--show", action="append", default=[], metavar="NAME",
+                        help="write the main scene with this hidden panel or pop-up shown (layout check)")
     args = parser.parse_args()
     texts.check_all()
 
@@ -34,7 +47,11 @@ def main():
         return path
 
     uikit.new_file()
-    uikit.write(out("scenes", "GameManager.scene.json"), main_scene.build())
+    scene = main_scene.build()
+    for name in args.show:
+        if not show(scene["objects"], name):
+            parser.error(f"the main scene has no object named {name!r}")
+    uikit.write(out("scenes", "GameManager.scene.json"), scene)
     uikit.new_file()
     uikit.write(out("scenes", "Greenland.scene.json"), world.greenland(args.show_fluffies))
     for name, root in world.templates().items():

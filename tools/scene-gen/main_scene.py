@@ -41,10 +41,10 @@ R = Refs()
 
 # ---------------------------------------------------------------- shells
 
-def panel_shell(name, title_key, size=(980, 1600), offset=(0, -40)):
+def panel_shell(name, title_key, size=(1020, 1600), offset=(0, -40), pop_in=False):
     """A full-screen panel: dim, cream panel with its title ribbon. Returns root, panel, texts."""
     tx = Texts()
-    root = obj(name, full(), active=False)
+    root = obj(name, full(), POP_IN if pop_in else None, active=False)
     box = obj("Panel", at(offset[0], offset[1], size[0], size[1]), image("ui/panel"))
     add(root, obj("Dim", full(), image("ui/dim", color=DIM)), box)
     root["_header"] = (title_key, tx)
@@ -56,7 +56,7 @@ def finish_panel(root, box, tx, close_actions):
     title_key, _ = root.pop("_header")
     add(box,
         obj("Header", at(0, -4, 640, 120, anchor=(0.5, 1)), image("ui/panel_header", raycast=False), children=[
-            tx.label("Title", title_key, inset(128, 26, 128, 24), size=58, bold=True, wrap=False)]),
+            tx.label("Title", title_key, inset(128, 8, 128, 6), size=58, bold=True, wrap=False)]),
         close_button(at(-34, -34, 110, 110, anchor=(1, 1)), close_actions))
     root.setdefault("components", []).append(tx.component())
     return root
@@ -90,24 +90,27 @@ def picture(name, sprite, x, y, size, anchor=(0.5, 1), rotation=None):
                rotation=rotation)
 
 
-def tab_set(tx, keys, names, top, box_bottom, panel_width=980, tab_width=216, margin=30):
+def tab_set(tx, keys, names, widths, top, box_bottom, panel_width=1020, margin=30):
     """A row of tabs standing on a content box. The tabs sit behind the box, the selected
     tab's cream face is drawn over the box's edge so it joins it, and the words go on top.
+    Widths follow the longest word of each tab over all languages.
     Returns the nodes to add to the panel, and the box."""
     tab_h = 100
     overlap = 16
-    n = len(keys)
-    gap = (panel_width - 2 * margin - n * tab_width) / (n + 1)
-    xs = [margin + gap + tab_width / 2 + i * (tab_width + gap) for i in range(n)]
+    gap = (panel_width - 2 * margin - sum(widths)) / (len(widths) + 1)
+    xs, x = [], margin + gap
+    for w in widths:
+        xs.append(x + w / 2)
+        x += w + gap
     y = -(top + tab_h / 2)
-    overlays = [obj(nm, at(x, y, tab_width, tab_h, anchor=(0, 1)), image("ui/tab_selected", raycast=False),
-                    active=(i == 0)) for i, (nm, x) in enumerate(zip(names, xs))]
+    overlays = [obj(nm, at(x, y, w, tab_h, anchor=(0, 1)), image("ui/tab_selected", raycast=False), active=(i == 0))
+                for i, (nm, x, w) in enumerate(zip(names, xs, widths))]
     tabs = []
-    for i, (nm, x) in enumerate(zip(names, xs)):
+    for i, (nm, x, w) in enumerate(zip(names, xs, widths)):
         picks = [action(o, "SetActive", j == i) for j, o in enumerate(overlays)]
-        tabs.append(obj(nm, at(x, y, tab_width, tab_h, anchor=(0, 1)), image("ui/tab"), button(picks, pressed_color="#E8DCC8")))
-    words = [tx.label(nm, key, at(x, y + 6, tab_width - 28, tab_h - 30, anchor=(0, 1)), size=40, bold=True, wrap=False)
-             for nm, key, x in zip(names, keys, xs)]
+        tabs.append(obj(nm, at(x, y, w, tab_h, anchor=(0, 1)), image("ui/tab"), button(picks, pressed_color="#E8DCC8")))
+    words = [tx.label(nm, key, at(x, y + 6, w - 14, tab_h - 24, anchor=(0, 1)), size=40, wrap=False)
+             for nm, key, x, w in zip(names, keys, xs, widths)]
     box = obj("Box", inset(margin, box_bottom, margin, top + tab_h - overlap), image("ui/panel"))
     return [obj("Tabs", full(), children=tabs), box, obj("Selected", full(), children=overlays),
             obj("TabWords", full(), children=words)], box
@@ -122,9 +125,9 @@ def home(gm):
     root = obj("Home", full(pivot=(0, 0)))
 
     R.happinessTMP = obj("Value", inset(108, 8, 30, 8), label("0", size=54, bold=True, wrap=False))
-    R.happiness_counter = counter("Happiness", "icons/heart", R.happinessTMP, at(215, -96, 350, 110, anchor=(0, 1)))
+    R.happiness_counter = counter("Happiness", "icons/heart", R.happinessTMP, at(240, -96, 350, 110, anchor=(0, 1)))
     R.foodTMP = obj("Value", inset(108, 8, 30, 8), label("0 / 0", size=48, bold=True, wrap=False))
-    R.FoodObject = counter("Food", "icons/food", R.foodTMP, at(215, -220, 350, 110, anchor=(0, 1)), icon_size=112)
+    R.FoodObject = counter("Food", "icons/food", R.foodTMP, at(240, -220, 350, 110, anchor=(0, 1)), icon_size=112)
 
     R.islandRatingTMP = obj("Value", inset(96, 8, 30, 8), label("0 / 3", size=48, bold=True, wrap=False))
     rating = obj("Rating", at(-245, -96, 410, 110, anchor=(1, 1)), image("ui/counter"), children=[R.islandRatingTMP])
@@ -141,21 +144,22 @@ def home(gm):
         ("Map", "icons/map", "map", "#9DD6F5", "GameManager.OpenMap"),
         ("Diary", "icons/diary", "diary", "#F9BCD5", "GameManager.OpenDiary"),
         ("Shop", "icons/shop", "shop", "#A9E0AD", "GameManager.EnterCashShop"),
-        ("Settings", "icons/settings", "settings", "#DCCFF8", None),
+        ("Settings", "icons/settings", "settings_button", "#DCCFF8", None),
     ]
     dock = obj("Dock", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0],
                         "anchoredPosition": [0, 14], "sizeDelta": [-28, 292]}, image("ui/panel"))
     R.dock_buttons = {}
+    inner, width = 24, 1052  # the dock's content inset and width
     for i, (name, icon, key, tint, call) in enumerate(dock_buttons):
-        ax = (i + 0.5) / len(dock_buttons)
+        ax = (inner + (i + 0.5) * (width - 2 * inner) / len(dock_buttons)) / width
         actions = [action(gm, call)] if call else []  # Settings: filled in once the panel exists
         b = round_button(name, icon, at(0, 178, 150, 150, anchor=(ax, 0)), actions, tint=tint)
         R.dock_buttons[name] = b
-        add(dock, b, tx.label(name + "Label", key, at(0, 66, 200, 60, anchor=(ax, 0)), size=40, bold=True, wrap=False))
+        add(dock, b, tx.label(name + "Label", key, at(0, 66, 208, 64, anchor=(ax, 0)), size=38, bold=True, wrap=False))
 
-    R.fishingButton = round_button("Fishing", "icons/fishing_rod", at(-124, 440, 150, 150, anchor=(1, 0)),
+    R.fishingButton = round_button("Fishing", "icons/fishing_rod", at(-138, 440, 150, 150, anchor=(1, 0)),
                                    [action(gm, "GameManager.OpenFish")], tint="#9DD6F5", active=False)
-    add(R.fishingButton, plate(tx, "Plate", "fishing", at(0, -84, 210, 56, anchor=(0.5, 0.5))))
+    add(R.fishingButton, plate(tx, "Plate", "fishing", at(0, -84, 240, 56, anchor=(0.5, 0.5)), margin=8))
 
     add(root, top, dock, R.fishingButton)
     root["components"].append(tx.component())
@@ -166,9 +170,9 @@ def home(gm):
 def back_to_shop(gm):
     """Shown in build mode (the home screen is hidden then): the way back into the shop."""
     tx = Texts()
-    b = round_button("BackToShop", "icons/back", at(124, 178, 150, 150, anchor=(0, 0)),
+    b = round_button("BackToShop", "icons/back", at(160, 178, 150, 150, anchor=(0, 0)),
                      [action(gm, "GameManager.EnterShop")], tint="#FFC46B", active=False)
-    add(b, plate(tx, "Plate", "back", at(0, -84, 210, 56)))
+    add(b, plate(tx, "Plate", "back", at(0, -84, 250, 56)))
     b["components"].append(tx.component())
     R.backToShopBtn = b
     return b
@@ -179,9 +183,10 @@ def back_to_shop(gm):
 def shop_page(gm):
     root, box, tx = panel_shell("ShopPage", "build_shop")
     R.happinessTMP2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
-    add(box, counter("Happiness", "icons/heart", R.happinessTMP2, at(215, -150, 330, 110, anchor=(0, 1))))
+    add(box, counter("Happiness", "icons/heart", R.happinessTMP2, at(235, -150, 330, 110, anchor=(0, 1))))
     nodes, tab_box = tab_set(tx, ["tab_monument", "tab_residential", "tab_relaxation", "tab_entertainment"],
-                             ["Monument", "Residential", "Relaxation", "Entertainment"], top=232, box_bottom=36)
+                             ["Monument", "Residential", "Relaxation", "Entertainment"], [280, 190, 205, 215],
+                             top=232, box_bottom=36)
     add(tab_box, obj("Grid", inset(36, 36, 36, 40)))  # the structures' cards go here
     add(box, *nodes)
     R.shopPage = finish_panel(root, box, tx, [action(gm, "GameManager.ExitShop")])
@@ -194,14 +199,14 @@ def map_panel(gm):
     islands = obj("Islands", full())
     for name, sprite, key, (x, y) in MAP_ISLANDS:
         add(islands, obj(name, at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)), image(sprite, preserve=True),
-                         children=[plate(tx, "Name", key, at(0, -132, 380, 56))]))
+                         children=[plate(tx, "Name", key, at(0, -132, 400, 56), margin=12)]))
     add(root,
         obj("Sea", full(), image("islands/map_sea")),
         islands,
         obj("Header", at(0, -110, 640, 120, anchor=(0.5, 1)), image("ui/panel_header", raycast=False), children=[
-            tx.label("Title", "map", inset(128, 26, 128, 24), size=58, bold=True, wrap=False)]),
+            tx.label("Title", "map", inset(128, 8, 128, 6), size=58, bold=True, wrap=False)]),
         close_button(at(-84, -110, 110, 110, anchor=(1, 1)), [action(gm, "GameManager.CloseMap")]))
-    root["components"] = [tx.component()]
+    root["components"].append(tx.component())
     R.Map = root
     return root
 
@@ -209,7 +214,7 @@ def map_panel(gm):
 def diary_panel(gm):
     root, box, tx = panel_shell("Diary", "diary")
     nodes, tab_box = tab_set(tx, ["tab_diary", "tab_events", "tab_fish"], ["DiaryTab", "EventsTab", "FishTab"],
-                             top=150, box_bottom=36, tab_width=270)
+                             [270, 270, 270], top=150, box_bottom=36)
     add(tab_box, obj("Pages", inset(36, 36, 36, 40)))  # entries, cards and fish go here
     add(box, *nodes)
     R.eventLogBook = finish_panel(root, box, tx, [action(gm, "GameManager.CloseDiary")])
@@ -217,14 +222,14 @@ def diary_panel(gm):
 
 
 def cash_shop(gm):
-    root, box, tx = panel_shell("CashShop", "shop", size=(980, 1300), offset=(0, -60))
+    root, box, tx = panel_shell("CashShop", "shop", size=(1020, 1250), offset=(0, -60))
     R.baitQTYTmp2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
-    add(box, counter("Bait", "icons/bait", R.baitQTYTmp2, at(200, -150, 300, 110, anchor=(0, 1)), icon_size=112))
+    add(box, counter("Bait", "icons/bait", R.baitQTYTmp2, at(220, -140, 300, 110, anchor=(0, 1)), icon_size=112))
     products = [("Happiness10000", "icons/happiness_pack_small", "10000", "happiness"),
                 ("Happiness50000", "icons/happiness_pack_large", "50000", "happiness"),
                 ("Bait5", "icons/bait_pack", "5", "bait")]
     for i, (name, icon, amount, key) in enumerate(products):
-        card = obj(name, row(-(345 + i * 310), 280, 44, 44), image("ui/slot_frame"), children=[
+        card = obj(name, row(-(370 + i * 300), 270, 44, 44), image("ui/slot_frame"), children=[
             picture("Icon", icon, 140, 0, 200, anchor=(0, 0.5)),
             obj("Amount", at(270, 34, 330, 96, anchor=(0, 0.5), pivot=(0, 0.5)),
                 label(amount, size=72, bold=True, align="MiddleLeft", wrap=False)),
@@ -238,7 +243,7 @@ def cash_shop(gm):
 
 
 def settings_panel(music):
-    root, box, tx = panel_shell("Settings", "settings", size=(900, 620), offset=(0, 40))
+    root, box, tx = panel_shell("Settings", "settings", size=(900, 560), offset=(0, 40), pop_in=True)
     fill = obj("Fill", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                         "sizeDelta": [0, 0]}, image("ui/slider_track", color="#8FD694", raycast=False))
     knob = obj("Knob", at(0, 0, 80, 80), image("ui/slider_knob"))
@@ -276,19 +281,21 @@ def fishing_stage(gm):
         picture("Sparkle1", "fx/sparkle", -260, 300, 80, anchor=(0.5, 0.5)),
         picture("Sparkle2", "fx/sparkle", 280, 120, 64, anchor=(0.5, 0.5)),
         picture("Sparkle3", "fx/sparkle", -200, -420, 72, anchor=(0.5, 0.5)),
+        picture("Rod", "icons/fishing_rod", -150, -150, 240, anchor=(1, 1)),
+        picture("Fish", "icons/fish", 180, 200, 170, anchor=(0, 0)),
     ])
-    add(box, counter("Bait", "icons/bait", bait, at(200, -150, 300, 110, anchor=(0, 1)), icon_size=112), water)
+    add(box, counter("Bait", "icons/bait", bait, at(220, -140, 300, 110, anchor=(0, 1)), icon_size=112), water)
     R.fishingStage = finish_panel(root, box, tx, [action(gm, "GameManager.CloseFishing")])
     return R.fishingStage
 
 
 def fishing_tutorial(gm):
-    root, box, tx = panel_shell("FishingTutorial", "fishing", size=(900, 1000), offset=(0, 20))
+    root, box, tx = panel_shell("FishingTutorial", "fishing", size=(900, 920), offset=(0, 20))
     add(box,
         picture("Rod", "icons/fishing_rod", -230, -300, 190),
         picture("Splash", "fx/splash", 0, -300, 210),
         picture("Fish", "icons/fish", 230, -300, 190),
-        body_text(tx, "fishing_how", -560, 260, size=46),
+        body_text(tx, "fishing_how", -540, 240, size=46),
         text_button(tx, "GotIt", "got_it", at(0, 112, 380, 130, anchor=(0.5, 0)),
                     [action(gm, "GameManager.ExitFishingTutorial")]))
     R.fishingTutorial = finish_panel(root, box, tx, [action(gm, "GameManager.ExitFishingTutorial")])
@@ -307,20 +314,20 @@ def fishing_update_tutorial():
 
 # ---------------------------------------------------------------- pop-ups
 
-def info_popup(name, title_key, icon, body_key, height=800, unwait=False, icon_size=190):
+def info_popup(name, title_key, icon, body_key, height=860, unwait=False, icon_size=190):
     extra = [{"type": "AnimationController"}] if unwait else []
     root, box, tx = popup_shell(name, title_key, height, extra_components=extra)
     ok = [action(root, "AnimationController.UnWait")] if unwait else []
     ok.append(action(root, "SetActive", False))
     add(box,
         picture("Icon", icon, 0, -300, icon_size),
-        body_text(tx, body_key, -510, 180),
+        body_text(tx, body_key, -540, 220),
         ok_button(tx, ok))
     return finish_popup(root, tx)
 
 
 def confirmation_popup():
-    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 470)
+    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 420)
     hide = [action(root, "SetActive", False)]
     add(box,
         # Yes builds once the build shop is here; for now both answers close the question.
@@ -330,12 +337,14 @@ def confirmation_popup():
     return R.confirmationPopUp
 
 
-def fluffy_count_popup(name, title_key, body_key, fluffy, qty_text):
+def fluffy_count_popup(name, title_key, body_key, fluffies, counted, qty_text):
+    """A pop-up that counts fluffies: a pill with a fluffy and the number, among fluffies."""
     root, box, tx = popup_shell(name, title_key, 800, extra_components=[{"type": "AnimationController"}])
     qty = obj("Value", inset(104, 8, 34, 8), label(qty_text, size=60, bold=True, wrap=False))
+    for i, (sprite, x) in enumerate(fluffies):
+        add(box, picture(f"Fluffy{i}", sprite, x, -330, 190))
     add(box,
-        picture("Fluffy", fluffy, -170, -330, 230),
-        counter("Count", "fx/heart", qty, at(130, -340, 260, 110, anchor=(0.5, 1)), icon_size=96),
+        counter("Count", counted, qty, at(24, -345, 240, 110, anchor=(0.5, 1)), icon_size=104),
         body_text(tx, body_key, -540, 150),
         ok_button(tx, [action(root, "AnimationController.UnWait"), action(root, "SetActive", False)]))
     return finish_popup(root, tx), qty
@@ -376,11 +385,11 @@ def diary_popup():
 def tutorial():
     tx = Texts()
     root = obj("Tutorial", full(), POP_IN, active=False)
-    box = obj("Panel", at(0, 150, 940, 640), image("ui/dialogue_box"), children=[
+    box = obj("Panel", at(0, 150, 940, 540), image("ui/dialogue_box"), children=[
         tx.label("Text", "welcome", inset(70, 112, 70, 64), size=50, min_size=36, spacing=1.15)])
     add(root,
         obj("Dim", full(), image("ui/dim", color=DIM)),
-        obj("Speaker", at(-330, -330, 280, 280), image("fluffies/pink_happy", raycast=False, preserve=True)),
+        obj("Speaker", at(-330, -285, 280, 280), image("fluffies/pink_happy", raycast=False, preserve=True)),
         box,
         text_button(tx, "LetsGo", "lets_go", at(150, -330, 440, 140), [action(root, "SetActive", False)], size=56))
     root["components"].append(tx.component())
@@ -408,10 +417,10 @@ def fireworks():
 
 def developer_panel(gm):
     tx = Texts()
-    root = obj("Developer", at(24, 340, 310, 240, anchor=(0, 0), pivot=(0, 0)), {"type": "DeveloperOnly"}, children=[
-        text_button(tx, "DeleteSave", "delete_save", at(0, 58, 310, 110), [action(gm, "GameManager.DeletePlayerPref")],
+    root = obj("Developer", at(24, 340, 490, 240, anchor=(0, 0), pivot=(0, 0)), {"type": "DeveloperOnly"}, children=[
+        text_button(tx, "DeleteSave", "delete_save", at(0, 58, 490, 110), [action(gm, "GameManager.DeletePlayerPref")],
                     style="blue", size=40),
-        obj("Give10000", at(0, -62, 310, 110), image("ui/button_blue"), button([action(gm, "GameManager.Give10000")],
+        obj("Give10000", at(-90, -62, 310, 110), image("ui/button_blue"), button([action(gm, "GameManager.Give10000")],
                                                                                 pressed_color="#D9D9D9"),
             children=[obj("Text", inset(28, 30, 28, 12), label("+10000", size=44, bold=True, color=WHITE, wrap=False))]),
     ])
@@ -458,10 +467,12 @@ def build():
     comp(R.dock_buttons["Settings"], "Button")["onClick"] = [action(R.settings, "SetActive", True)]
 
     add(canvas, confirmation_popup())
-    R.newFluffyPopUp, R.newFluffyQty = fluffy_count_popup("NewFluffyPopUp", "new_fluffies", "new_fluffies_body",
-                                                          "fluffies/pink_happy", "2")
-    R.fluffyLeftPopUp, R.lessFluffyQty = fluffy_count_popup("FluffyLeftPopUp", "fluffies_left", "fluffies_left_body",
-                                                            "fluffies/blue_sit", "1")
+    R.newFluffyPopUp, R.newFluffyQty = fluffy_count_popup(
+        "NewFluffyPopUp", "new_fluffies", "new_fluffies_body",
+        [("fluffies/pink_happy", -265), ("fluffies/yellow_happy", 265)], "fluffies/mint_happy", "2")
+    R.fluffyLeftPopUp, R.lessFluffyQty = fluffy_count_popup(
+        "FluffyLeftPopUp", "fluffies_left", "fluffies_left_body",
+        [("fluffies/blue_sit", -265), ("fluffies/peach_sit", 265)], "fluffies/lavender_idle", "1")
     R.mapTutorial = info_popup("MapTutorial", "map", "icons/map", "map_body")
     R.upgradeTutorial = info_popup("UpgradeTutorial", "upgrades", "icons/build", "upgrades_body")
     R.fishingPopUpTutorial = info_popup("FishingPopUpTutorial", "fishing", "icons/fishing_rod", "fishing_open_body")

@@ -4,13 +4,16 @@ One entry per text: the key (also the StringT ID) and the texts in the order of 
 Fluffies keep their name in the Latin-script languages; elsewhere they are the local
 "fluffy" creature word (RU пушистики, CN/TW 毛球, JPN フラッフィー, KOR 복슬이, THAI ฟลัฟฟี่).
 Happiness is the currency: RU счастье, CN/TW 幸福, JPN しあわせ, GER Glück.
+
+Thai writes no spaces between words, so its longer texts mark the word boundaries with "|";
+they become zero-width spaces, where lines may break.
 """
 
 LANGUAGES = ["EN", "SP", "FR", "ptBR", "RU", "CNSimplified", "CNTaiwan", "JPN", "GER", "ITA", "KOR", "VIET", "MY", "THAI"]
 
 _ROWS = {
     # ---------------------------------------------------------------- home screen
-    "build": ["Build", "Construir", "Construire", "Construir", "Стройка", "建造", "建造", "建てる",
+    "build": ["Build", "Construir", "Construire", "Construir", "Строить", "建造", "建造", "建てる",
               "Bauen", "Costruisci", "건설", "Xây dựng", "Bina", "สร้าง"],
     "map": ["Map", "Mapa", "Carte", "Mapa", "Карта", "地图", "地圖", "マップ",
             "Karte", "Mappa", "지도", "Bản đồ", "Peta", "แผนที่"],
@@ -20,6 +23,9 @@ _ROWS = {
              "Shop", "Negozio", "상점", "Cửa hàng", "Kedai", "ร้านค้า"],
     "settings": ["Settings", "Ajustes", "Réglages", "Ajustes", "Настройки", "设置", "設定", "設定",
                  "Optionen", "Opzioni", "설정", "Cài đặt", "Tetapan", "ตั้งค่า"],
+    # the dock's word under the gear: short enough for a fifth of the screen
+    "settings_button": ["Settings", "Ajustes", "Réglages", "Ajustes", "Опции", "设置", "設定", "設定",
+                        "Optionen", "Opzioni", "설정", "Cài đặt", "Tetapan", "ตั้งค่า"],
     "fishing": ["Fishing", "Pesca", "Pêche", "Pesca", "Рыбалка", "钓鱼", "釣魚", "釣り",
                 "Angeln", "Pesca", "낚시", "Câu cá", "Memancing", "ตกปลา"],
     "back": ["Back", "Volver", "Retour", "Voltar", "Назад", "返回", "返回", "もどる",
@@ -78,24 +84,24 @@ _ROWS = {
     # ---------------------------------------------------------------- pop-ups
     "build_here": ["Build here?", "¿Construir aquí?", "Construire ici ?", "Construir aqui?", "Строить здесь?",
                    "在这里建造吗？", "在這裡建造嗎？", "ここに建てる？", "Hier bauen?", "Costruire qui?",
-                   "여기에 지을까요?", "Xây ở đây nhé?", "Bina di sini?", "สร้างที่นี่ไหม?"],
+                   "여기에 지을까요?", "Xây ở đây nhé?", "Bina di sini?", "สร้าง|ที่|นี่|ไหม?"],
     "new_fluffies": ["New fluffies arrived!", "¡Llegaron nuevos fluffies!", "De nouveaux fluffies sont arrivés !",
                      "Novos fluffies chegaram!", "Пришли новые пушистики!", "新的毛球来啦！", "新的毛球來囉！",
                      "新しいフラッフィーが来たよ！", "Neue Fluffies sind da!", "Sono arrivati nuovi fluffy!",
                      "새 복슬이들이 왔어요!", "Có fluffy mới đến rồi!", "Fluffy baharu telah tiba!",
-                     "ฟลัฟฟี่ตัวใหม่มาแล้ว!"],
+                     "ฟลัฟฟี่|ตัว|ใหม่|มา|แล้ว!"],
     "new_fluffies_body": ["They heard about your cosy island!", "¡Oyeron hablar de tu acogedora isla!",
                           "Ils ont entendu parler de ton île douillette !", "Eles ouviram falar da sua ilha aconchegante!",
                           "Они услышали о твоём уютном острове!", "它们听说了你温馨的小岛！", "牠們聽說了你溫馨的小島！",
                           "すてきな島のうわさを聞いてやって来たよ！", "Sie haben von deiner gemütlichen Insel gehört!",
                           "Hanno sentito parlare della tua isola accogliente!", "아늑한 섬 소문을 듣고 찾아왔어요!",
                           "Chúng nghe nói về hòn đảo ấm cúng của bạn!", "Mereka dengar tentang pulau anda yang selesa!",
-                          "พวกมันได้ยินเรื่องเกาะแสนอบอุ่นของคุณ!"],
+                          "พวกมัน|ได้ยิน|เรื่อง|เกาะ|แสน|อบอุ่น|ของ|คุณ!"],
     "fluffies_left": ["Some fluffies left", "Algunos fluffies se fueron", "Des fluffies sont partis",
                       "Alguns fluffies foram embora", "Некоторые пушистики ушли", "有些毛球离开了", "有些毛球離開了",
                       "フラッフィーが出ていっちゃった", "Ein paar Fluffies sind weg", "Alcuni fluffy se ne sono andati",
                       "복슬이 몇 마리가 떠났어요", "Vài fluffy đã rời đi", "Beberapa fluffy telah pergi",
-                      "ฟลัฟฟี่บางตัวจากไปแล้ว"],
+                      "ฟลัฟฟี่|บาง|ตัว|จาก|ไป|แล้ว"],
     "fluffies_left_body": ["There wasn't enough food. Build more to feed everyone!",
                            "No había comida suficiente. ¡Construye más para alimentar a todos!",
                            "Il n'y avait pas assez à manger. Construis plus pour nourrir tout le monde !",
@@ -108,19 +114,19 @@ _ROWS = {
                            "먹이가 부족했어요. 더 지어서 모두를 배불리 먹여 주세요!",
                            "Không đủ thức ăn rồi. Hãy xây thêm để ai cũng no nhé!",
                            "Makanan tidak cukup. Bina lagi supaya semua kenyang!",
-                           "อาหารไม่พอ สร้างเพิ่มอีกเพื่อให้ทุกตัวอิ่มนะ!"],
+                           "อาหาร|ไม่|พอ สร้าง|เพิ่ม|อีก|เพื่อ|ให้|ทุก|ตัว|อิ่มนะ!"],
     "diary_page": ["New diary page!", "¡Nueva página del diario!", "Nouvelle page de journal !",
                    "Nova página no diário!", "Новая страница дневника!", "日记新增了一页！", "日記新增了一頁！",
                    "日記に新しいページ！", "Neue Tagebuchseite!", "Nuova pagina di diario!",
-                   "일기에 새 페이지가 생겼어요!", "Trang nhật ký mới!", "Halaman diari baharu!", "ไดอารี่หน้าใหม่!"],
+                   "일기에 새 페이지가 생겼어요!", "Trang nhật ký mới!", "Halaman diari baharu!", "ไดอารี่|หน้า|ใหม่!"],
     "diary_page_body": ["Open the diary to read it.", "Abre el diario para leerla.", "Ouvre le journal pour la lire.",
                         "Abra o diário para ler.", "Открой дневник, чтобы прочитать её.", "打开日记看看吧。",
                         "打開日記看看吧。", "日記をひらいて読んでみよう。", "Öffne das Tagebuch, um sie zu lesen.",
                         "Apri il diario per leggerla.", "일기를 열어 읽어 보세요.", "Mở nhật ký để đọc nhé.",
-                        "Buka diari untuk membacanya.", "เปิดไดอารี่เพื่ออ่านได้เลย"],
+                        "Buka diari untuk membacanya.", "เปิด|ไดอารี่|เพื่อ|อ่าน|ได้|เลย"],
     "island_event": ["Island event", "Evento en la isla", "Événement sur l'île", "Evento na ilha",
                      "Событие на острове", "岛屿事件", "島嶼事件", "島のできごと", "Insel-Ereignis",
-                     "Evento sull'isola", "섬 이벤트", "Sự kiện trên đảo", "Acara pulau", "เหตุการณ์บนเกาะ"],
+                     "Evento sull'isola", "섬 이벤트", "Sự kiện trên đảo", "Acara pulau", "เหตุการณ์|บน|เกาะ"],
     "level_up": ["Level up!", "¡Subiste de nivel!", "Niveau supérieur !", "Subiu de nível!", "Новый уровень!",
                  "升级啦！", "升級囉！", "レベルアップ！", "Level-Up!", "Livello superiore!", "레벨 업!",
                  "Lên cấp!", "Naik tahap!", "เลเวลอัป!"],
@@ -128,7 +134,7 @@ _ROWS = {
                       "Sua ilha está crescendo!", "Твой остров растёт!", "你的小岛在成长！", "你的小島在成長！",
                       "島がどんどん育っているよ！", "Deine Insel wächst!", "La tua isola sta crescendo!",
                       "섬이 점점 커지고 있어요!", "Hòn đảo của bạn đang lớn dần!", "Pulau anda semakin berkembang!",
-                      "เกาะของคุณกำลังเติบโต!"],
+                      "เกาะ|ของ|คุณ|กำลัง|เติบโต!"],
     "levels": ["Levels", "Niveles", "Niveaux", "Níveis", "Уровни", "等级", "等級", "レベル",
                "Level", "Livelli", "레벨", "Cấp độ", "Tahap", "เลเวล"],
     "levels_body": ["Each level unlocks new structures and islands. Build to earn stars!",
@@ -144,7 +150,7 @@ _ROWS = {
                     "레벨이 오르면 새 건물과 섬이 열려요. 건물을 지어 별을 모으세요!",
                     "Mỗi cấp mở khóa công trình và hòn đảo mới. Hãy xây để nhận sao!",
                     "Setiap tahap membuka binaan dan pulau baharu. Bina untuk dapatkan bintang!",
-                    "ทุกเลเวลจะปลดล็อกสิ่งก่อสร้างและเกาะใหม่ สร้างเพื่อสะสมดาวกันเถอะ!"],
+                    "ทุก|เลเวล|จะ|ปลดล็อก|สิ่ง|ก่อสร้าง|และ|เกาะ|ใหม่ สร้าง|เพื่อ|สะสม|ดาว|กัน|เถอะ!"],
     "map_body": ["Here are all the islands. Save up happiness to open new ones!",
                  "Aquí están todas las islas. ¡Ahorra felicidad para abrir otras nuevas!",
                  "Voici toutes les îles. Économise du bonheur pour en ouvrir de nouvelles !",
@@ -158,7 +164,7 @@ _ROWS = {
                  "여기 모든 섬이 있어요. 행복을 모아 새 섬을 열어 보세요!",
                  "Đây là tất cả các hòn đảo. Hãy tích góp hạnh phúc để mở đảo mới!",
                  "Inilah semua pulau. Kumpul kebahagiaan untuk membuka pulau baharu!",
-                 "นี่คือเกาะทั้งหมด สะสมความสุขเพื่อเปิดเกาะใหม่กันเถอะ!"],
+                 "นี่|คือ|เกาะ|ทั้งหมด สะสม|ความสุข|เพื่อ|เปิด|เกาะ|ใหม่|กัน|เถอะ!"],
     "upgrades": ["Upgrades", "Mejoras", "Améliorations", "Melhorias", "Улучшения", "岛屿改造", "島嶼改造",
                  "アップグレード", "Ausbau", "Miglioramenti", "업그레이드", "Nâng cấp", "Naik taraf", "อัปเกรด"],
     "upgrades_body": ["Your island can be upgraded! Look for the upgrade on the island to make it even cosier.",
@@ -174,7 +180,7 @@ _ROWS = {
                       "섬을 업그레이드할 수 있어요! 섬에서 업그레이드를 찾아 더 아늑하게 꾸며 보세요.",
                       "Hòn đảo có thể nâng cấp rồi! Tìm mục nâng cấp trên đảo để làm nó ấm cúng hơn nhé.",
                       "Pulau anda boleh dinaik taraf! Cari tawaran naik taraf di pulau supaya lebih selesa.",
-                      "อัปเกรดเกาะได้แล้ว! มองหาปุ่มอัปเกรดบนเกาะเพื่อให้เกาะน่าอยู่ยิ่งขึ้น"],
+                      "อัปเกรด|เกาะ|ได้|แล้ว! มองหา|ปุ่ม|อัปเกรด|บน|เกาะ|เพื่อ|ให้|เกาะ|น่าอยู่|ยิ่งขึ้น"],
     "fishing_open_body": ["The fish are biting! Tap the fishing button to cast your line.",
                           "¡Los peces están picando! Toca el botón de pesca para lanzar el sedal.",
                           "Ça mord ! Touche le bouton de pêche pour lancer ta ligne.",
@@ -188,7 +194,7 @@ _ROWS = {
                           "물고기가 몰려왔어요! 낚시 버튼을 눌러 낚싯줄을 던져 보세요.",
                           "Cá đang cắn câu! Chạm nút câu cá để thả câu nhé.",
                           "Ikan sedang menggigit! Ketik butang memancing untuk melontar joran.",
-                          "ปลามากินเหยื่อแล้ว! แตะปุ่มตกปลาเพื่อเหวี่ยงเบ็ดเลย"],
+                          "ปลา|มา|กิน|เหยื่อ|แล้ว! แตะ|ปุ่ม|ตกปลา|เพื่อ|เหวี่ยง|เบ็ด|เลย"],
     "locked": ["Locked", "Bloqueado", "Verrouillé", "Bloqueado", "Закрыто", "未解锁", "未解鎖", "ロック中",
                "Gesperrt", "Bloccato", "잠김", "Chưa mở khóa", "Berkunci", "ล็อกอยู่"],
     "locked_body": ["Reach a higher level to unlock this.", "Sube de nivel para desbloquearlo.",
@@ -196,7 +202,7 @@ _ROWS = {
                     "Повысь уровень, чтобы открыть это.", "提升等级即可解锁。", "提升等級即可解鎖。",
                     "レベルを上げると解放されるよ。", "Erreiche ein höheres Level, um das freizuschalten.",
                     "Sali di livello per sbloccarlo.", "레벨을 올리면 열려요.", "Hãy lên cấp cao hơn để mở khóa.",
-                    "Capai tahap lebih tinggi untuk membukanya.", "เพิ่มเลเวลเพื่อปลดล็อกสิ่งนี้"],
+                    "Capai tahap lebih tinggi untuk membukanya.", "เพิ่ม|เลเวล|เพื่อ|ปลดล็อก|สิ่ง|นี้"],
     "fishing_how": ["Cast your line, wait for a bite, then tap to reel in the fish!",
                     "Lanza el sedal, espera a que piquen y toca para sacar el pez.",
                     "Lance ta ligne, attends que ça morde, puis touche pour remonter le poisson !",
@@ -210,7 +216,7 @@ _ROWS = {
                     "낚싯줄을 던지고 입질이 오면 탭해서 낚아 올리세요!",
                     "Thả câu, chờ cá cắn rồi chạm để kéo cá lên!",
                     "Lontar joran, tunggu ikan menggigit, kemudian ketik untuk menariknya!",
-                    "เหวี่ยงเบ็ด รอให้ปลากินเหยื่อ แล้วแตะเพื่อดึงปลาขึ้นมา!"],
+                    "เหวี่ยง|เบ็ด รอ|ให้|ปลา|กิน|เหยื่อ แล้ว|แตะ|เพื่อ|ดึง|ปลา|ขึ้น|มา!"],
     "bait_body": ["Every cast uses one bait. Your bait refills by itself over time.",
                   "Cada lanzamiento usa un cebo. El cebo se recarga solo con el tiempo.",
                   "Chaque lancer utilise un appât. Tes appâts se rechargent tout seuls avec le temps.",
@@ -224,7 +230,7 @@ _ROWS = {
                   "던질 때마다 미끼를 하나 써요. 미끼는 시간이 지나면 저절로 채워져요.",
                   "Mỗi lần thả câu tốn một mồi. Mồi sẽ tự hồi lại theo thời gian.",
                   "Setiap lontaran menggunakan satu umpan. Umpan akan diisi semula dengan sendirinya.",
-                  "เหวี่ยงเบ็ดแต่ละครั้งใช้เหยื่อหนึ่งชิ้น เหยื่อจะเติมเองเมื่อเวลาผ่านไป"],
+                  "เหวี่ยง|เบ็ด|แต่ละ|ครั้ง|ใช้|เหยื่อ|หนึ่ง|ชิ้น เหยื่อ|จะ|เติม|เอง|เมื่อ|เวลา|ผ่าน|ไป"],
     "welcome": ["Welcome to Tiny Isles! Tap the fluffies' hearts to collect happiness, and build to make your island grow.",
                 "¡Bienvenido a Tiny Isles! Toca los corazones de los fluffies para recoger felicidad y construye para que tu isla crezca.",
                 "Bienvenue sur Tiny Isles ! Touche les cœurs des fluffies pour récolter du bonheur, et construis pour faire grandir ton île.",
@@ -238,12 +244,12 @@ _ROWS = {
                 "Tiny Isles에 오신 걸 환영해요! 복슬이의 하트를 탭해서 행복을 모으고, 건물을 지어 섬을 키워 보세요.",
                 "Chào mừng đến với Tiny Isles! Chạm vào trái tim của các fluffy để thu thập hạnh phúc, và xây dựng để hòn đảo lớn dần.",
                 "Selamat datang ke Tiny Isles! Ketik hati fluffy untuk mengumpul kebahagiaan, dan bina untuk membesarkan pulau anda.",
-                "ยินดีต้อนรับสู่ Tiny Isles! แตะหัวใจของฟลัฟฟี่เพื่อเก็บความสุข แล้วสร้างสิ่งต่าง ๆ ให้เกาะของคุณเติบโต"],
+                "ยินดี|ต้อนรับ|สู่ Tiny Isles! แตะ|หัวใจ|ของ|ฟลัฟฟี่|เพื่อ|เก็บ|ความสุข แล้ว|สร้าง|สิ่งก่อสร้าง|ให้|เกาะ|ของ|คุณ|เติบโต"],
 
     # ---------------------------------------------------------------- islands on the map
     "isle_green": ["Greenland", "Isla Verde", "Île Verte", "Ilha Verde", "Зелёный остров", "绿意岛", "綠意島",
                    "みどり島", "Grünland", "Isola Verde", "초록섬", "Đảo Xanh", "Pulau Hijau", "เกาะเขียว"],
-    "isle_pirate": ["Pirate Isle", "Isla Pirata", "Île Pirate", "Ilha Pirata", "Пиратский остров", "海盗岛", "海盜島",
+    "isle_pirate": ["Pirate Isle", "Isla Pirata", "Île Pirate", "Ilha Pirata", "Остров пиратов", "海盗岛", "海盜島",
                     "かいぞく島", "Pirateninsel", "Isola Pirata", "해적섬", "Đảo Hải Tặc", "Pulau Lanun", "เกาะโจรสลัด"],
     "isle_beach": ["Beach Isle", "Isla Playa", "Île Plage", "Ilha Praia", "Пляжный остров", "沙滩岛", "沙灘島",
                    "ビーチ島", "Strandinsel", "Isola Spiaggia", "해변섬", "Đảo Bãi Biển", "Pulau Pantai", "เกาะชายหาด"],
@@ -251,7 +257,7 @@ _ROWS = {
                       "蘑菇島", "きのこ島", "Pilzinsel", "Isola Fungo", "버섯섬", "Đảo Nấm", "Pulau Cendawan", "เกาะเห็ด"],
     "isle_autumn": ["Autumn Isle", "Isla Otoño", "Île d'Automne", "Ilha Outono", "Осенний остров", "秋叶岛", "秋葉島",
                     "あき島", "Herbstinsel", "Isola d'Autunno", "가을섬", "Đảo Mùa Thu", "Pulau Luruh", "เกาะใบไม้ร่วง"],
-    "isle_rock": ["Rock Isle", "Isla Roca", "Île Rocher", "Ilha Rocha", "Скалистый остров", "岩石岛", "岩石島",
+    "isle_rock": ["Rock Isle", "Isla Roca", "Île Rocher", "Ilha Rocha", "Каменный остров", "岩石岛", "岩石島",
                   "いわ島", "Felseninsel", "Isola Roccia", "바위섬", "Đảo Đá", "Pulau Batu", "เกาะหิน"],
     "isle_metropolis": ["Metropolis", "Metrópolis", "Métropole", "Metrópole", "Мегаполис", "都市岛", "都市島",
                         "メトロポリス", "Metropolis", "Metropoli", "메트로폴리스", "Đô Thị", "Metropolis", "มหานคร"],
@@ -269,6 +275,10 @@ def string_t(key):
         raise ValueError(f"text {key!r} has {len(row)} languages, not {len(LANGUAGES)}")
     out = {"ID": key}
     out.update(zip(LANGUAGES, row))
+    out["THAI"] = out["THAI"].replace("|", "\u200b")
+    for language in LANGUAGES[:-1]:
+        if "|" in out[language]:
+            raise ValueError(f"text {key!r}: word marks are for Thai only")
     return out
 
 

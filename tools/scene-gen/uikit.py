@@ -246,10 +246,11 @@ def counter(name, icon, value_label, rect, icon_size=120):
     ])
 
 
-def plate(tx, name, key, rect, size=36):
+def plate(tx, name, key, rect, size=36, margin=20):
     """A dark name plate with a white label, for words over the sea."""
     return obj(name, rect, image("ui/bar_back", raycast=False), children=[
-        tx.label("Text", key, inset(22, 4, 22, 6), size=size, bold=True, color=WHITE, wrap=False)])
+        # taller than the plate: CJK and Thai lines need the room, the glyphs still sit on it
+        tx.label("Text", key, inset(margin, -14, margin, -12), size=size, bold=True, color=WHITE, wrap=False)])
 
 
 # ---------------------------------------------------------------- writing
@@ -289,6 +290,7 @@ def normalise(value):
 
 
 def write(path, value):
-    text = dumps(normalise(value)) + "\n"
+    # zero-width spaces (Thai word breaks) written as escapes, so they can be seen
+    text = dumps(normalise(value)).replace("\u200b", "\\u200b") + "\n"
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)

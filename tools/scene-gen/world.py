@@ -65,13 +65,13 @@ def templates():
 
 # ---------------------------------------------------------------- Greenland
 
-ISLAND_Y = 0.12  # the island's middle sits between the top bar and the dock
+ISLAND_Y = -0.08  # the island's middle sits between the top bar and the dock
 
 # Clearings and free spots of art/islands/greenland.svg (1000x960), in its pixels (y down).
 ART_CENTRE = (500, 480)
 SLOTS = [(282, 232), (716, 240), (290, 500), (700, 500)]
-FLUFFY_SPOTS = [(150, 372, "pink"), (862, 378, "blue"), (398, 364, "yellow"), (392, 646, "mint"), (640, 652, "lavender")]
-SPAWNS = [(196, 606), (560, 168), (796, 420), (500, 452)]
+FLUFFY_SPOTS = [(150, 372, "pink"), (862, 378, "blue"), (420, 392, "yellow"), (392, 646, "mint"), (640, 652, "lavender")]
+SPAWNS = [(155, 565), (560, 160), (845, 565), (500, 452)]
 
 
 def units(px, py):
@@ -83,8 +83,8 @@ def greenland(show_fluffies=False):
     sea = obj("Sea", sprite("sea/waves", -100, size=[7, 12], tiling=[7 / (512 / PPU), 12 / (512 / PPU)]),
               {"type": "ScrollTex", "ScrollX": 0.02, "ScrollY": 0.01})
     island = obj("Island", position=[0, ISLAND_Y], children=[
-        obj("Shadow", sprite("sea/island_shadow", -20), position=[0.06, -0.95]),
-        obj("Foam", sprite("sea/foam_ring", -10), position=[0, -0.78]),
+        obj("Shadow", sprite("sea/island_shadow", -20), position=[0.05, -0.62]),
+        obj("Foam", sprite("sea/foam_ring", -10), position=[0, -0.5]),
         obj("Ground", sprite("islands/greenland", 0)),
         obj("Slots", children=[obj(f"Slot {i}", position=units(x, y)) for i, (x, y) in enumerate(SLOTS)]),
         obj("Spawns", children=[obj(f"Spawn {i}", position=units(x, y)) for i, (x, y) in enumerate(SPAWNS)]),
@@ -93,4 +93,12 @@ def greenland(show_fluffies=False):
                                       position=units(x, y), active=show_fluffies)
                                   for i, (x, y, colour) in enumerate(FLUFFY_SPOTS)]),
     ])
+    if show_fluffies:
+        # the layout check also shows what will float there: pop-ups over the fluffies and
+        # an event at every spawn point
+        for i, (x, y, _) in enumerate(FLUFFY_SPOTS):
+            u = units(x, y)
+            island["children"].append({"template": "HappinessPopUp", "name": f"Preview {i}", "position": [u[0], u[1] + 0.5]})
+        for i, (x, y) in enumerate(SPAWNS):
+            island["children"].append({"template": "EventPopUp", "name": f"Preview event {i}", "position": units(x, y)})
     return {"objects": [sea, island]}
