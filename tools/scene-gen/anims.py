@@ -93,10 +93,12 @@ def pulse(path, amount, period):
 
 
 def puff():
-    return clip([track("scale", [key(0, [1, 1], "easeInOut"), key(0.45, [1.07, 0.94], "easeInOut"), key(0.9, [1, 1])],
-                       "Puff"),
-                 track("rotation", [key(0, -2, "easeInOut"), key(0.45, 2, "easeInOut"), key(0.9, -2)], "Puff")],
-                length=0.9)
+    # Puffs up where a structure was just built, then clears away and hides itself.
+    return clip([track("scale", [key(0, [0.6, 0.6], "backOut"), key(0.35, [1.08, 0.95], "easeInOut"),
+                                 key(0.8, [1, 1], "easeInOut"), key(1.3, [1.15, 1.15])], "Puff"),
+                 track("rotation", [key(0, -2, "easeInOut"), key(0.45, 2, "easeInOut"), key(0.9, -2)], "Puff"),
+                 track("alpha", [key(0, 1), key(0.9, 1, "easeIn"), key(1.3, 0)], "Puff")],
+                length=1.3, events=[{"time": 1.3, "call": "AnimationController.SetActiveFalse"}])
 
 
 def grow_in(spin=0):

@@ -41,19 +41,17 @@ R = Refs()
 
 # ---------------------------------------------------------------- shells
 
-def panel_shell(name, title_key, size=(1020, 1600), offset=(0, -40), pop_in=False):
-    """A full-screen panel: dim, cream panel with its title ribbon. Returns root, panel, texts."""
+def panel_shell(name, size=(1020, 1600), offset=(0, -40), pop_in=False):
+    """A full-screen panel: a dim and a cream panel. Returns root, panel, texts."""
     tx = Texts()
     root = obj(name, full(), POP_IN if pop_in else None, active=False)
     box = obj("Panel", at(offset[0], offset[1], size[0], size[1]), image("ui/panel"))
     add(root, obj("Dim", full(), image("ui/dim", color=DIM)), box)
-    root["_header"] = (title_key, tx)
     return root, box, tx
 
 
-def finish_panel(root, box, tx, close_actions):
-    """Adds the title ribbon and the close button on top of the content, and the UIText."""
-    title_key, _ = root.pop("_header")
+def finish_panel(root, box, tx, title_key, close_actions):
+    """Adds the title ribbon and the close button over the content, and the UIText."""
     add(box,
         obj("Header", at(0, -4, 640, 120, anchor=(0.5, 1)), image("ui/panel_header", raycast=False), children=[
             tx.label("Title", title_key, inset(128, 8, 128, 6), size=58, bold=True, wrap=False)]),
@@ -85,9 +83,8 @@ def ok_button(tx, actions, key="ok", x=0, style="orange", name="OK", width=340):
     return text_button(tx, name, key, at(x, 112, width, 130, anchor=(0.5, 0)), actions, style=style)
 
 
-def picture(name, sprite, x, y, size, anchor=(0.5, 1), rotation=None):
-    return obj(name, at(x, y, size, size, anchor=anchor), image(sprite, raycast=False, preserve=True),
-               rotation=rotation)
+def picture(name, sprite, x, y, size, anchor=(0.5, 1)):
+    return obj(name, at(x, y, size, size, anchor=anchor), image(sprite, raycast=False, preserve=True))
 
 
 def tab_set(tx, keys, names, widths, top, box_bottom, panel_width=1020, margin=30):
@@ -135,7 +132,7 @@ def home(gm):
     comp(R.fill, "Image")["fillAmount"] = 0
     bar = obj("LevelBar", at(-235, -200, 370, 56, anchor=(1, 1)), image("ui/bar_back"), children=[R.fill])
     R.islandLevelTMP = obj("Value", at(0, 4, 74, 64), label("1", size=46, bold=True, wrap=False))
-    R.level_badge = obj("Level", at(-1080 + 650, -96, 150, 150, anchor=(1, 1)), image("ui/badge"),
+    R.level_badge = obj("Level", at(650, -96, 150, 150, anchor=(0, 1)), image("ui/badge"),
                         children=[R.islandLevelTMP])
     top = obj("TopBar", full(pivot=(0, 0)), children=[R.happiness_counter, R.FoodObject, rating, bar, R.level_badge])
 
@@ -171,7 +168,7 @@ def back_to_shop(gm):
     """Shown in build mode (the home screen is hidden then): the way back into the shop."""
     tx = Texts()
     b = round_button("BackToShop", "icons/back", at(160, 178, 150, 150, anchor=(0, 0)),
-                     [action(gm, "GameManager.EnterShop")], tint="#FFC46B", active=False)
+                     [], tint="#FFC46B", active=False)
     add(b, plate(tx, "Plate", "back", at(0, -84, 250, 56)))
     b["components"].append(tx.component())
     R.backToShopBtn = b
@@ -181,15 +178,73 @@ def back_to_shop(gm):
 # ---------------------------------------------------------------- panels
 
 def shop_page(gm):
-    root, box, tx = panel_shell("ShopPage", "build_shop")
+    root, box, tx = panel_shell("ShopPage")
     R.happinessTMP2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
     add(box, counter("Happiness", "icons/heart", R.happinessTMP2, at(235, -150, 330, 110, anchor=(0, 1))))
+    tab_names = ["Monument", "Residential", "Relaxation", "Entertainment"]
     nodes, tab_box = tab_set(tx, ["tab_monument", "tab_residential", "tab_relaxation", "tab_entertainment"],
-                             ["Monument", "Residential", "Relaxation", "Entertainment"], [280, 190, 205, 215],
-                             top=232, box_bottom=36)
-    add(tab_box, obj("Grid", inset(36, 36, 36, 40)))  # the structures' cards go here
+                             tab_names, [280, 190, 205, 215], top=232, box_bottom=36)
+    tabs, overlays = nodes[0]["children"], nodes[2]["children"]
+    # The shop opens on the Entertainment tab.
+    for i, o in enumerate(overlays):
+        o["active"] = i == 3
+    for tab, pick in zip(tabs, ["SelectMonument", "SelectResidential", "SelectRelaxation", "SelectEntertainment"]):
+        comp(tab, "Button")["onClick"].append(action(root, "ShopPage." + pick))
+
+    def value(name):
+        return obj("Value", inset(100, 6, 24, 6), label("", size=44, bold=True, wrap=False))
+
+    # The preview: the chosen structure's picture, name, price, food and the stars it gives.
+    preview_image = obj("Picture", at(230, -215, 300, 300, anchor=(0, 1)), image(None, color="#FFFFFF00", raycast=False,
+                                                                                 preserve=True))
+    name_label = obj("Name", at(660, -95, 540, 90, anchor=(0, 1)), label("", size=50, bold=True, min_size=36))
+    price, food, stars = value("Price"), value("Food"), value("Stars")
+    build_button = text_button(tx, "Build", "build", at(660, -475, 360, 130, anchor=(0, 1)),
+                               [action(root, "ShopPage.EnterBuild")], style="green")
+    add(tab_box, obj("Preview", full(), children=[
+        preview_image, name_label,
+        counter("Price", "icons/heart", price, at(660, -195, 330, 96, anchor=(0, 1)), icon_size=100),
+        counter("Food", "icons/food", food, at(570, -300, 230, 96, anchor=(0, 1)), icon_size=100),
+        counter("Stars", "icons/star", stars, at(800, -300, 200, 96, anchor=(0, 1)), icon_size=100),
+        build_button]))
+
+    # Six structures a page, in two rows of three.
+    slots, cards = [], []
+    for i in range(6):
+        x, y = 180 + (i % 3) * 300, -700 - (i // 3) * 300
+        icon = obj("Icon", at(0, 22, 200, 200), image(None, raycast=False, preserve=True))
+        price_value = obj("Value", inset(70, 4, 16, 4), label("", size=38, bold=True, wrap=False))
+        badge = counter("Price", "icons/heart", price_value, at(0, -104, 220, 76), icon_size=76)
+        card = obj(f"Card{i}", at(x, y, 270, 270, anchor=(0, 1)), image("ui/slot_frame"),
+                   button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"), children=[icon, badge])
+        cards.append(card)
+        slots.append({"SlotNum": i, "slotImage": cref(icon, "Image"), "_priceObject": ref(badge),
+                      "priceTMP": cref(price_value, "Label")})
+    prev_btn = round_button("Previous", "ui/arrow_left", at(52, -845, 100, 100, anchor=(0, 1)),
+                            [action(root, "ShopPage.PrvPage")], icon_scale=0.9, active=False)
+    next_btn = round_button("Next", "ui/arrow_right", at(908, -845, 100, 100, anchor=(0, 1)),
+                            [action(root, "ShopPage.NextPage")], icon_scale=0.9, active=False)
+    add(tab_box, obj("Grid", full(), children=cards + [prev_btn, next_btn]))
     add(box, *nodes)
-    R.shopPage = finish_panel(root, box, tx, [action(gm, "GameManager.ExitShop")])
+
+    # A world anchor for the preview instance, out of the camera's view: the panel shows the
+    # structure's picture instead.
+    R.shopPreviewAnchor = obj("ShopPreview", position=[40, 0])
+    root.setdefault("components", []).append({
+        "type": "ShopPage",
+        "spawnTransform": ref(R.shopPreviewAnchor),
+        "spawnObjectName": cref(name_label, "Label"),
+        "spawnObjectPrice": cref(price, "Label"),
+        "spawnObjectFood": cref(food, "Label"),
+        "spawnObjectRequirement": cref(stars, "Label"),
+        "slots": slots,
+        "theme": "Entertainment",
+        "monumentTab": ref(tabs[0]), "residentialTab": ref(tabs[1]),
+        "relaxationTab": ref(tabs[2]), "entertainmentTab": ref(tabs[3]),
+        "nextPageBtn": ref(next_btn), "prvPageBtn": ref(prev_btn),
+        "previewImage": cref(preview_image, "Image"),
+    })
+    R.shopPage = finish_panel(root, box, tx, "build_shop", [action(gm, "GameManager.ExitShop")])
     return R.shopPage
 
 
@@ -212,17 +267,17 @@ def map_panel(gm):
 
 
 def diary_panel(gm):
-    root, box, tx = panel_shell("Diary", "diary")
+    root, box, tx = panel_shell("Diary")
     nodes, tab_box = tab_set(tx, ["tab_diary", "tab_events", "tab_fish"], ["DiaryTab", "EventsTab", "FishTab"],
                              [270, 270, 270], top=150, box_bottom=36)
     add(tab_box, obj("Pages", inset(36, 36, 36, 40)))  # entries, cards and fish go here
     add(box, *nodes)
-    R.eventLogBook = finish_panel(root, box, tx, [action(gm, "GameManager.CloseDiary")])
+    R.eventLogBook = finish_panel(root, box, tx, "diary", [action(gm, "GameManager.CloseDiary")])
     return R.eventLogBook
 
 
 def cash_shop(gm):
-    root, box, tx = panel_shell("CashShop", "shop", size=(1020, 1250), offset=(0, -60))
+    root, box, tx = panel_shell("CashShop", size=(1020, 1250), offset=(0, -60))
     R.baitQTYTmp2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
     add(box, counter("Bait", "icons/bait", R.baitQTYTmp2, at(220, -140, 300, 110, anchor=(0, 1)), icon_size=112))
     products = [("Happiness10000", "icons/happiness_pack_small", "10000", "happiness"),
@@ -238,12 +293,12 @@ def cash_shop(gm):
             text_button(tx, "Buy", "buy", at(-150, -6, 240, 130, anchor=(1, 0.5)), [], style="green", size=48),
         ])
         add(box, card)
-    R.CashShop = finish_panel(root, box, tx, [action(gm, "GameManager.ExitCashShop")])
+    R.CashShop = finish_panel(root, box, tx, "shop", [action(gm, "GameManager.ExitCashShop")])
     return R.CashShop
 
 
 def settings_panel(music):
-    root, box, tx = panel_shell("Settings", "settings", size=(900, 560), offset=(0, 40), pop_in=True)
+    root, box, tx = panel_shell("Settings", size=(900, 560), offset=(0, 40), pop_in=True)
     fill = obj("Fill", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                         "sizeDelta": [0, 0]}, image("ui/slider_track", color="#8FD694", raycast=False))
     knob = obj("Knob", at(0, 0, 80, 80), image("ui/slider_knob"))
@@ -269,12 +324,12 @@ def settings_panel(music):
         tx.label("SoundLabel", "sound", at(185, -400, 300, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
                  align="MiddleLeft", wrap=False),
         toggle)
-    R.settings = finish_panel(root, box, tx, [action(root, "SetActive", False)])
+    R.settings = finish_panel(root, box, tx, "settings", [action(root, "SetActive", False)])
     return R.settings
 
 
 def fishing_stage(gm):
-    root, box, tx = panel_shell("FishingStage", "fishing")
+    root, box, tx = panel_shell("FishingStage")
     bait = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
     water = obj("Water", inset(44, 44, 44, 236), image("ui/slot_frame", color="#9FDDF2"), children=[
         picture("Splash", "fx/splash", 0, -40, 300, anchor=(0.5, 0.5)),
@@ -285,12 +340,12 @@ def fishing_stage(gm):
         picture("Fish", "icons/fish", 180, 200, 170, anchor=(0, 0)),
     ])
     add(box, counter("Bait", "icons/bait", bait, at(220, -140, 300, 110, anchor=(0, 1)), icon_size=112), water)
-    R.fishingStage = finish_panel(root, box, tx, [action(gm, "GameManager.CloseFishing")])
+    R.fishingStage = finish_panel(root, box, tx, "fishing", [action(gm, "GameManager.CloseFishing")])
     return R.fishingStage
 
 
 def fishing_tutorial(gm):
-    root, box, tx = panel_shell("FishingTutorial", "fishing", size=(900, 920), offset=(0, 20))
+    root, box, tx = panel_shell("FishingTutorial", size=(900, 920), offset=(0, 20))
     add(box,
         picture("Rod", "icons/fishing_rod", -230, -300, 190),
         picture("Splash", "fx/splash", 0, -300, 210),
@@ -298,31 +353,29 @@ def fishing_tutorial(gm):
         body_text(tx, "fishing_how", -540, 240, size=46),
         text_button(tx, "GotIt", "got_it", at(0, 112, 380, 130, anchor=(0.5, 0)),
                     [action(gm, "GameManager.ExitFishingTutorial")]))
-    R.fishingTutorial = finish_panel(root, box, tx, [action(gm, "GameManager.ExitFishingTutorial")])
+    R.fishingTutorial = finish_panel(root, box, tx, "fishing", [action(gm, "GameManager.ExitFishingTutorial")])
     return R.fishingTutorial
 
 
 def fishing_update_tutorial():
-    root, box, tx = panel_shell("FishingUpdateTutorial", "bait", size=(900, 900), offset=(0, 20))
+    root, box, tx = panel_shell("FishingUpdateTutorial", size=(900, 900), offset=(0, 20))
     add(box,
         picture("Bait", "icons/bait_pack", 0, -300, 220),
         body_text(tx, "bait_body", -540, 220, size=46),
         ok_button(tx, [action(root, "SetActive", False)]))
-    R.fishingUpdateTutorial = finish_panel(root, box, tx, [action(root, "SetActive", False)])
+    R.fishingUpdateTutorial = finish_panel(root, box, tx, "bait", [action(root, "SetActive", False)])
     return R.fishingUpdateTutorial
 
 
 # ---------------------------------------------------------------- pop-ups
 
-def info_popup(name, title_key, icon, body_key, height=860, unwait=False, icon_size=190):
-    extra = [{"type": "AnimationController"}] if unwait else []
-    root, box, tx = popup_shell(name, title_key, height, extra_components=extra)
-    ok = [action(root, "AnimationController.UnWait")] if unwait else []
-    ok.append(action(root, "SetActive", False))
+def info_popup(name, title_key, icon, body_key, height=860, icon_size=190):
+    """A title, a picture, a few words and OK."""
+    root, box, tx = popup_shell(name, title_key, height)
     add(box,
         picture("Icon", icon, 0, -300, icon_size),
         body_text(tx, body_key, -540, 220),
-        ok_button(tx, ok))
+        ok_button(tx, [action(root, "SetActive", False)]))
     return finish_popup(root, tx)
 
 
@@ -330,9 +383,9 @@ def confirmation_popup():
     root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 420)
     hide = [action(root, "SetActive", False)]
     add(box,
-        # Yes builds once the build shop is here; for now both answers close the question.
-        ok_button(tx, list(hide), key="yes", x=-180, style="green", name="Yes", width=320),
-        ok_button(tx, list(hide), key="no", x=180, name="No", width=320))
+        ok_button(tx, hide + [action(R.shopPage, "ShopPage.Build")], key="yes", x=-180, style="green", name="Yes",
+                  width=320),
+        ok_button(tx, hide + [action(R.shopPage, "ShopPage.CloseBuild")], key="no", x=180, name="No", width=320))
     R.confirmationPopUp = finish_popup(root, tx)
     return R.confirmationPopUp
 
@@ -366,8 +419,8 @@ def level_up_popup():
     root, box, tx = popup_shell("IslandLevelUP", "level_up", 860)
     R.nextLvl = obj("Value", at(0, 6, 120, 104), label("2", size=84, bold=True, wrap=False, min_size=48))
     add(box,
-        picture("StarLeft", "fx/star", -250, -380, 120, rotation=16),
-        picture("StarRight", "fx/star", 250, -380, 120, rotation=-16),
+        picture("StarLeft", "fx/star", -250, -380, 120),
+        picture("StarRight", "fx/star", 250, -380, 120),
         obj("Badge", at(0, -360, 260, 260, anchor=(0.5, 1)), image("ui/badge", raycast=False), children=[R.nextLvl]),
         body_text(tx, "level_up_body", -580, 110),
         ok_button(tx, [action(root, "SetActive", False)]))
@@ -465,6 +518,7 @@ def build():
     add(canvas, home(gm), back_to_shop(gm), shop_page(gm), map_panel(gm), diary_panel(gm), cash_shop(gm),
         settings_panel(music), fishing_stage(gm), fishing_tutorial(gm), fishing_update_tutorial())
     comp(R.dock_buttons["Settings"], "Button")["onClick"] = [action(R.settings, "SetActive", True)]
+    comp(R.backToShopBtn, "Button")["onClick"] = [action(R.shopPage, "ShopPage.ExitBuildMode")]
 
     add(canvas, confirmation_popup())
     R.newFluffyPopUp, R.newFluffyQty = fluffy_count_popup(
@@ -533,6 +587,7 @@ def build():
         "fishingUpdateTutorial": ref(R.fishingUpdateTutorial),
     }
     gm["components"][0].update({
+        "structureData": "structures",
         "happinessCollectAmount": 3,
         "ui": ui,
         "islandRating": {
@@ -544,4 +599,4 @@ def build():
         "islandScenes": ["Greenland"],
     })
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
-    return {"objects": [camera, gm, music, canvas]}
+    return {"objects": [camera, gm, music, R.shopPreviewAnchor, canvas]}

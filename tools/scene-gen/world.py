@@ -5,7 +5,7 @@ Sorting: sea -100, island shadow -20, foam -10, island 0, fluffies 10, pop-ups 2
 construction 25, build icons 30.
 """
 
-from uikit import at, image, obj
+from uikit import at, image, obj, ref
 
 PPU = 192.0
 
@@ -37,6 +37,7 @@ def templates():
         # Floats over a fluffy until tapped; the root carries tag, collider and animator so the
         # bob of the bubble never moves what the tap dispatch hits.
         "HappinessPopUp": obj("HappinessPopUp",
+                              {"type": "HappinessPopUp"},
                               {"type": "CircleCollider", "radius": 0.3, "offset": [0, round(bubble_centre, 3)]},
                               animator([{"name": "Idle", "clip": "HappinessIdle", "loop": True},
                                         {"name": "HappinessPopAway", "clip": "HappinessPopAway"}], "Idle"),
@@ -53,12 +54,13 @@ def templates():
                          tag="BuildButton",
                          children=[obj("Icon", sprite("fx/build_icon", 30))]),
         "Construction": obj("Construction",
-                            animator([{"name": "Puff", "clip": "ConstructionPuff", "loop": True}]),
+                            animator([{"name": "Puff", "clip": "ConstructionPuff"}]),
+                            {"type": "AnimationController"},
                             children=[obj("Puff", sprite("fx/construction", 25, [0.5, 0.2]))]),
         # flying to the counters on the screen canvas
-        "Heart": obj("Heart", at(0, 0, 96, 96), image("fx/heart", raycast=False),
+        "Heart": obj("Heart", at(0, 0, 96, 96), image("fx/heart", raycast=False), {"type": "Heart"},
                      animator([{"name": "Pop", "clip": "HeartPop"}])),
-        "Star": obj("Star", at(0, 0, 96, 96), image("fx/star", raycast=False),
+        "Star": obj("Star", at(0, 0, 96, 96), image("fx/star", raycast=False), {"type": "Star"},
                     animator([{"name": "Pop", "clip": "StarPop"}])),
     }
 
@@ -82,17 +84,29 @@ def units(px, py):
 def greenland(show_fluffies=False):
     sea = obj("Sea", sprite("sea/waves", -100, size=[7, 12], tiling=[7 / (512 / PPU), 12 / (512 / PPU)]),
               {"type": "ScrollTex", "ScrollX": 0.02, "ScrollY": 0.01})
+    slots = [obj(f"Slot {i}", position=units(x, y)) for i, (x, y) in enumerate(SLOTS)]
+    spawns = [obj(f"Spawn {i}", position=units(x, y)) for i, (x, y) in enumerate(SPAWNS)]
+    # free fluffies: hidden until the island's controller places them
+    fluffies = [obj(f"Fluffy {i}", sprite(f"fluffies/{colour}_idle", 10, FEET), position=units(x, y), active=show_fluffies)
+                for i, (x, y, colour) in enumerate(FLUFFY_SPOTS)]
     island = obj("Island", position=[0, ISLAND_Y], children=[
         obj("Shadow", sprite("sea/island_shadow", -20), position=[0.05, -0.62]),
         obj("Foam", sprite("sea/foam_ring", -10), position=[0, -0.5]),
         obj("Ground", sprite("islands/greenland", 0)),
-        obj("Slots", children=[obj(f"Slot {i}", position=units(x, y)) for i, (x, y) in enumerate(SLOTS)]),
-        obj("Spawns", children=[obj(f"Spawn {i}", position=units(x, y)) for i, (x, y) in enumerate(SPAWNS)]),
-        # free fluffies: hidden until the island's controller places them
-        obj("Fluffies", children=[obj(f"Fluffy {i}", sprite(f"fluffies/{colour}_idle", 10, FEET),
-                                      position=units(x, y), active=show_fluffies)
-                                  for i, (x, y, colour) in enumerate(FLUFFY_SPOTS)]),
+        obj("Slots", children=slots),
+        obj("Spawns", children=spawns),
+        obj("Fluffies", children=fluffies),
     ])
+    controller = obj("IslandController", {
+        "type": "IslandController",
+        "location": "GreenIsle",
+        "islandFluffies": [ref(f) for f in fluffies],
+        "emptySlotFluffies": ["structures/empty_slot_fluffy", "structures/empty_slot_fluffy_2",
+                              "structures/empty_slot_fluffy_3"],
+        "islandSlots": [{"structureTransform": ref(s)} for s in slots],
+        "eventSpawnSeconds": 30,
+        "spawns": [{"spawnTransform": ref(s)} for s in spawns],
+    })
     if show_fluffies:
         # the layout check also shows what will float there: pop-ups over the fluffies and
         # an event at every spawn point
@@ -101,4 +115,4 @@ def greenland(show_fluffies=False):
             island["children"].append({"template": "HappinessPopUp", "name": f"Preview {i}", "position": [u[0], u[1] + 0.5]})
         for i, (x, y) in enumerate(SPAWNS):
             island["children"].append({"template": "EventPopUp", "name": f"Preview event {i}", "position": units(x, y)})
-    return {"objects": [sea, island]}
+    return {"objects": [sea, island, controller]}
