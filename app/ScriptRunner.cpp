@@ -186,16 +186,17 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         if (a[0] == '+' || a[0] == '-') app.GetClock().Move(*CivilTime::ParseDurationMs(a));
         else app.GetClock().Set(*CivilTime::Parse(a));
         Log::Info("clock set to {}", CivilTime::Format(app.GetClock().Now()));
-    } else if (name == "background") {
-        app.PostNotice(Notice::ToBackground);
-    } else if (name == "foreground") {
-        app.PostNotice(Notice::ToForeground);
-    } else if (name == "focus-lost") {
-        app.PostNotice(Notice::FocusLost);
-    } else if (name == "focus-gained") {
-        app.PostNotice(Notice::FocusGained);
-    } else if (name == "back") {
-        app.PostNotice(Notice::Back);
+    } else if (name == "background" || name == "foreground" || name == "focus-lost" || name == "focus-gained" ||
+               name == "back") {
+        // A notice arrives with the next frame, which runs before the next command, so a
+        // clock change after "background" happens while the game is away.
+        Notice n = name == "background"     ? Notice::ToBackground
+                   : name == "foreground"   ? Notice::ToForeground
+                   : name == "focus-lost"   ? Notice::FocusLost
+                   : name == "focus-gained" ? Notice::FocusGained
+                                            : Notice::Back;
+        app.PostNotice(n);
+        framesToRun_ = 1;
     } else if (name == "screenshot") {
         if (!env.screenshot) return Fail(c, "screenshots need the renderer, which this build does not have");
         std::string err = env.screenshot(c.args[0]);
