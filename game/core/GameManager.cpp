@@ -16,6 +16,7 @@
 #include "game/core/HappinessPopUp.h"
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
+#include "engine/ui/Button.h"
 
 namespace game {
 using namespace engine;
@@ -376,8 +377,36 @@ void GameManager::CloseCashShop() { Show(ui.CashShop, false); }
 
 void GameManager::DeletePlayerPref() { SaveManager::DeletePlayerPref(); }
 
+namespace {
+
+// The close, OK or No button of a shown panel or pop-up, if it has one.
+Button* CloseButtonOf(GameObject* o) {
+    if (!o->ActiveSelf()) return nullptr;
+    if (o->name == "Close" || o->name == "OK" || o->name == "No")
+        if (auto* b = o->GetComponent<Button>()) return b;
+    for (auto& child : o->Children())
+        if (Button* b = CloseButtonOf(child.get())) return b;
+    return nullptr;
+}
+
+}  // namespace
+
 void GameManager::Back() {
-    // The panel drawn on top closes first, the way its close button would.
+    // Nothing while the screen is fading or covered by the clouds.
+    if (ui.fadeObject && ui.fadeObject->gameObject()->ActiveInHierarchy()) return;
+    if (Shown(ui.clouds)) return;
+    // The panel or pop-up drawn on top closes first, the way its close button would.
+    if (Canvas* canvas = ui.canvas.Get()) {
+        const auto& layers = canvas->gameObject()->Children();
+        for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+            GameObject* layer = it->get();
+            if (!layer->ActiveSelf() || layer == ui.homePageUI.Get()) continue;
+            if (Button* close = CloseButtonOf(layer)) {
+                close->Click();
+                return;
+            }
+        }
+    }
     if (Shown(ui.CashShop)) ExitCashShop();
     else if (Shown(ui.Map)) CloseMap();
     else if (Shown(ui.eventLogBook)) CloseDiary();

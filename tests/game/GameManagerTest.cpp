@@ -190,7 +190,8 @@ TEST_F(GameManagerTest, PanelsOpenBehindTheFadeAndTheirFirstTimeCases) {
     EXPECT_FALSE(Shown("Canvas/FishingTutorial"));
     EXPECT_TRUE(Shown("Canvas/FishingUpdate"));
 
-    // Esc closes the panel on top.
+    // Esc closes the panel on top (once the clouds have gone).
+    Find("Canvas/Clouds")->SetActive(false);
     gm->EnterCashShop();
     FramesUntilFadeEnds();
     EXPECT_TRUE(Shown("Canvas/CashShop"));
