@@ -13,8 +13,8 @@ DIM = "#FFFFFF8C"  # ui/dim is ink-dark already; this sets it to 55 %
 POP_IN = {"type": "Animator", "controller": {"states": [{"name": "PopIn", "clip": "PopIn"}]}}
 
 # Points needed to finish each level, from level 1 on: quick at first, then steadily longer.
-RATING_REQUIREMENT = [3, 5, 8, 12, 16, 20, 25, 30, 36, 42, 50, 58, 66, 75, 85, 95, 105, 120, 135, 150,
-                      170, 190, 210, 235, 260]
+# Stars to finish each level, fitted to the catalogue's ratings (docs/balance.md).
+RATING_REQUIREMENT = [3, 5, 6, 8, 9, 11, 13, 15, 18, 21, 24, 27, 30, 34, 38, 42, 46, 50, 55, 60, 65, 70, 76, 82, 88]
 
 # Island icons on the map, at the shoals of art/islands/map_sea (its pixels, y down), in the
 # order of GameManager.Location.
