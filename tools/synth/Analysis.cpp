@@ -6,7 +6,7 @@
 
 #include "Loudness.h"
 #include "Pitch.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 
 namespace synth {
 namespace {
@@ -92,7 +92,7 @@ void Analysis::HearNotes(const AudioBuffer& audio, Report& report) {
     if (start >= end) continue;
     HeardNote note;
     note.seconds = static_cast<double>(onsets[i] * kFrame) / kSampleRate;
-    note.hz = Spectrum::DominantFrequency(mono.data() + start, end - start);
+    note.hz = Fourier::DominantFrequency(mono.data() + start, end - start);
     report.notes.push_back(note);
   }
 }

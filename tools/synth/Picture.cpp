@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Pitch.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 
 namespace synth {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr int kWidth = 1200;
 constexpr int kWaveHeight = 150;
 constexpr int kEdgeHeight = 150;
-constexpr int kSpectrumHeight = 360;
+constexpr int kFrequencyHeight = 360;
 constexpr int kGap = 6;
 constexpr double kEdgeSeconds = 0.015;
 constexpr double kLowHz = 32.703;  // C1
@@ -119,7 +119,7 @@ uint32_t Heat(double t) {
 }
 
 void DrawSpectrogram(Canvas& canvas, const AudioBuffer& audio, int top) {
-  canvas.Fill(0, top, kWidth, kSpectrumHeight, kBackground);
+  canvas.Fill(0, top, kWidth, kFrequencyHeight, kBackground);
   size_t frames = audio.Frames();
   // Long windows resolve notes; a short effect needs short ones to show its shape in time.
   size_t kSize = 512;
@@ -139,14 +139,14 @@ void DrawSpectrogram(Canvas& canvas, const AudioBuffer& audio, int top) {
       long n = static_cast<long>(centre) + static_cast<long>(i) - static_cast<long>(kSize / 2);
       segment[i] = n >= 0 && n < static_cast<long>(frames) ? mono[n] : 0.0f;
     }
-    columns[x] = Spectrum::Magnitudes(segment.data(), kSize, kSize);
+    columns[x] = Fourier::Magnitudes(segment.data(), kSize, kSize);
     for (double m : columns[x]) loudest = std::max(loudest, m);
   }
   double binHz = static_cast<double>(kSampleRate) / kSize;
-  for (int y = 0; y < kSpectrumHeight; ++y) {
-    double fraction = 1.0 - static_cast<double>(y) / (kSpectrumHeight - 1);
+  for (int y = 0; y < kFrequencyHeight; ++y) {
+    double fraction = 1.0 - static_cast<double>(y) / (kFrequencyHeight - 1);
     double hz = kLowHz * std::pow(kHighHz / kLowHz, fraction);
-    double hzNext = kLowHz * std::pow(kHighHz / kLowHz, fraction + 1.0 / kSpectrumHeight);
+    double hzNext = kLowHz * std::pow(kHighHz / kLowHz, fraction + 1.0 / kFrequencyHeight);
     size_t lo = static_cast<size_t>(hz / binHz), hi = std::max(lo, static_cast<size_t>(hzNext / binHz));
     for (int x = 0; x < kWidth; ++x) {
       double m = 0.0;
@@ -158,13 +158,13 @@ void DrawSpectrogram(Canvas& canvas, const AudioBuffer& audio, int top) {
   // A faint line at every C, and a tick every second.
   for (double c = kLowHz; c < kHighHz; c *= 2.0) {
     int y = top + static_cast<int>(std::lround((1.0 - std::log(c / kLowHz) / std::log(kHighHz / kLowHz)) *
-                                               (kSpectrumHeight - 1)));
+                                               (kFrequencyHeight - 1)));
     for (int x = 0; x < kWidth; x += 6) canvas.Set(x, y, 0xff9a90b0);
   }
   double seconds = audio.Seconds();
   for (double s = 1.0; s < seconds; s += 1.0) {
     int x = static_cast<int>(s / seconds * kWidth);
-    canvas.VerticalLine(x, top + kSpectrumHeight - 8, top + kSpectrumHeight - 1, 0xffffffff);
+    canvas.VerticalLine(x, top + kFrequencyHeight - 8, top + kFrequencyHeight - 1, 0xffffffff);
   }
 }
 
@@ -174,7 +174,7 @@ void Picture::Save(const std::string& path, const AudioBuffer& audio, bool loop)
   if (audio.Frames() < 2) throw std::runtime_error(path + ": nothing to draw");
   Canvas canvas;
   canvas.width = kWidth;
-  canvas.height = audio.channels * (kWaveHeight + kGap) + kEdgeHeight + kGap + kSpectrumHeight;
+  canvas.height = audio.channels * (kWaveHeight + kGap) + kEdgeHeight + kGap + kFrequencyHeight;
   canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, 0xff000000u);
   int top = 0;
   for (int c = 0; c < audio.channels; ++c) {

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Pitch.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 #include "Voice.h"
 
 namespace synth {
@@ -32,7 +32,7 @@ std::vector<TuningReading> Tuning::Measure(const Sound& sound) {
       r.track = track.name;
       r.midi = note.midi;
       r.line = note.line;
-      r.hz = Spectrum::DominantFrequency(samples.data() + start, samples.size() - start, 20.0, 20000.0);
+      r.hz = Fourier::DominantFrequency(samples.data() + start, samples.size() - start, 20.0, 20000.0);
       if (r.hz <= 0.0) continue;
       // A slide that ends away from the note is meant to: compare with where it lands.
       double target = hz * std::exp2(ins.slideTo / 12.0);

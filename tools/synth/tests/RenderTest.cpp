@@ -9,7 +9,7 @@
 #include "Mixer.h"
 #include "Pitch.h"
 #include "SoundParser.h"
-#include "Spectrum.h"
+#include "Fourier.h"
 #include "Voice.h"
 #include "WavFile.h"
 
@@ -37,7 +37,7 @@ TEST(Voice, EveryWaveStartsAndEndsSilentAndKeepsItsPitch) {
     // The first and last milliseconds ramp rather than jump.
     EXPECT_LT(std::fabs(samples[20]), 0.5f);
     EXPECT_LT(std::fabs(samples[samples.size() - 20]), 0.5f);
-    double hz = Spectrum::DominantFrequency(samples.data() + 2000, samples.size() - 4000);
+    double hz = Fourier::DominantFrequency(samples.data() + 2000, samples.size() - 4000);
     EXPECT_NEAR(Pitch::Cents(hz, 440.0), 0.0, 0.5) << static_cast<int>(wave);
   }
 }

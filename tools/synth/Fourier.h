@@ -6,7 +6,7 @@
 
 namespace synth {
 
-class Spectrum {
+class Fourier {
  public:
   // In place; the size must be a power of two.
   static void Fft(std::vector<std::complex<double>>& data);

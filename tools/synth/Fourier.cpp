@@ -1,4 +1,4 @@
-#include "Spectrum.h"
+#include "Fourier.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 namespace synth {
 
-void Spectrum::Fft(std::vector<std::complex<double>>& data) {
+void Fourier::Fft(std::vector<std::complex<double>>& data) {
   const size_t n = data.size();
   for (size_t i = 1, j = 0; i < n; ++i) {
     size_t bit = n >> 1;
@@ -32,7 +32,7 @@ void Spectrum::Fft(std::vector<std::complex<double>>& data) {
   }
 }
 
-std::vector<double> Spectrum::Magnitudes(const float* samples, size_t count, size_t size) {
+std::vector<double> Fourier::Magnitudes(const float* samples, size_t count, size_t size) {
   std::vector<std::complex<double>> data(size, 0.0);
   count = std::min(count, size);
   for (size_t i = 0; i < count; ++i) {
@@ -45,7 +45,7 @@ std::vector<double> Spectrum::Magnitudes(const float* samples, size_t count, siz
   return magnitudes;
 }
 
-double Spectrum::DominantFrequency(const float* samples, size_t count, double lo, double hi) {
+double Fourier::DominantFrequency(const float* samples, size_t count, double lo, double hi) {
   if (count < 64) return 0.0;
   // A second is plenty to pin a pitch to a fraction of a cent; zero padding past the segment
   // keeps the peak's shape smooth for the refinement.
