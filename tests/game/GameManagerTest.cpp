@@ -9,7 +9,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SmallBehaviours.h"
 #include "game/save/SaveManager.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 using namespace engine;
 using game::GameManager;
@@ -50,18 +50,12 @@ std::string Island(const char* name) {
     return std::string(R"({"objects": [{"name": ")") + name + R"("}]})";
 }
 
-class GameManagerTest : public test::EngineTest {
+class GameManagerTest : public test::GameTest {
 protected:
     GameManagerTest() {
-        SettingsStore::SetCurrent(&store);
         app->GetClock().Set(*CivilTime::Parse("2026-12-23T10:00:00"));
         AddScene("GameManager", kMain);
         for (const char* name : {"Greenland", "PirateIsle", "BeachIsle"}) AddScene(name, Island(name));
-    }
-    ~GameManagerTest() override {
-        app->Scenes().UnloadAll();
-        SaveManager::data.reset();
-        SettingsStore::SetCurrent(nullptr);
     }
     void Start(const std::string& record = "") {
         if (!record.empty()) store.SetString("save", record);
@@ -70,21 +64,8 @@ protected:
         ASSERT_NE(gm, nullptr);
         Frames(2);
     }
-    bool Shown(const char* path) { return Find(path) && Find(path)->ActiveInHierarchy(); }
-    std::string Text(const char* path) { return Get<Label>(path)->text; }
-    // Frames until the fade image is hidden again.
-    int FramesUntilFadeEnds() {
-        int n = 0;
-        do {
-            Frames(1);
-            ++n;
-        } while (Find("Canvas/Fade")->ActiveSelf() && n < 600);
-        return n;
-    }
 
-    SettingsStore store{std::string()};
     GameManager* gm = nullptr;
-    LogCapture log;
 };
 
 }  // namespace

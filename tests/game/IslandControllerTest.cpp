@@ -10,7 +10,7 @@
 #include "game/core/HappinessPopUp.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 using namespace engine;
 using game::GameManager;
@@ -52,10 +52,9 @@ const char* kIsle = R"({"objects": [
   {"id": 20, "name": "Free 0", "position": [0, 2], "active": false},
   {"id": 21, "name": "Free 1", "position": [0, -2], "active": false}]})";
 
-class IslandTest : public test::EngineTest {
+class IslandTest : public test::GameTest {
 protected:
     IslandTest() {
-        SettingsStore::SetCurrent(&store);
         app->GetClock().Set(*CivilTime::Parse("2026-12-23T10:00:00"));
         AddScene("GameManager", kMain);
         AddScene("Isle", kIsle);
@@ -67,12 +66,6 @@ protected:
         AddTemplate("Heart", R"({"name": "Heart", "components": [{"type": "RectTransform"}, {"type": "Heart"}]})");
         Random::Seed(3);
     }
-    ~IslandTest() override {
-        app->Scenes().UnloadAll();
-        SaveManager::data.reset();
-        game::StructureData::ClearCache();
-        SettingsStore::SetCurrent(nullptr);
-    }
     // Starts the game with a record whose island "Isle" has these members.
     void Start(const std::string& island, const std::string& more = "\"mapTutorial\": true") {
         store.SetString("save", R"({"islandSaves": [{"islandName": "Isle", )" + island + "}], " + more + "}");
@@ -82,12 +75,8 @@ protected:
         ASSERT_NE(island_, nullptr);
     }
     SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
-    std::string Text(const char* path) { return Get<Label>(path)->text; }
-    bool Shown(const char* path) { return Find(path) && Find(path)->ActiveInHierarchy(); }
 
-    SettingsStore store{std::string()};
     IslandController* island_ = nullptr;
-    LogCapture log;
 };
 
 const char* kDue = R"("lastResetOA": 46300.0, "lastUpgradeOA": 46300.0)";  // long ago

@@ -14,7 +14,7 @@
 #include "game/core/HappinessPopUp.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
-#include "support/EngineFixture.h"
+#include "support/GameFixture.h"
 
 using namespace engine;
 using game::GameManager;
@@ -139,10 +139,9 @@ const char* kFluffies = R"([{"slotNum": -1, "structureNum": -1, "fluffyNum": 0},
   {"slotNum": 0, "structureNum": 0, "fluffyNum": 1, "happinessCollected": true},
   {"slotNum": 1, "structureNum": -1, "fluffyNum": 0}])";
 
-class ShopPageTest : public test::EngineTest {
+class ShopPageTest : public test::GameTest {
 protected:
     ShopPageTest() {
-        SettingsStore::SetCurrent(&store);
         app->GetClock().Set(*CivilTime::Parse("2026-12-23T10:00:00"));
         AddScene("GameManager", MainScene());
         AddScene("Isle", kIsle);
@@ -162,12 +161,6 @@ protected:
         AddTemplate("Twinkle", R"({"name": "Twinkle", "components": [{"type": "RectTransform"}, {"type": "Star"}]})");
         Random::Seed(5);
     }
-    ~ShopPageTest() override {
-        app->Scenes().UnloadAll();
-        SaveManager::data.reset();
-        game::StructureData::ClearCache();
-        SettingsStore::SetCurrent(nullptr);
-    }
 
     // Starts the game at level 1 and opens the shop for the first time.
     void Start(int happiness = 1000, const std::string& fluffies = kFluffies, int population = 4) {
@@ -185,14 +178,6 @@ protected:
         ASSERT_NE(shop, nullptr);
         gm->SetActiveShop();
     }
-    int FramesUntilFadeEnds() {
-        int n = 0;
-        do {
-            Frames(1);
-            ++n;
-        } while (Find("Canvas/Fade")->ActiveSelf() && n < 600);
-        return n;
-    }
     // Into build mode with the previewed structure, then the tap on slot p's icon.
     void PickSlot(int pageSlot, int p) {
         shop->SelectSlot(pageSlot);
@@ -207,8 +192,6 @@ protected:
         ReadContext ctx("save");
         return SaveManager::FromJson(store.GetString("save"), ctx);
     }
-    bool Shown(const char* path) { return Find(path) && Find(path)->ActiveInHierarchy(); }
-    std::string Text(const std::string& path) { return Get<Label>(path)->text; }
     std::vector<std::string> TabOrder() {
         std::vector<std::string> names;
         for (auto& c : Find("Canvas/Shop/Tabs")->Children()) names.push_back(c->name);
@@ -220,11 +203,9 @@ protected:
         return n;
     }
 
-    SettingsStore store{std::string()};
     GameManager* gm = nullptr;
     IslandController* island = nullptr;
     ShopPage* shop = nullptr;
-    LogCapture log;
 };
 
 }  // namespace
