@@ -29,8 +29,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     cli.add_option("--scene", o.scene, "open this scene instead of the main scene (showcases, layout previews)");
     cli.add_option("--preview-layout", o.previewLayout,
                    "headless: fill ISLAND's slots with test structures and spawn points with test events, then write --screenshot (default ISLAND-layout.png)");
-    cli.add_option("--bench", o.bench, "run this many frames headless and print update and render frame-time percentiles")
+    cli.add_option("--bench", o.bench,
+                   "run this many frames headless (after --script, if given) and print update, render and save time percentiles")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--save", o.saveFile, "start with this JSON save record in place of the stored one (which is kept as save.replaced)")
+        ->check(CLI::ExistingFile);
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -34,6 +34,7 @@
 #include "game/core/SmallBehaviours.h"
 #include "game/island/IslandController.h"
 #include "game/island/TestStructures.h"
+#include "game/save/SaveManager.h"
 #include "engine/core/Scene.h"
 #include "game/text/StringT.h"
 
@@ -65,22 +66,38 @@ std::string Percentiles(std::vector<double> ms) {
     return fmt::format("p50 {:.3f} ms  p90 {:.3f} ms  p99 {:.3f} ms  max {:.3f} ms", at(0.5), at(0.9), at(0.99), ms.back());
 }
 
-// Runs frames as fast as they go and prints the update and render times separately.
-int RunBenchmark(Application& app, long frames) {
-    std::vector<double> update, render;
+// Runs frames as fast as they go and prints the update and render times separately, and
+// the time of each save made meanwhile. `warmUp` frames run first unmeasured, so start-up
+// work (first rasterisations) is left out; a script that set the scene up needs none.
+int RunBenchmark(Application& app, long frames, long warmUp) {
+    std::vector<double> update, render, saves;
     update.reserve(frames);
     render.reserve(frames);
-    // A few frames first, so start-up work (first rasterisations) is not measured.
-    app.RunFrames(10);
+    app.RunFrames(warmUp);
+    game::SaveManager::saveTimings = &saves;
     for (long i = 0; i < frames && !app.QuitRequested(); ++i) {
         app.RunFrame();
         update.push_back(app.LastFrameTimes().update * 1000.0);
         render.push_back(app.LastFrameTimes().render * 1000.0);
     }
+    game::SaveManager::saveTimings = nullptr;
     if (update.empty()) return 1;
     std::printf("frames  %zu\nupdate  %s\nrender  %s\n", update.size(), Percentiles(update).c_str(),
                 Percentiles(render).c_str());
+    if (saves.empty()) std::printf("saves   0\n");
+    else std::printf("saves   %zu  %s\n", saves.size(), Percentiles(saves).c_str());
     return 0;
+}
+
+// A prepared record from a file takes the stored one's place; the stored one is kept.
+void ImportSave(SettingsStore& store, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (store.HasKey(game::SaveManager::kKey))
+        store.SetString("save.replaced", store.GetString(game::SaveManager::kKey));
+    store.SetString(game::SaveManager::kKey, text.str());
+    Log::Info("save record read from {}", file);
 }
 
 // Opens an island by itself under a plain camera and fills it with test structures and
@@ -152,6 +169,7 @@ int RunProgram(const Options& o) {
     std::filesystem::create_directories(dataDir, ec);
     SettingsStore store(dataDir);
     SettingsStore::SetCurrent(&store);
+    if (!o.saveFile.empty()) ImportSave(store, o.saveFile);
     JsonLinesAnalytics analytics(dataDir);
     Analytics::SetSink(&analytics);
 
@@ -231,10 +249,7 @@ int RunProgram(const Options& o) {
 
     int exitCode = 0;
     long framesRun = 0;
-    if (o.bench > 0) {
-        exitCode = RunBenchmark(application, o.bench);
-    }
-    while (o.bench == 0 && !application.QuitRequested()) {
+    while (!application.QuitRequested()) {
         if (o.frames >= 0 && framesRun >= o.frames) break;
         if (script) {
             if (!script->BeforeFrame(application, env)) {
@@ -244,12 +259,14 @@ int RunProgram(const Options& o) {
                 }
                 break;
             }
-        } else if (o.frames < 0 && o.headless) {
-            // A headless run with nothing to do would spin forever.
         }
+        if (!script && o.bench > 0) break;
         application.RunFrame();
         ++framesRun;
     }
+    // A benchmark measures the frames after the script that set its scene up.
+    if (o.bench > 0 && exitCode == 0 && !application.QuitRequested())
+        exitCode = RunBenchmark(application, o.bench, script ? 0 : 10);
     if (!o.screenshot.empty()) {
         std::string error = device->SavePng(o.screenshot);
         if (!error.empty()) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -24,9 +26,13 @@ using namespace engine;
 
 namespace {
 
-const char* kBusySave = R"({"islandSaves":[{"islandName":"Greenland","fluffyCount":20,"lastResetOA":0.0,"upgradeLevel":0,
- "lastUpgradeOA":0.0,"islandSlotStructure":[30,25,26,28],"activeFluffies":[],"fishCaughtCount":0}],"happiness":5000,
- "BGMVolumn":1.0,"SFXVolumn":1.0,"tutorialPart1Completed":true,"tutorialPart2Completed":true,"mapTutorial":true})";
+// The same prepared record as `tiny-isles --bench` takes with bench/scenes/busiest_greenland.script.
+std::string BusySave() {
+    std::ifstream in(TINY_ISLES_BENCH_SCENES "/busiest_greenland.save.json", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 double Percentile(std::vector<double> v, double q) {
     std::sort(v.begin(), v.end());
@@ -46,7 +52,7 @@ void BM_BusyIslandHeartsInFlight(benchmark::State& state) {
         ScreenMapping::Current() = ScreenMapping{540, 960};
         for (auto _ : state) {
             state.PauseTiming();
-            store.SetString("save", kBusySave);
+            store.SetString("save", BusySave());
             {
                 Application app;
                 InstallUi();

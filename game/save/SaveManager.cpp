@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
@@ -159,13 +160,18 @@ void SaveManager::LoadGame() {
     data = std::move(record);
 }
 
+std::vector<double>* SaveManager::saveTimings = nullptr;
+
 void SaveManager::SaveGame() {
     if (!data) return;
     engine::SettingsStore* store = Store();
     if (!store) return;
+    auto started = std::chrono::steady_clock::now();
     std::string text = ToJson(*data);
     bool existed = store->HasKey(kKey);
     store->SetString(kKey, text);
+    if (saveTimings)
+        saveTimings->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     if (!existed) Log::Info("jsonsave when save does not exist");
 }
 

@@ -117,6 +117,9 @@ public:
     // text is not a JSON object at all.
     static std::unique_ptr<Data> FromJson(const std::string& text, engine::ReadContext& ctx);
 
+    // When set, each SaveGame appends how long it took (ms): serialising and storing.
+    static std::vector<double>* saveTimings;
+
     static constexpr const char* kKey = "save";
     static constexpr const char* kDamagedKeyPrefix = "save.damaged.";
 };

@@ -4,11 +4,12 @@
 #   # args: --clock 2026-12-23T10:00:00      extra options for the program
 #   # exit: 2                                 the exit status expected (default 0)
 #   # stderr: some text                       text the program's messages must contain
+#   # save: records/x.save.json               a prepared record to start with (beside the script)
 #   # file: settings.sqlite                   a file the data folder must hold afterwards
 #   # save-contains: "happiness":15           text the script's `dump-save save.json` must hold
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-file(STRINGS ${SCRIPT} header REGEX "^# (args|exit|stderr|file|save-contains):")
+file(STRINGS ${SCRIPT} header REGEX "^# (args|save|exit|stderr|file|save-contains):")
 set(args "")
 set(expect_exit 0)
 set(expect_stderr "")
@@ -18,6 +19,9 @@ foreach(line ${header})
   if(line MATCHES "^# args: (.*)$")
     separate_arguments(more UNIX_COMMAND "${CMAKE_MATCH_1}")
     list(APPEND args ${more})
+  elseif(line MATCHES "^# save: (.*)$")
+    get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+    list(APPEND args --save ${script_dir}/${CMAKE_MATCH_1})
   elseif(line MATCHES "^# exit: ([0-9]+)")
     set(expect_exit ${CMAKE_MATCH_1})
   elseif(line MATCHES "^# stderr: (.*)$")
