@@ -16,13 +16,13 @@ float Camera::PixelsPerUnit() const {
     return ScreenMapping::kReferenceHeight / (2 * orthographicSize) * Mapping().Scale();
 }
 
-Vec2 Camera::WorldToScreenPoint(Vec3 world) const {
-    Vec3 eye = gameObject()->transform.Position();
-    const ScreenMapping& m = Mapping();
-    Vec2 centre = m.CanvasToScreen({ScreenMapping::kReferenceWidth / 2, ScreenMapping::kReferenceHeight / 2});
-    float ppu = PixelsPerUnit();
-    return {centre.x + (world.x - eye.x) * ppu, centre.y + (world.y - eye.y) * ppu};
+Projection Camera::GetProjection() const {
+    return {gameObject()->transform.Position().xy(),
+            Mapping().CanvasToScreen({ScreenMapping::kReferenceWidth / 2, ScreenMapping::kReferenceHeight / 2}),
+            PixelsPerUnit()};
 }
+
+Vec2 Camera::WorldToScreenPoint(Vec3 world) const { return GetProjection().ToScreen(world); }
 
 Vec3 Camera::ScreenToWorldPoint(Vec2 screen) const {
     Vec3 eye = gameObject()->transform.Position();

@@ -8,6 +8,18 @@
 
 namespace engine {
 
+// How world points land on the screen: a world point at `worldCentre` is drawn at
+// `screenCentre` (pixels, y up), `pixelsPerUnit` screen pixels per world unit.
+struct Projection {
+    Vec2 worldCentre;
+    Vec2 screenCentre;
+    float pixelsPerUnit = 1;
+    Vec2 ToScreen(Vec3 world) const {
+        return {screenCentre.x + (world.x - worldCentre.x) * pixelsPerUnit,
+                screenCentre.y + (world.y - worldCentre.y) * pixelsPerUnit};
+    }
+};
+
 class Camera : public Component {
 public:
     float orthographicSize = 5;
@@ -18,6 +30,7 @@ public:
     Vec3 ScreenToWorldPoint(Vec2 screen) const;
     // Screen pixels per world unit.
     float PixelsPerUnit() const;
+    Projection GetProjection() const;
 
     // The first camera on an active object of the open scenes, or nullptr.
     static Camera* Main();

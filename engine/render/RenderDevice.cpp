@@ -75,6 +75,7 @@ void RenderDevice::Clear(Color c) {
     SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_RenderClear(renderer_);
+    ApplyClip();
 }
 
 void RenderDevice::FillRect(const ScreenRect& r, Color c) {
@@ -101,20 +102,47 @@ void RenderDevice::DrawTexture(SDL_Texture* texture, const ScreenRect& dst, cons
                       static_cast<SDL_RendererFlip>(flip));
 }
 
+ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
+    float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    float x1 = std::min(x + w, o.x + o.w), y1 = std::min(y + h, o.y + o.h);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 void RenderDevice::SetBaseClip(const ScreenRect* r) {
     hasBaseClip_ = r != nullptr;
     if (r) baseClip_ = *r;
-    SetClip(nullptr);
+    clips_.clear();
+    ApplyClip();
 }
 
-void RenderDevice::SetClip(const ScreenRect* r) {
-    if (!r && hasBaseClip_) r = &baseClip_;
+void RenderDevice::PushClip(const ScreenRect& r) {
+    if (!clips_.empty()) clips_.push_back(r.Intersect(clips_.back()));
+    else if (hasBaseClip_) clips_.push_back(r.Intersect(baseClip_));
+    else clips_.push_back(r);
+    ApplyClip();
+}
+
+void RenderDevice::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+    ApplyClip();
+}
+
+bool RenderDevice::MayShow(const ScreenRect& r) const {
+    if (!clips_.empty()) return r.Overlaps(clips_.back());
+    if (hasBaseClip_) return r.Overlaps(baseClip_);
+    return r.Overlaps({0, 0, static_cast<float>(width_), static_cast<float>(height_)});
+}
+
+void RenderDevice::ApplyClip() const {
+    const ScreenRect* r = !clips_.empty() ? &clips_.back() : hasBaseClip_ ? &baseClip_ : nullptr;
     if (!r) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
     }
+    // An empty clip must still clip everything: SDL reads a zero-size rect as "no clip".
     SDL_Rect rect{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(height_ - r->y - r->h)),
-                  static_cast<int>(std::ceil(r->w)), static_cast<int>(std::ceil(r->h))};
+                  std::max(1, static_cast<int>(std::ceil(r->w))), std::max(1, static_cast<int>(std::ceil(r->h)))};
+    if (r->w <= 0 || r->h <= 0) rect = {-10, -10, 1, 1};
     SDL_RenderSetClipRect(renderer_, &rect);
 }
 

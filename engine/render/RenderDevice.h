@@ -19,6 +19,9 @@ namespace engine {
 struct ScreenRect {
     float x = 0, y = 0, w = 0, h = 0;  // bottom-left corner and size, pixels, y up
     bool Contains(Vec2 p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool Overlaps(const ScreenRect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+    // The common part; zero size when there is none.
+    ScreenRect Intersect(const ScreenRect& o) const;
 };
 
 struct DrawParams {
@@ -47,9 +50,13 @@ public:
     void FillRect(const ScreenRect& rect, Color color);
     // src in texture pixels (y down, as stored); nullptr for the whole texture.
     void DrawTexture(SDL_Texture* texture, const ScreenRect& dst, const DrawParams& params, const int* src = nullptr);
-    // Clips drawing to a rect; nullptr goes back to the base clip (the letterboxed canvas).
-    void SetClip(const ScreenRect* rect);
+    // The base clip (the letterboxed canvas), under a stack of nested clips: each pushed
+    // rect is cut to the one beneath it; popping goes back to that one.
     void SetBaseClip(const ScreenRect* rect);
+    void PushClip(const ScreenRect& rect);
+    void PopClip();
+    // Whether any of a rect lies inside the current clip (false when nothing can show).
+    bool MayShow(const ScreenRect& rect) const;
 
     // Writes what has been drawn so far to a PNG; returns an error text, empty on success.
     std::string SavePng(const std::string& path) const;
@@ -69,8 +76,10 @@ private:
     bool ownsRenderer_ = false;
     SDL_Window* window_ = nullptr;
     int width_ = 0, height_ = 0;
+    void ApplyClip() const;
     bool hasBaseClip_ = false;
     ScreenRect baseClip_;
+    std::vector<ScreenRect> clips_;
 };
 
 }  // namespace engine

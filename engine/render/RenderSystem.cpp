@@ -78,8 +78,9 @@ void RenderSystem::DrawFrame() {
                 for (auto& root : scene->Roots()) CollectSprites(root.get(), sprites_);
         std::stable_sort(sprites_.begin(), sprites_.end(),
                          [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+        Projection view = camera->GetProjection();
         for (SpriteRenderer* s : sprites_) {
-            s->Draw(device_, *camera);
+            s->Draw(device_, view);
             ++spritesDrawn_;
         }
     }

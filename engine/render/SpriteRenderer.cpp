@@ -30,19 +30,33 @@ Vec2 SpriteRenderer::WorldSize() const {
     return s->Size() * (1.0f / Sprite::kPixelsPerUnit);
 }
 
-void SpriteRenderer::Draw(RenderDevice& device, const Camera& camera) const {
-    Sprite* s = sprite.Get();
-    if (!s || color.a <= 0) return;
+void SpriteRenderer::WorldBounds(Vec2& min, Vec2& max) const {
     const Transform& t = gameObject()->transform;
     Vec3 scale = t.LossyScale();
     Vec2 world = WorldSize();
-    float ppu = camera.PixelsPerUnit();
+    float w = world.x * std::fabs(scale.x), h = world.y * std::fabs(scale.y);
+    Vec3 at = t.Position();
+    min = {at.x - pivot.x * w, at.y - pivot.y * h};
+    max = {min.x + w, min.y + h};
+}
+
+void SpriteRenderer::Draw(RenderDevice& device, const Projection& view, Color tint) const {
+    Sprite* s = sprite.Get();
+    Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+    if (!s || c.a <= 0) return;
+    const Transform& t = gameObject()->transform;
+    Vec3 scale = t.LossyScale();
+    Vec2 world = WorldSize();
+    float ppu = view.pixelsPerUnit;
     float w = world.x * std::fabs(scale.x) * ppu, h = world.y * std::fabs(scale.y) * ppu;
     if (w < 0.5f || h < 0.5f) return;
-    Vec2 at = camera.WorldToScreenPoint(t.Position());
+    Vec2 at = view.ToScreen(t.Position());
     ScreenRect dst{at.x - pivot.x * w, at.y - pivot.y * h, w, h};
+    // Whatever the rotation, the picture stays within its diagonal of the pivot.
+    float reach = std::sqrt(w * w + h * h);
+    if (!device.MayShow({at.x - reach, at.y - reach, 2 * reach, 2 * reach})) return;
     DrawParams p;
-    p.color = color;
+    p.color = c;
     p.rotation = t.Rotation();
     p.pivot = pivot;
     p.flipX = flipX != (scale.x < 0);
@@ -60,12 +74,12 @@ void SpriteRenderer::Draw(RenderDevice& device, const Camera& camera) const {
     SDL_Texture* texture = s->TextureFor(device.Sdl(), tileW, tileH);
     float ox = textureOffset.x - std::floor(textureOffset.x);
     float oy = textureOffset.y - std::floor(textureOffset.y);
-    device.SetClip(&dst);
+    device.PushClip(dst);
     p.rotation = 0;
     for (float y = dst.y - oy * tileH; y < dst.y + dst.h; y += tileH)
         for (float x = dst.x - ox * tileW; x < dst.x + dst.w; x += tileW)
             device.DrawTexture(texture, {std::floor(x), std::floor(y), std::ceil(tileW) + 1, std::ceil(tileH) + 1}, p);
-    device.SetClip(nullptr);
+    device.PopClip();
 }
 
 }  // namespace engine

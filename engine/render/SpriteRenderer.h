@@ -10,7 +10,7 @@
 namespace engine {
 
 class RenderDevice;
-class Camera;
+struct Projection;
 
 class SpriteRenderer : public Component, public ColorTarget, public SpriteTarget {
 public:
@@ -29,7 +29,11 @@ public:
     void SetSpriteName(const std::string& name) override { sprite = SpriteRef(name); }
 
     Vec2 WorldSize() const;
-    void Draw(RenderDevice& device, const Camera& camera) const;
+    // The world rect the picture covers (rotation left out): bottom-left and size.
+    void WorldBounds(Vec2& min, Vec2& max) const;
+    // Draws through a projection, multiplied by `tint`; pictures wholly outside the
+    // device's clip are skipped.
+    void Draw(RenderDevice& device, const Projection& view, Color tint = {1, 1, 1, 1}) const;
 
     static void Describe(ClassBuilder<SpriteRenderer>& c);
 };

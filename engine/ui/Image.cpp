@@ -14,12 +14,6 @@ namespace {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
 
-ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
-    float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-    float x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-}
-
 // The sprite's aspect fitted inside the rect, centred.
 ScreenRect Fit(const ScreenRect& r, Vec2 size) {
     if (size.x <= 0 || size.y <= 0) return r;
@@ -116,9 +110,9 @@ void Image::Draw(UiDrawContext& ctx) {
             device.FillRect(part, c);
             return;
         }
-        ScreenRect clip = Intersect(part, ctx.canvasRect);
+        ScreenRect clip = part.Intersect(ctx.canvasRect);
         if (clip.w <= 0 || clip.h <= 0) return;
-        device.SetClip(&clip);
+        device.PushClip(clip);
     }
     if (!s) {
         device.FillRect(r, c);
@@ -133,7 +127,7 @@ void Image::Draw(UiDrawContext& ctx) {
         }
         device.DrawTexture(s->TextureFor(device.Sdl(), r.w, r.h), r, p);
     }
-    if (clipped) device.SetClip(nullptr);
+    if (clipped) device.PopClip();
 }
 
 void Image::DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color c) const {

@@ -40,7 +40,6 @@ void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
     c.Field("prvPageBtn", &ShopPage::prvPageBtn);
     c.Field("buildicons", &ShopPage::buildicons);
     c.Field("upgradeIcon", &ShopPage::upgradeIcon);
-    c.Field("previewImage", &ShopPage::previewImage);
     c.Operation("SelectMonument", &ShopPage::SelectMonument);
     c.Operation("SelectResidential", &ShopPage::SelectResidential);
     c.Operation("SelectRelaxation", &ShopPage::SelectRelaxation);
@@ -201,7 +200,6 @@ void ShopPage::DisplayImage(int index) {
         SetLabel(spawnObjectName, "");
         SetLabel(spawnObjectFood, "");
         SetLabel(spawnObjectPrice, "");
-        if (Image* picture = previewImage.Get()) picture->color = Color(1, 1, 1, 0);
     }
     if (index < 0 || index >= static_cast<int>(structures.size())) return;
     const StructureData::Data* d = Record(structures[static_cast<size_t>(index)]);
@@ -214,10 +212,6 @@ void ShopPage::DisplayImage(int index) {
     SetLabel(spawnObjectPrice, std::to_string(d->price));
     SetLabel(spawnObjectFood, std::to_string(d->food));
     SetLabel(spawnObjectRequirement, std::to_string(d->structureRating));
-    if (Image* picture = previewImage.Get()) {
-        picture->sprite = d->_icon;
-        picture->color = Color(1, 1, 1, 1);
-    }
 }
 
 // ---------------------------------------------------------------- build mode

@@ -45,10 +45,6 @@ public:
     engine::Ref<engine::GameObject> prvPageBtn;
     std::vector<engine::Ref<engine::GameObject>> buildicons;  // entry i sits on island slot i
     engine::Ref<engine::GameObject> upgradeIcon;  // the upgrade offer hidden by build mode, or none
-    // The previewed structure's picture on the panel (the preview instance itself is a world
-    // object, drawn under the panel).
-    engine::Ref<engine::Image> previewImage;
-
     // Buttons and the confirmation pop-up.
     void SelectMonument();
     void SelectResidential();

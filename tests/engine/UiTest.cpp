@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/WorldViewport.h"
 #include "support/RenderFixture.h"
 
 using namespace engine;
@@ -569,4 +570,39 @@ TEST_F(UiTest, ScriptedTapsFindTheCentreOfUiObjects) {
     EXPECT_FLOAT_EQ(centre->y, 125);
     Find("Canvas/Corner")->SetActive(false);
     EXPECT_FALSE(RenderSystem::ScreenCentreOf(Find("Canvas/Corner")).has_value());
+}
+
+// ---------------------------------------------------------------- world viewport
+
+TEST_F(UiTest, AWorldViewportFitsItsBranchIntoItsRectInSortingOrder) {
+    Open(540, 960);
+    // A red square 0.64 units wide with a blue one half its size on top, far off the camera.
+    LoadSceneText("World", R"({"objects": [
+      {"name": "Camera", "components": [{"type": "Camera"}]},
+      {"id": 1, "name": "Anchor", "position": [40, 0], "children": [
+        {"name": "Blue", "scale": [0.5, 0.5], "components": [{"type": "SpriteRenderer", "sprite": "test/blue", "sortingOrder": 2}]},
+        {"name": "Red", "components": [{"type": "SpriteRenderer", "sprite": "test/red", "sortingOrder": 1}]}]}]})");
+    GameObject* anchor = app->Scenes().Find("Anchor");
+    ASSERT_NE(anchor, nullptr);
+    AddScene("S", CanvasScene(R"({"name": "View", "components": [{"type": "RectTransform", "sizeDelta": [240, 240]},
+        {"type": "WorldViewport", "padding": 20}]})"));
+    app->Scenes().LoadNow("S", true);
+    Get<WorldViewport>("Canvas/View")->target.Reset(anchor);
+    Frames(1);
+    Shot("world-viewport");
+    // The view is 120 px square at the screen's centre (270, 480), the red square fitted to
+    // 100 px inside its 10 px padding, the blue one half that on top.
+    EXPECT_EQ(At(270, 480), "#0000FF");
+    EXPECT_EQ(At(270 + 40, 480), "#FF0000");
+    EXPECT_EQ(At(270 - 48, 480 + 48), "#FF0000");
+    EXPECT_EQ(At(270 + 55, 480), "#FFFFFF");
+
+    // Another picture in the branch is fitted anew: a red one twice as wide shrinks the rest.
+    GameObject* wide = app->Scenes().Find("Anchor/Red");
+    wide->transform.localScale = {2, 1, 1};
+    Destroy(app->Scenes().Find("Anchor/Blue"));
+    Frames(1);
+    Shot("world-viewport-refit");
+    EXPECT_EQ(At(270 + 48, 480), "#FF0000");
+    EXPECT_EQ(At(270, 480 + 40), "#FFFFFF");  // 100 × 50 now
 }

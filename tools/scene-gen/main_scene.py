@@ -194,9 +194,11 @@ def shop_page(gm):
     def value(name):
         return obj("Value", inset(100, 6, 24, 6), label("", size=44, bold=True, wrap=False))
 
-    # The preview: the chosen structure's picture, name, price, food and the stars it gives.
-    preview_image = obj("Picture", at(230, -215, 300, 300, anchor=(0, 1)), image(None, color="#FFFFFF00", raycast=False,
-                                                                                 preserve=True))
+    # The preview: the chosen structure itself (a live instance under a world anchor the
+    # camera does not see, drawn into the panel), its name, price, food and the stars it gives.
+    R.shopPreviewAnchor = obj("ShopPreview", position=[40, 0])
+    preview_image = obj("Picture", at(230, -215, 330, 330, anchor=(0, 1)),
+                        {"type": "WorldViewport", "target": ref(R.shopPreviewAnchor), "padding": 10})
     name_label = obj("Name", at(660, -95, 540, 90, anchor=(0, 1)), label("", size=50, bold=True, min_size=36))
     price, food, stars = value("Price"), value("Food"), value("Stars")
     build_button = text_button(tx, "Build", "build", at(660, -475, 360, 130, anchor=(0, 1)),
@@ -227,9 +229,6 @@ def shop_page(gm):
     add(tab_box, obj("Grid", full(), children=cards + [prev_btn, next_btn]))
     add(box, *nodes)
 
-    # A world anchor for the preview instance, out of the camera's view: the panel shows the
-    # structure's picture instead.
-    R.shopPreviewAnchor = obj("ShopPreview", position=[40, 0])
     root.setdefault("components", []).append({
         "type": "ShopPage",
         "spawnTransform": ref(R.shopPreviewAnchor),
@@ -242,7 +241,6 @@ def shop_page(gm):
         "monumentTab": ref(tabs[0]), "residentialTab": ref(tabs[1]),
         "relaxationTab": ref(tabs[2]), "entertainmentTab": ref(tabs[3]),
         "nextPageBtn": ref(next_btn), "prvPageBtn": ref(prev_btn),
-        "previewImage": cref(preview_image, "Image"),
     })
     R.shopPage = finish_panel(root, box, tx, "build_shop", [action(gm, "GameManager.ExitShop")])
     return R.shopPage
