@@ -8,6 +8,7 @@
 #include "game/core/HappinessPopUp.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
+#include "game/tutorial/TutorialScript.h"
 
 namespace game {
 using namespace engine;
@@ -299,7 +300,11 @@ void ShopPage::Build() {
         Log::Warning("nothing is built: {} has no slot {}", island->SceneName(), p);
         return;
     }
-    // The main tutorial's next step goes here once the tutorial exists.
+    if (!SaveManager::data->tutorialPart1Completed) {
+        GameObject* overlay = gm->ui.Tutorial.Get();
+        if (auto* tutorial = overlay ? overlay->GetComponent<TutorialScript>() : nullptr)
+            if (GameObject* next = tutorial->TutorialObject4.Get()) next->SetActive(true);
+    }
 
     // EnterBuild checked the balance; the price is taken in full, also over an old structure.
     gm->AddHappiness(-r->price);

@@ -35,6 +35,11 @@ def pop_in():
                  track("alpha", [key(0, 0, "easeOut"), key(0.2, 0.55)], "Dim")], length=0.4)
 
 
+def hint_in():
+    # a hint that leaves the screen free: only its card springs up
+    return clip([track("scale", [key(0, 0.55, "backOut"), key(0.35, 1)], "Panel")], length=0.4)
+
+
 def cloud_off_x(x, w, side):
     return side * (HALF_WIDTH + w / 2 + 60)
 
@@ -111,6 +116,7 @@ def grow_in(spin=0):
 def all_clips():
     return {
         "PopIn": pop_in(),
+        "HintIn": hint_in(),
         "CloudIn": cloud_in(),
         "CloudOut": cloud_out(),
         "Fireworks": fireworks(),
@@ -118,6 +124,7 @@ def all_clips():
         "HappinessPopAway": pop_away("Bubble"),
         "EventIdle": bob("Bubble", 0.06, 1.4, wiggle=5),
         "BuildIconPulse": pulse("Icon", 1.08, 1.2),
+        "HighlightPulse": pulse(None, 1.06, 1.0),
         "ConstructionPuff": puff(),
         "HeartPop": grow_in(),
         "StarPop": grow_in(spin=-60),

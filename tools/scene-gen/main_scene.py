@@ -7,6 +7,7 @@ fireworks, the developer panel, the cloud cover and last the fade.
 
 from uikit import (WHITE, Texts, action, add, at, button, close_button, comp, counter, cref, full, image, inset,
                    label, obj, plate, ref, round_button, row, text_button)
+from world import animator
 
 SEA = "#4FC3E0"
 DIM = "#FFFFFF8C"  # ui/dim is ink-dark already; this sets it to 55 %
@@ -433,16 +434,59 @@ def diary_popup():
 
 # ---------------------------------------------------------------- overlays
 
+def tutorial_step(tx, name, text_key, button_key, actions, y, height=500, dim=True, speaker="fluffies/pink_happy",
+                  extra=()):
+    """One step of the new player's tutorial: a speech box with a fluffy beside it and, when
+    the step waits for the player, a button; the dim shields everything else."""
+    box = obj("Panel", at(0, y, 940, height), image("ui/dialogue_box"), children=[
+        tx.label("Text", text_key, inset(70, 112 if button_key else 60, 70, 64), size=50, min_size=36, spacing=1.15)])
+    children = [obj("Dim", full(), image("ui/dim", color=DIM))] if dim else []
+    children += list(extra)
+    children += [obj("Speaker", at(-330, y - height / 2 - 135, 280, 280),
+                     image(speaker, raycast=False, preserve=True)), box]
+    if button_key:
+        children.append(text_button(tx, "Next", button_key, at(150, y - height / 2 - 110, 440, 140), actions, size=56))
+    appear = POP_IN if dim else {"type": "Animator", "controller": {"states": [{"name": "HintIn", "clip": "HintIn"}]}}
+    return obj(name, full(), appear, active=False, children=children)
+
+
 def tutorial():
+    """The tutorial overlay: it leads a new player through the first structure, restarts the
+    game so the first fluffies move in, then welcomes them on the next start."""
     tx = Texts()
-    root = obj("Tutorial", full(), POP_IN, active=False)
-    box = obj("Panel", at(0, 150, 940, 540), image("ui/dialogue_box"), children=[
-        tx.label("Text", "welcome", inset(70, 112, 70, 64), size=50, min_size=36, spacing=1.15)])
-    add(root,
-        obj("Dim", full(), image("ui/dim", color=DIM)),
-        obj("Speaker", at(-330, -285, 280, 280), image("fluffies/pink_happy", raycast=False, preserve=True)),
-        box,
-        text_button(tx, "LetsGo", "lets_go", at(150, -330, 440, 140), [action(root, "SetActive", False)], size=56))
+    root = obj("Tutorial", full(), active=False)
+    hide = lambda o: action(o, "SetActive", False)
+    # The shop's first card, where the first structure is offered.
+    zoom = obj("ZoomToStuff", at(240, -1212, 300, 300, anchor=(0, 1)), image("ui/highlight", raycast=False),
+               animator([{"name": "Pulse", "clip": "HighlightPulse", "loop": True}]))
+    step3 = tutorial_step(tx, "TutorialObject3", "tut_place", None, [], 700, height=330, dim=False)
+    # Part 2 talks about the island, so it leaves the island in view.
+    step6 = tutorial_step(tx, "TutorialObject6", "tut_done", "lets_go", [], -480, height=440, dim=False,
+                          speaker="fluffies/yellow_happy")
+    step5 = tutorial_step(tx, "TutorialObject5", "tut_arrived", "ok", [], -480, height=440, dim=False,
+                          speaker="fluffies/blue_happy")
+    step1 = tutorial_step(tx, "TutorialObject1", "welcome", "lets_go", [], 150)
+    step2 = tutorial_step(tx, "TutorialObject2", "tut_choose", "build", [], -560, height=420, extra=[zoom])
+    step4 = tutorial_step(tx, "TutorialObject4", "tut_built", "ok", [], 150)
+    step4["components"].append({"type": "Interupt", "interuptedObjects": [ref(step3)]})
+    step5["components"].append({"type": "AnimationController"})
+    note = obj("Note", full(), active=False)
+    script = "TutorialScript."
+    comp(step1["children"][-1], "Button")["onClick"] += [hide(step1), action(root, script + "EnterBuild")]
+    comp(step2["children"][-1], "Button")["onClick"] += [hide(step2), action(root, script + "SelectBuild")]
+    comp(step4["children"][-1], "Button")["onClick"] += [
+        hide(step4), action(root, script + "TutorialPart1Completed"), action(root, script + "RefreshGame")]
+    # Until the diary hands out its first page, part 2 goes straight on to the last step.
+    comp(step5["children"][-1], "Button")["onClick"] += [
+        hide(step5), action(step5, "AnimationController.UnWait"), action(step6, "SetActive", True)]
+    comp(step6["children"][-1], "Button")["onClick"] += [hide(step6), action(root, script + "TutorialPart2Completd")]
+    add(root, step3, step1, step2, step4, step5, step6, note)
+    root.setdefault("components", []).append({
+        "type": "TutorialScript",
+        "TutorialObject1": ref(step1), "TutorialObject2": ref(step2), "TutorialObject3": ref(step3),
+        "ZoomToStuff": ref(zoom), "TutorialObject4": ref(step4), "Note": ref(note),
+        "TutorialObject5": ref(step5), "TutorialObject6": ref(step6),
+    })
     root["components"].append(tx.component())
     R.Tutorial = root
     return root

@@ -1,0 +1,110 @@
+#include "game/tutorial/TutorialScript.h"
+
+#include "engine/runtime/Clock.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/services/Analytics.h"
+#include "game/build/ShopPage.h"
+#include "game/core/GameManager.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void TutorialScript::Describe(ClassBuilder<TutorialScript>& c) {
+    c.Field("TutorialObject1", &TutorialScript::TutorialObject1);
+    c.Field("TutorialObject2", &TutorialScript::TutorialObject2);
+    c.Field("TutorialObject3", &TutorialScript::TutorialObject3);
+    c.Field("ZoomToStuff", &TutorialScript::ZoomToStuff);
+    c.Field("TutorialObject4", &TutorialScript::TutorialObject4);
+    c.Field("Note", &TutorialScript::Note);
+    c.Field("TutorialObject5", &TutorialScript::TutorialObject5);
+    c.Field("TutorialObject6", &TutorialScript::TutorialObject6);
+    c.Operation("EnterBuild", &TutorialScript::EnterBuild);
+    c.Operation("SelectBuild", &TutorialScript::SelectBuild);
+    c.Operation("TutorialPart1Completed", &TutorialScript::TutorialPart1Completed);
+    c.Operation("RefreshGame", &TutorialScript::RefreshGame);
+    c.Operation("TutorialPart2Completd", &TutorialScript::TutorialPart2Completd);
+    c.Operation("SendTutorialEvent", &TutorialScript::SendTutorialEvent);
+}
+TINY_CLASS(TutorialScript);
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+}  // namespace
+
+void TutorialScript::OnFirstRun() {
+    if (!SaveManager::data) return;
+    SaveManager::Data& d = *SaveManager::data;
+    if (d.tutorialPart1Completed) {
+        StartRoutine(Part2());
+        SendTutorialEvent("4");
+        return;
+    }
+    d.startCounting = true;
+    d.gameStartOA = Clock::Current().NowOA();
+    Show(TutorialObject1, true);
+}
+
+void TutorialScript::EnterBuild() {
+    if (GameManager* gm = GameManager::instance) gm->EnterShop();
+    StartRoutine(ShowAfter(TutorialObject2, 1.0));
+    SendTutorialEvent("1");
+}
+
+void TutorialScript::SelectBuild() {
+    GameManager* gm = GameManager::instance;
+    GameObject* panel = gm ? gm->ui.shopPage.Get() : nullptr;
+    if (ShopPage* shop = panel ? panel->GetComponent<ShopPage>() : nullptr) {
+        shop->SelectSlot(0);
+        shop->EnterBuild();
+    }
+    StartRoutine(ShowAfter(TutorialObject3, 1.0));
+    Show(ZoomToStuff, false);
+    if (gm) Show(gm->ui.backToShopBtn, false);
+    SendTutorialEvent("2");
+}
+
+void TutorialScript::TutorialPart1Completed() {
+    SendTutorialEvent("3");
+    if (!SaveManager::data) return;
+    SaveManager::data->tutorialPart1Completed = true;
+    SaveManager::SaveGame();
+}
+
+void TutorialScript::RefreshGame() { SceneManager::Current().LoadScene(GameManager::kMainScene); }
+
+void TutorialScript::TutorialPart2Completd() {
+    if (SaveManager::data) {
+        SaveManager::data->tutorialPart2Completed = true;
+        SaveManager::SaveGame();
+    }
+    gameObject()->SetActive(false);
+    Analytics::Send("tutorial_finish", {{"", ""}});
+}
+
+void TutorialScript::SendTutorialEvent(const std::string& steps) { Analytics::Send("Tutorial", {{"Step", steps}}); }
+
+Routine TutorialScript::ShowAfter(Ref<GameObject> object, double seconds) {
+    co_await Seconds(seconds);
+    Show(object, true);
+}
+
+Routine TutorialScript::Part2() {
+    if (SaveManager::data) SaveManager::data->diaryCollected.clear();
+    // The island comes in behind the clouds a moment after the game starts, and only then
+    // says whether its pop-ups hold the screen.
+    GameManager* gm = GameManager::instance;
+    while (gm && (gm->Wait || !IslandController::instance)) {
+        co_await Seconds(1.0);
+        gm = GameManager::instance;
+    }
+    if (gm) gm->Wait = true;
+    Show(TutorialObject5, true);
+}
+
+}  // namespace game

@@ -1,0 +1,40 @@
+#pragma once
+// The new player's tutorial, in two parts over two starts of the game. Part 1 leads from
+// the island into the build shop, has the first structure chosen and placed, marks itself
+// done and restarts the game; part 2 runs on the next start, once no pop-up is waiting.
+// The tutorial objects are children of the overlay; their buttons call these operations.
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Routine.h"
+
+namespace game {
+
+class TutorialScript : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> TutorialObject1;  // the welcome: leads into the shop
+    engine::Ref<engine::GameObject> TutorialObject2;  // in the shop: choose the first structure
+    engine::Ref<engine::GameObject> TutorialObject3;  // in build mode: tap a slot
+    engine::Ref<engine::GameObject> ZoomToStuff;      // the highlight on the shop's first card
+    engine::Ref<engine::GameObject> TutorialObject4;  // the first structure stands (shown by the shop)
+    engine::Ref<engine::GameObject> Note;
+    engine::Ref<engine::GameObject> TutorialObject5;  // part 2, once the screen is free
+    engine::Ref<engine::GameObject> TutorialObject6;  // the end of the tutorial
+
+    void EnterBuild();
+    void SelectBuild();
+    void TutorialPart1Completed();
+    void RefreshGame();
+    void TutorialPart2Completd();
+    void SendTutorialEvent(const std::string& steps);
+
+    void OnFirstRun() override;
+
+    static void Describe(engine::ClassBuilder<TutorialScript>& c);
+
+private:
+    engine::Routine ShowAfter(engine::Ref<engine::GameObject> object, double seconds);
+    engine::Routine Part2();
+};
+
+}  // namespace game
