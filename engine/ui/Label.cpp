@@ -143,6 +143,13 @@ void Label::Rasterize(const Key& key) {
     TextImage image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
     metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs};
+    // Said once per text, so a designer sees a label that is too small in some language.
+    if ((!m.fits || m.missingGlyphs > 0) && text != reportedText_) {
+        reportedText_ = text;
+        std::string where = gameObject() ? gameObject()->Path() : "label";
+        if (!m.fits) Log::Warning("{}: the text does not fit its box even at {} px: \"{}\"", where, m.fontSize, text);
+        if (m.missingGlyphs > 0) Log::Warning("{}: {} characters have no glyph in any font: \"{}\"", where, m.missingGlyphs, text);
+    }
     if (image.Empty()) return;
     texture_ = SDL_CreateTextureFromSurface(key.renderer, image.Surface());
     if (!texture_) {

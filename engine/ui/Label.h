@@ -76,6 +76,7 @@ private:
     };
     void Rasterize(const Key& key);
     void ReleaseTexture();
+    std::string reportedText_;  // the last text warned about
     static void ReleaseAll(SDL_Renderer* renderer);
 
     Key key_;
