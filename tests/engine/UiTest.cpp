@@ -316,6 +316,21 @@ TEST_F(UiTest, ALabelDrawsItsGlyphsInsideItsBoxOnly) {
     EXPECT_EQ(InkIn({330, 130, 60, 40}), 0);
 }
 
+TEST_F(UiTest, ALabelTooSmallForItsTextSaysSoOncePerText) {
+    Open(540, 960);
+    LogCapture log;
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Tight", "components": [{"type": "RectTransform", "sizeDelta": [200, 60]},
+        {"type": "Label", "text": "Far too many words for so small a box", "fontSize": 60, "autoSize": true, "minFontSize": 36}]}
+    )"));
+    Frames(3);
+    EXPECT_FALSE(Get<Label>("Canvas/Tight")->Metrics().fits);
+    EXPECT_EQ(log.Count("Canvas/Tight: the text does not fit its box even at 36 px"), 1);
+    Get<Label>("Canvas/Tight")->SetText("Fits");
+    Frames(1);
+    EXPECT_EQ(log.Count("does not fit"), 1) << "a text that fits says nothing";
+}
+
 TEST_F(UiTest, LabelPicturesGoBeforeTheirRenderer) {
     Open(540, 960);
     LoadSceneText("S", CanvasScene(R"({"name": "T", "components": [{"type": "RectTransform"}, {"type": "Label", "text": "Bye"}]})"));
