@@ -78,6 +78,7 @@ void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
 
 void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("structureData", &GameManager::structureData);
+    c.Field("audioManager", &GameManager::audioManager);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);

@@ -14,6 +14,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/audio/AudioManager.h"
 #include "game/build/StructureData.h"
 
 namespace game {
@@ -86,6 +87,7 @@ public:
     static inline GameManager* instance = nullptr;
 
     engine::AssetRef<StructureData> structureData;
+    engine::Ref<AudioManager> audioManager;
     int happinessCollectAmount = 0;
     float resetHours = 0;
     std::string currentIsland;

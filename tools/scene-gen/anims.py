@@ -89,7 +89,8 @@ def pop_away(path):
     # a quick swell and fade; the pop-up removes itself at the end
     return clip([track("scale", [key(0, 1, "easeOut"), key(0.3, 1.35)], path),
                  track("alpha", [key(0, 1), key(0.08, 1, "easeIn"), key(0.3, 0)], path)],
-                length=0.35, events=[{"time": 0.35, "call": "SetActiveFalse"}])
+                length=0.35, events=[{"time": 0, "call": "SoundCue.Play", "arg": "pop"},
+                                     {"time": 0.35, "call": "SetActiveFalse"}])
 
 
 def pulse(path, amount, period):
@@ -103,7 +104,8 @@ def puff():
                                  key(0.8, [1, 1], "easeInOut"), key(1.3, [1.15, 1.15])], "Puff"),
                  track("rotation", [key(0, -2, "easeInOut"), key(0.45, 2, "easeInOut"), key(0.9, -2)], "Puff"),
                  track("alpha", [key(0, 1), key(0.9, 1, "easeIn"), key(1.3, 0)], "Puff")],
-                length=1.3, events=[{"time": 1.3, "call": "AnimationController.SetActiveFalse"}])
+                length=1.3, events=[{"time": 0, "call": "SoundCue.Play", "arg": "build"},
+                                    {"time": 1.3, "call": "AnimationController.SetActiveFalse"}])
 
 
 def grow_in(spin=0):

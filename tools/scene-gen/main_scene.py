@@ -296,35 +296,53 @@ def cash_shop(gm):
     return R.CashShop
 
 
-def settings_panel(music):
-    root, box, tx = panel_shell("Settings", size=(900, 560), offset=(0, 40), pop_in=True)
+def settings_panel(audio):
+    root, box, tx = panel_shell("Settings", size=(900, 400), offset=(0, 40), pop_in=True)
     fill = obj("Fill", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                         "sizeDelta": [0, 0]}, image("ui/slider_track", color="#8FD694", raycast=False))
     knob = obj("Knob", at(0, 0, 80, 80), image("ui/slider_knob"))
     slider = obj("MusicSlider", at(-210, -232, 340, 40, anchor=(1, 1)), image("ui/slider_track"),
-                 {"type": "Slider", "value": 0.6, "fillRect": cref(fill, "RectTransform"),
+                 {"type": "Slider", "value": 1, "fillRect": cref(fill, "RectTransform"),
                   "handleRect": cref(knob, "RectTransform"),
-                  # the audio manager takes this over; until then it sets the tune's volume
-                  "onValueChanged": [action(music, "AudioSource.SetVolume")]},
+                  "onValueChanged": [action(audio, "AudioManager.VolumnSlider")]},
                  children=[fill, knob])
-    on = obj("On", full(), image("ui/toggle_on"))
-    off = obj("Off", full(), image("ui/toggle_off"), active=False)
-    on["components"].append(button([action(off, "SetActive", True), action(on, "SetActive", False)],
-                                   pressed_color="#E0E0E0"))
-    off["components"].append(button([action(on, "SetActive", True), action(off, "SetActive", False)],
-                                    pressed_color="#E0E0E0"))
-    toggle = obj("SoundToggle", at(-160, -400, 160, 88, anchor=(1, 1)), children=[on, off])
+    # The music icon is the mute button: it shows the muted note while the music is off.
+    mute = obj("Mute", at(110, -232, 110, 110, anchor=(0, 1)), image("icons/music", preserve=True),
+               button([action(audio, "AudioManager.VolumnButton")], pressed_color="#E0E0E0"))
     add(box,
-        picture("MusicIcon", "icons/music", 110, -232, 100, anchor=(0, 1)),
+        mute,
         tx.label("MusicLabel", "music", at(185, -232, 250, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
                  align="MiddleLeft", wrap=False),
-        slider,
-        picture("SoundIcon", "icons/sound", 110, -400, 100, anchor=(0, 1)),
-        tx.label("SoundLabel", "sound", at(185, -400, 300, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
-                 align="MiddleLeft", wrap=False),
-        toggle)
+        slider)
+    R.musicSlider, R.muteButton = slider, mute
     R.settings = finish_panel(root, box, tx, "settings", [action(root, "SetActive", False)])
     return R.settings
+
+
+SOUNDS = [  # name, clip, loop, kind
+    ("BGM", "music_island", True, "BGM"),
+    ("click", "click", False, "SFX"),
+    ("pop", "pop", False, "SFX"),
+    ("heart", "heart", False, "SFX"),
+    ("coin", "coin", False, "SFX"),
+    ("build", "build", False, "SFX"),
+    ("levelup", "levelup", False, "SFX"),
+    ("splash", "splash", False, "SFX"),
+    ("catch", "catch", False, "SFX"),
+]
+
+
+def click_sounds(node, audio):
+    """Every button says it was pressed."""
+    for c in node.get("components", []):
+        if c.get("type") == "Button":
+            c["onClick"] = [action(audio, "AudioManager.Play", "click")] + c.get("onClick", [])
+    for child in node.get("children", []):
+        click_sounds(child, audio)
+
+
+def sound_cue(node, on_show):
+    node.setdefault("components", []).append({"type": "SoundCue", "onShow": on_show})
 
 
 def fishing_stage(gm):
@@ -553,12 +571,12 @@ def clouds():
 
 def build():
     gm = obj("GameManager", {"type": "GameManager"}, {"type": "TimerCounter"})
-    music = obj("Music", {"type": "AudioSource", "clip": "music_island", "volume": 0.6, "loop": True,
-                          "playOnShow": True, "music": True})
+    audio = obj("AudioManager", {"type": "AudioSource", "volume": 0, "loop": True, "music": True},
+                {"type": "AudioManager"})
 
     canvas = obj("Canvas", {"type": "Canvas"})
     add(canvas, home(gm), back_to_shop(gm), shop_page(gm), map_panel(gm), diary_panel(gm), cash_shop(gm),
-        settings_panel(music), fishing_stage(gm), fishing_tutorial(gm), fishing_update_tutorial())
+        settings_panel(audio), fishing_stage(gm), fishing_tutorial(gm), fishing_update_tutorial())
     comp(R.dock_buttons["Settings"], "Button")["onClick"] = [action(R.settings, "SetActive", True)]
     comp(R.backToShopBtn, "Button")["onClick"] = [action(R.shopPage, "ShopPage.ExitBuildMode")]
 
@@ -580,6 +598,18 @@ def build():
 
     fade = obj("Fade", full(), image(color="#00000000"), active=False)
     add(canvas, tutorial(), fireworks(), developer_panel(gm), clouds(), fade)
+    click_sounds(canvas, audio)
+    sound_cue(R.IslandLevelUP, "levelup")
+    sound_cue(R.newFluffyPopUp, "coin")
+    sound_cue(R.fireWorks, "levelup")
+    comp(audio, "AudioManager").update({
+        "BGMaudioSource": cref(audio, "AudioSource"),
+        "sounds": [{"_name": n, "audio": clip, "loop": loop, "soundType": kind} for n, clip, loop, kind in SOUNDS],
+        "musicSlider": cref(R.musicSlider, "Slider"),
+        "muteIcon": cref(R.muteButton, "Image"),
+        "musicOnSprite": "icons/music",
+        "musicOffSprite": "icons/mute",
+    })
 
     ui = {
         "canvas": cref(canvas, "Canvas"),
@@ -630,6 +660,7 @@ def build():
     }
     gm["components"][0].update({
         "structureData": "structures",
+        "audioManager": cref(audio, "AudioManager"),
         "happinessCollectAmount": 3,
         "ui": ui,
         "islandRating": {
@@ -641,4 +672,4 @@ def build():
         "islandScenes": ["Greenland"],
     })
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
-    return {"objects": [camera, gm, music, R.shopPreviewAnchor, canvas]}
+    return {"objects": [camera, gm, audio, R.shopPreviewAnchor, canvas]}

@@ -37,7 +37,7 @@ def templates():
         # Floats over a fluffy until tapped; the root carries tag, collider and animator so the
         # bob of the bubble never moves what the tap dispatch hits.
         "HappinessPopUp": obj("HappinessPopUp",
-                              {"type": "HappinessPopUp"},
+                              {"type": "HappinessPopUp"}, {"type": "SoundCue"},
                               {"type": "CircleCollider", "radius": 0.3, "offset": [0, round(bubble_centre, 3)]},
                               animator([{"name": "Idle", "clip": "HappinessIdle", "loop": True},
                                         {"name": "HappinessPopAway", "clip": "HappinessPopAway"}], "Idle"),
@@ -55,7 +55,7 @@ def templates():
                          children=[obj("Icon", sprite("fx/build_icon", 30))]),
         "Construction": obj("Construction",
                             animator([{"name": "Puff", "clip": "ConstructionPuff"}]),
-                            {"type": "AnimationController"},
+                            {"type": "AnimationController"}, {"type": "SoundCue"},
                             children=[obj("Puff", sprite("fx/construction", 25, [0.5, 0.2]))]),
         # flying to the counters on the screen canvas
         "Heart": obj("Heart", at(0, 0, 96, 96), image("fx/heart", raycast=False), {"type": "Heart"},

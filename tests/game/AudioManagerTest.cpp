@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/runtime/Time.h"
+#include "engine/scene/AssetIndex.h"
+#include "engine/ui/Slider.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/GameManager.h"
+#include "game/save/SaveManager.h"
+#include "support/GameFixture.h"
+#include "support/Wav.h"
+
+using namespace engine;
+using game::AudioManager;
+using game::SaveManager;
+
+namespace {
+
+// The game manager, the audio manager with its music player and sound table, the settings
+// slider, and a pop-up that plays a sound when shown.
+const char* kMain = R"({"objects": [
+  {"name": "GM", "components": [{"type": "GameManager", "audioManager": {"ref": 2}}]},
+  {"id": 9, "name": "Audio", "components": [
+     {"type": "AudioSource", "id": 1, "music": true, "loop": true, "volume": 0},
+     {"type": "AudioManager", "id": 2, "BGMaudioSource": {"ref": 1}, "musicSlider": {"ref": 3}, "sounds": [
+        {"_name": "BGM", "audio": "tune", "loop": true, "soundType": "BGM"},
+        {"_name": "BGM", "audio": "other", "loop": true, "soundType": "BGM"},
+        {"_name": "pop", "audio": "beep", "soundType": "SFX"}]}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Slider", "components": [{"type": "RectTransform", "sizeDelta": [300, 40]},
+                                      {"type": "Slider", "id": 3, "onValueChanged": [{"target": {"ref": 9}, "call": "AudioManager.VolumnSlider"}]}]},
+    {"name": "LevelUp", "active": false, "components": [{"type": "SoundCue", "onShow": "pop"}]}]}]})";
+
+class AudioManagerTest : public test::GameTest {
+protected:
+    AudioManagerTest() {
+        AssetIndex::Current().AddInMemory(AssetKind::Audio, "tune", test::Beep(10.0));
+        AssetIndex::Current().AddInMemory(AssetKind::Audio, "other", test::Beep(10.0));
+        AssetIndex::Current().AddInMemory(AssetKind::Audio, "beep", test::Beep(0.25));
+        AddScene("GameManager", kMain);
+    }
+    void Start(float musicVolume) {
+        store.SetString("save", R"({"BGMVolumn": )" + std::to_string(musicVolume) + R"(, "SFXVolumn": 1})");
+        SaveManager::LoadGame();
+        app->Scenes().LoadNow("GameManager", false);
+        audio = Get<AudioManager>("Audio");
+        music = Get<AudioSource>("Audio");
+        slider = Get<Slider>("Canvas/Slider");
+        ASSERT_NE(audio, nullptr);
+    }
+    // Runs frames until `seconds` of frame time have passed since the start.
+    void At(double seconds) {
+        while (Time::SinceStart() + 1e-9 < seconds) Frames(1);
+    }
+
+    AudioManager* audio = nullptr;
+    AudioSource* music = nullptr;
+    Slider* slider = nullptr;
+};
+
+}  // namespace
+
+TEST_F(AudioManagerTest, MusicRisesFromSilenceToTheSettingInASecondAndHoldsIt) {
+    Start(0.5f);
+    Frames(1);
+    EXPECT_TRUE(music->IsPlaying());
+    EXPECT_EQ(music->clip.Name(), "tune") << "the first sound of that name";
+    EXPECT_LT(music->volume, 0.02f);
+    EXPECT_FLOAT_EQ(slider->value, 0.5f);
+    At(0.5);
+    EXPECT_NEAR(music->volume, 0.25f, 0.02f);
+    At(1.2);
+    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    At(4);
+    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    EXPECT_FALSE(store.GetString("save").find("\"BGMVolumn\":0.5") == std::string::npos) << "unchanged";
+}
+
+TEST_F(AudioManagerTest, TheSliderSetsTheMusicAtOnceAndTheRunningFadeFollowsIt) {
+    Start(1);
+    At(0.3);
+    slider->SetValue(0.8f);
+    EXPECT_FLOAT_EQ(music->volume, 0.8f);
+    EXPECT_FLOAT_EQ(SaveManager::data->BGMVolumn, 0.8f);
+    EXPECT_NE(store.GetString("save").find("\"BGMVolumn\":0.8"), std::string::npos) << "saved";
+    Frames(1);
+    EXPECT_NEAR(music->volume, 0.8f * 0.32f, 0.02f) << "the fade goes on with the new setting";
+    At(2);
+    EXPECT_FLOAT_EQ(music->volume, 0.8f);
+}
+
+TEST_F(AudioManagerTest, MuteTogglesBetweenSilenceAndFullVolumeLeavingTheSliderAlone) {
+    Start(1);
+    At(3.5);
+    slider->SetValue(0.3f);
+    audio->VolumnButton();
+    EXPECT_FLOAT_EQ(SaveManager::data->BGMVolumn, 0);
+    EXPECT_FLOAT_EQ(music->volume, 0);
+    audio->VolumnButton();
+    EXPECT_FLOAT_EQ(SaveManager::data->BGMVolumn, 1) << "full volume, not the slider's 0.3";
+    EXPECT_FLOAT_EQ(music->volume, 1);
+    EXPECT_FLOAT_EQ(slider->value, 0.3f);
+    // A slider at exactly 0 counts as muted.
+    slider->SetValue(0);
+    audio->VolumnButton();
+    EXPECT_FLOAT_EQ(SaveManager::data->BGMVolumn, 1);
+}
+
+TEST_F(AudioManagerTest, TheFadeOutSilencesTheMusicButKeepsTheSetting) {
+    Start(0.6f);
+    At(3.5);
+    audio->LowerBGMolumn();
+    At(5);
+    EXPECT_GT(music->volume, 0.0f);
+    EXPECT_LT(music->volume, 0.6f);
+    At(7);
+    EXPECT_FLOAT_EQ(music->volume, 0);
+    EXPECT_FLOAT_EQ(SaveManager::data->BGMVolumn, 0.6f);
+    slider->SetValue(0.4f);
+    EXPECT_FLOAT_EQ(music->volume, 0.4f);
+}
+
+TEST_F(AudioManagerTest, EffectsPlayByNameAtTheSavedVolumeOnSourcesUsedAgainOnceDone) {
+    Start(1);
+    audio->Play("pop");
+    audio->Play("pop");
+    EXPECT_EQ(audio->EffectSourceCount(), 2u) << "two at once need two sources";
+    Frames(30);  // both are over (0.25 s)
+    audio->Play("pop");
+    EXPECT_EQ(audio->EffectSourceCount(), 2u);
+    audio->Play("Pop");
+    EXPECT_TRUE(log.Contains("No Music Found")) << "names are compared exactly";
+    EXPECT_EQ(audio->EffectSourceCount(), 2u);
+
+    // A cue on a pop-up plays through the game manager's audio manager when it is shown.
+    Frames(30);
+    Find("Canvas/LevelUp")->SetActive(true);
+    Frames(1);
+    int playing = 0;
+    for (auto& c : Find("Audio")->Components())
+        if (auto* s = dynamic_cast<AudioSource*>(c.get()); s && s != music && s->IsPlaying()) ++playing;
+    EXPECT_EQ(playing, 1);
+}
