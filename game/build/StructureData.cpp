@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/runtime/Log.h"
+#include "game/core/DataAsset.h"
 
 namespace game {
 using engine::Json;
@@ -11,11 +12,6 @@ using engine::ReadContext;
 using engine::RecordBuilder;
 
 namespace {
-
-std::map<std::string, std::shared_ptr<StructureData>>& Cache() {
-    static std::map<std::string, std::shared_ptr<StructureData>> cache;
-    return cache;
-}
 
 // Designers read the tools' messages in English, whatever the game's language.
 std::string DisplayName(const StructureData::Data& d) { return d._name.EN.empty() ? "(no name)" : d._name.EN; }
@@ -45,38 +41,14 @@ void StructureData::Describe(RecordBuilder<StructureData>& r) {
 }
 
 std::shared_ptr<StructureData> StructureData::FromText(const std::string& text, ReadContext& ctx) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // The parser's message carries the line and column, which is what a designer needs.
-        ctx.Error(std::string("not valid JSON: ") + e.what());
-        return nullptr;
-    }
-    if (!j.is_object()) {
-        ctx.Error("a structure catalogue is a JSON object, found " + engine::detail::JsonTypeName(j));
-        return nullptr;
-    }
-    auto data = std::make_shared<StructureData>();
-    engine::Codec<StructureData>::Read(j, *data, ctx);
-    return data;
+    return ReadDataAsset<StructureData>(text, ctx, "structure catalogue");
 }
 
 std::shared_ptr<StructureData> StructureData::Load(const std::string& name) {
-    auto& cache = Cache();
-    if (auto it = cache.find(name); it != cache.end()) return it->second;
-    auto text = engine::AssetIndex::Current().ReadText(kKind, name);
-    if (!text) return nullptr;
-    ReadContext ctx("data/" + name + ".json");
-    ctx.unknownMembersAreErrors = true;  // authored content: a misspelt member is a mistake
-    auto data = FromText(*text, ctx);
-    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
-    if (!data) return nullptr;
-    cache[name] = data;
-    return data;
+    return LoadDataAsset<StructureData>(name, "structure catalogue");
 }
 
-void StructureData::ClearCache() { Cache().clear(); }
+void StructureData::ClearCache() { DataAssetCache<StructureData>().clear(); }
 
 bool StructureData::FindObject() {
     if (!objectToBeFound.IsSet()) {

@@ -14,6 +14,7 @@
 #include "engine/services/Analytics.h"
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/events/EventPopUp.h"
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/ui/Button.h"
@@ -79,6 +80,7 @@ void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
 void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("structureData", &GameManager::structureData);
     c.Field("audioManager", &GameManager::audioManager);
+    c.Field("eventData", &GameManager::eventData);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);
@@ -213,8 +215,9 @@ void GameManager::RayCaster() {
             for (auto& icon : shop->buildicons)
                 if (GameObject* o = icon.Get()) o->SetActive(false);
         }
+    } else if (tag == "EventPopUp") {
+        if (auto* popUp = tapped->GetComponent<EventPopUp>()) popUp->Interacted();
     }
-    // Island events act on their tag when their part arrives.
 }
 
 // ---------------------------------------------------------------- island switch

@@ -16,6 +16,7 @@
 #include "engine/ui/Label.h"
 #include "game/audio/AudioManager.h"
 #include "game/build/StructureData.h"
+#include "game/events/EventData.h"
 
 namespace game {
 
@@ -88,6 +89,7 @@ public:
 
     engine::AssetRef<StructureData> structureData;
     engine::Ref<AudioManager> audioManager;
+    engine::AssetRef<EventData> eventData;
     int happinessCollectAmount = 0;
     float resetHours = 0;
     std::string currentIsland;

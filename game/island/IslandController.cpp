@@ -11,6 +11,8 @@
 #include "game/build/Structure.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/save/SaveManager.h"
+#include "game/events/EventData.h"
+#include "game/events/InteractableObject.h"
 
 namespace game {
 using namespace engine;
@@ -140,7 +142,10 @@ void IslandController::SetupIsland() {
         record->lastResetOA = Clock::Current().NowOA();
         record->islandEvents.clear();
         RandomFluffy(record->fluffyCount, false);
+        RandomEvent(true);
         SaveManager::SaveGame();
+    } else if (!record->islandEvents.empty()) {
+        RestoreEvents();
     }
 
     // The next upgrade is offered a day after the last one, once the tutorial is done.
@@ -278,6 +283,110 @@ void IslandController::LoadFluffy() {
     }
 }
 
+// ---------------------------------------------------------------- island events
+
+namespace {
+
+// The catalogue entry an event template stands for, or nullptr.
+const EventData::Data* EventOf(const TemplateRef& eventObject) {
+    GameManager* gm = GameManager::instance;
+    EventData* catalogue = gm ? gm->eventData.Get() : nullptr;
+    const Template* t = eventObject.Get();
+    const InteractableObject* object = t ? t->Root()->GetComponent<InteractableObject>() : nullptr;
+    if (!catalogue || !object || object->eventNum < 0 || object->eventNum >= static_cast<int>(catalogue->data.size()))
+        return nullptr;
+    return &catalogue->data[static_cast<size_t>(object->eventNum)];
+}
+
+}  // namespace
+
+void IslandController::RandomEvent(bool firstSpawn) {
+    spawnsAvailable.clear();
+    for (const Spawn& s : spawns)
+        if (!s.spawnedObject) spawnsAvailable.push_back(s);
+    if (spawnsAvailable.empty()) return;
+
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    eventPop.clear();
+    for (size_t i = 0; i < events.size(); ++i) {
+        if (events[i].initialSpawnOnly != firstSpawn) continue;
+        const EventData::Data* e = EventOf(events[i].eventObject);
+        if (!e) {
+            Log::Warning("{}: event entry {} names no event of the catalogue", SceneName(), i);
+            continue;
+        }
+        using Type = EventData::EventType;
+        // No rewarded video is ever ready without the advertising service.
+        if (e->eventType == Type::WatchAdsForHappiness) continue;
+        if (firstSpawn && (e->eventType == Type::GainFluffy || e->eventType == Type::GainOrLoseFluffy) &&
+            !(record && totalFood > record->fluffyCount))
+            continue;
+        eventPop.push_back(static_cast<int>(i));
+    }
+    SpawnEvent();
+}
+
+void IslandController::SpawnEvent() {
+    if (!SaveManager::data || spawnsAvailable.empty()) return;
+    auto spawnAt = [this](size_t s, const TemplateRef& what) -> GameObject* {
+        GameObject* at = spawnsAvailable[s].spawnTransform.Get();
+        if (!at) return nullptr;
+        GameObject* made = Instantiate(what, at);
+        // spawnsAvailable holds copies: the point itself is marked in spawns.
+        for (Spawn& point : spawns)
+            if (point.spawnTransform.Get() == at) point.spawnedObject.Reset(made);
+        return made;
+    };
+    if (!SaveManager::data->tutorialPart2Completed) {
+        // The tutorial shows the island's first event; it is not kept.
+        if (!events.empty()) spawnAt(static_cast<size_t>(Random::Range(0, static_cast<int>(spawnsAvailable.size()))),
+                                     events[0].eventObject);
+        return;
+    }
+    if (eventPop.empty()) return;
+    // Candidates are accepted by their percentage; if none can ever be, nothing spawns.
+    bool anyChance = std::any_of(eventPop.begin(), eventPop.end(), [this](int i) { return events[i].percentage > 0; });
+    if (!anyChance) return;
+    for (;;) {
+        int b = eventPop[static_cast<size_t>(Random::Range(0, static_cast<int>(eventPop.size())))];
+        size_t s = static_cast<size_t>(Random::Range(0, static_cast<int>(spawnsAvailable.size())));
+        if (Random::Range(0, 100) >= events[static_cast<size_t>(b)].percentage) continue;
+        GameObject* at = spawnsAvailable[s].spawnTransform.Get();
+        int n = -1;
+        for (size_t k = 0; k < spawns.size(); ++k)
+            if (spawns[k].spawnTransform.Get() == at) n = static_cast<int>(k);
+        GameObject* made = spawnAt(s, events[static_cast<size_t>(b)].eventObject);
+        if (!made || n < 0) return;
+        if (SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName())) {
+            SaveManager::AddIslandEvents(*record, n, b);
+            SaveManager::SaveGame();
+        }
+        if (auto* object = made->GetComponent<InteractableObject>()) object->islandSLotNumber = n;
+        return;
+    }
+}
+
+void IslandController::RestoreEvents() {
+    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    if (!record) return;
+    for (const auto& saved : record->islandEvents) {
+        if (saved.islandSlotNum < 0 || saved.islandSlotNum >= static_cast<int>(spawns.size()) || saved.eventNum < 0 ||
+            saved.eventNum >= static_cast<int>(events.size())) {
+            // Kept in the record: the next reset drops it.
+            Log::Warning("{}: a saved event ({} at point {}) does not fit this island", SceneName(), saved.eventNum,
+                         saved.islandSlotNum);
+            continue;
+        }
+        Spawn& point = spawns[static_cast<size_t>(saved.islandSlotNum)];
+        if (!point.spawnTransform) continue;
+        if (GameObject* old = point.spawnedObject.Get()) DestroyNow(old);
+        GameObject* made = Instantiate(events[static_cast<size_t>(saved.eventNum)].eventObject, point.spawnTransform.Get());
+        point.spawnedObject.Reset(made);
+        if (made)
+            if (auto* object = made->GetComponent<InteractableObject>()) object->islandSLotNumber = saved.islandSlotNum;
+    }
+}
+
 void IslandController::DisplayFood() {
     totalFood = FoodOfSlots();
     GameManager* gm = GameManager::instance;
@@ -297,7 +406,10 @@ void IslandController::OnFrame() {
     timer += dt;
     if (timer >= eventSpawnSeconds) {
         timer = 0;
-        if (d.tutorialPart1Completed && d.fishingTutorialPart02Completed) eventSpawnSeconds += 5;
+        if (d.tutorialPart1Completed && d.fishingTutorialPart02Completed) {
+            eventSpawnSeconds += 5;
+            RandomEvent(false);
+        }
     }
 
     GameObject* button = gm->ui.fishingButton.Get();

@@ -64,6 +64,11 @@ public:
     void RandomFluffy(int fluffyCount, bool happinessPopUp);
     void LoadFluffy();
     void DisplayFood();
+    // One event spawn attempt: at the population reset (firstSpawn) or by the frame's pacing.
+    void RandomEvent(bool firstSpawn);
+    void SpawnEvent();
+    // Puts the record's saved events back at their spawn points.
+    void RestoreEvents();
 
     // The scene this controller belongs to: the island's key in the save record.
     std::string SceneName() const;

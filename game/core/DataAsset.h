@@ -1,0 +1,55 @@
+#pragma once
+// Catalogues the designers author as JSON in assets/data/: read once per name and cached for
+// the run. Errors are logged with the file name and JSON path, and what could be read is
+// kept; a text that is not a JSON object at all gives nullptr.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/core/ClassRegistry.h"
+#include "engine/runtime/Log.h"
+#include "engine/scene/AssetIndex.h"
+
+namespace game {
+
+template <typename T>
+std::shared_ptr<T> ReadDataAsset(const std::string& text, engine::ReadContext& ctx, const std::string& what) {
+    engine::Json j;
+    try {
+        j = engine::Json::parse(text);
+    } catch (const engine::Json::parse_error& e) {
+        // The parser's message carries the line and column, which is what a designer needs.
+        ctx.Error(std::string("not valid JSON: ") + e.what());
+        return nullptr;
+    }
+    if (!j.is_object()) {
+        ctx.Error("a " + what + " is a JSON object, found " + engine::detail::JsonTypeName(j));
+        return nullptr;
+    }
+    auto data = std::make_shared<T>();
+    engine::Codec<T>::Read(j, *data, ctx);
+    return data;
+}
+
+template <typename T>
+std::map<std::string, std::shared_ptr<T>>& DataAssetCache() {
+    static std::map<std::string, std::shared_ptr<T>> cache;
+    return cache;
+}
+
+template <typename T>
+std::shared_ptr<T> LoadDataAsset(const std::string& name, const std::string& what) {
+    auto& cache = DataAssetCache<T>();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto text = engine::AssetIndex::Current().ReadText(engine::AssetKind::Data, name);
+    if (!text) return nullptr;
+    engine::ReadContext ctx("data/" + name + ".json");
+    ctx.unknownMembersAreErrors = true;  // authored content: a misspelt member is a mistake
+    auto data = ReadDataAsset<T>(*text, ctx, what);
+    for (const std::string& e : ctx.Errors()) engine::Log::Error("{}", e);
+    if (!data) return nullptr;
+    cache[name] = data;
+    return data;
+}
+
+}  // namespace game

@@ -1,0 +1,164 @@
+#include "game/events/EventData.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Random.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "game/core/DataAsset.h"
+#include "game/core/GameManager.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void EventData::Interaction::Describe(RecordBuilder<Interaction>& r) {
+    r.Field("actionSprite", &Interaction::actionSprite);
+    r.Field("description", &Interaction::description);
+}
+
+void EventData::Data::Describe(RecordBuilder<Data>& r) {
+    r.Field("eventSprite", &Data::eventSprite);
+    r.Field("eventType", &Data::eventType);
+    r.Field("min", &Data::min);
+    r.Field("max", &Data::max);
+    r.Field("goodInteraction", &Data::goodInteraction);
+    r.Field("badInteraction", &Data::badInteraction);
+}
+
+void EventData::Describe(RecordBuilder<EventData>& r) {
+    r.Field("data", &EventData::data);
+    r.Field("dataToBeFound", &EventData::dataToBeFound);
+    r.Field("imageToFind", &EventData::imageToFind);
+}
+
+std::shared_ptr<EventData> EventData::FromText(const std::string& text, ReadContext& ctx) {
+    return ReadDataAsset<EventData>(text, ctx, "event catalogue");
+}
+
+std::shared_ptr<EventData> EventData::Load(const std::string& name) {
+    return LoadDataAsset<EventData>(name, "event catalogue");
+}
+
+void EventData::ClearCache() { DataAssetCache<EventData>().clear(); }
+
+bool EventData::FindObject() {
+    if (!imageToFind.IsSet()) return false;
+    bool found = false;
+    for (size_t i = 0; i < data.size(); ++i)
+        if (data[i].goodInteraction.actionSprite.Name() == imageToFind.Name() ||
+            data[i].badInteraction.actionSprite.Name() == imageToFind.Name()) {
+            dataToBeFound = static_cast<int>(i);
+            found = true;
+        }
+    return found;
+}
+
+bool EventData::DrawGoodSide() {
+    bool good = Random::Range(0, 2) == 0;
+    SaveManager::Data& d = *SaveManager::data;
+    if (d.eventsNum <= 4) {
+        ++d.eventsNum;
+        SaveManager::SaveGame();
+        good = true;
+    }
+    return good;
+}
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+// The result panel's picture and text for one side.
+void ShowOutcome(const EventData::Interaction& side) {
+    GameManager::UI& ui = GameManager::instance->ui;
+    if (Image* image = ui.eventImage.Get()) image->sprite = side.actionSprite;
+    if (Label* text = ui.eventText.Get()) text->SetText(side.description.Get());
+}
+
+void ShowAmount(int amount) {
+    GameManager::UI& ui = GameManager::instance->ui;
+    Show(ui.happinessQtyObj, amount > 0);
+    if (amount > 0)
+        if (Label* qty = ui.eventQtyText.Get()) qty->SetText(std::to_string(amount));
+}
+
+// One more fluffy on the island, placed at a free spot with its pop-up.
+void GainFluffy(SaveManager::IslandSave& record, IslandController& island) {
+    ++record.fluffyCount;
+    island.RandomFluffy(1, false);
+    island.LoadFluffy();
+    island.DisplayFood();
+}
+
+}  // namespace
+
+void EventData::RunEvent(int eventNum) {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !SaveManager::data) return;
+    if (eventNum < 0 || eventNum >= static_cast<int>(data.size())) {
+        Log::Warning("event {} is not in the event catalogue", eventNum);
+        return;
+    }
+    const Data& e = data[static_cast<size_t>(eventNum)];
+    bool good = DrawGoodSide();
+    int amount = 10 * (e.max > e.min ? Random::Range(e.min, e.max) : e.min);
+    Show(gm->ui.eventImagePop, true);
+    if (GameObject* panel = gm->ui.eventImagePop.Get()) panel->SetAsLastSibling();
+
+    IslandController* island = IslandController::instance;
+    SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
+    bool badCard = false;
+    switch (e.eventType) {
+        case EventType::GainOrLoseHappiness:
+            if (!good) {
+                ShowAmount(0);
+                ShowOutcome(e.badInteraction);
+                badCard = true;
+                break;
+            }
+            [[fallthrough]];
+        case EventType::GainHappiness:
+            gm->AddHappiness(amount);
+            ShowAmount(amount);
+            ShowOutcome(e.goodInteraction);
+            break;
+        case EventType::GainOrLoseFluffy:
+            if (!good && record && record->fluffyCount > 0) {
+                ShowAmount(0);
+                ShowOutcome(e.badInteraction);
+                auto& placed = record->activeFluffies;
+                // With nobody placed there is no one to take away, but one fewer lives here.
+                if (!placed.empty()) placed.erase(placed.begin() + Random::Range(0, static_cast<int>(placed.size())));
+                for (const Ref<GameObject>& f : island->activeFluffy) Show(f, false);
+                --record->fluffyCount;
+                island->LoadFluffy();
+                island->DisplayFood();
+                badCard = true;
+                break;
+            }
+            [[fallthrough]];
+        case EventType::GainFluffy:
+            ShowAmount(0);
+            ShowOutcome(e.goodInteraction);
+            if (record) GainFluffy(*record, *island);
+            break;
+        case EventType::WatchAdsForHappiness:
+            // The reward comes with the video, which needs the advertising service.
+            Show(gm->ui.eventImagePop, false);
+            Log::Info("event {}: no rewarded video can be shown", eventNum);
+            break;
+        case EventType::LoseHappinness:
+            ShowAmount(0);
+            ShowOutcome(e.badInteraction);
+            badCard = true;
+            break;
+    }
+    SaveManager::AddEventCard(eventNum, badCard ? 1 : 0);
+    SaveManager::SaveGame();
+}
+
+}  // namespace game
