@@ -81,6 +81,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("structureData", &GameManager::structureData);
     c.Field("audioManager", &GameManager::audioManager);
     c.Field("eventData", &GameManager::eventData);
+    c.Field("islandButtons", &GameManager::islandButtons);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);
@@ -365,6 +366,8 @@ void GameManager::OpenMap() {
 }
 void GameManager::ActiveMap() {
     Show(ui.Map, true);
+    for (const Ref<IslandButton>& button : islandButtons)
+        if (IslandButton* b = button.Get()) b->CheckActive();
     if (!SaveManager::data->mapTutorial) {
         Show(ui.mapTutorial, true);
         SaveManager::data->mapTutorial = true;

@@ -17,6 +17,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/build/StructureData.h"
 #include "game/events/EventData.h"
+#include "game/island/IslandButton.h"
 
 namespace game {
 
@@ -99,6 +100,7 @@ public:
     Location currectionLocation = Location::GreenIsle;
     bool FishingOpened = false;
     IslandRating islandRating;
+    std::vector<engine::Ref<IslandButton>> islandButtons;
     // The island scenes of the game; a name from the save is opened only if it is here.
     std::vector<std::string> islandScenes;
 

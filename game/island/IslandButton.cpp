@@ -1,0 +1,88 @@
+#include "game/island/IslandButton.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/runtime/Log.h"
+#include "game/core/GameManager.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void IslandButton::Describe(ClassBuilder<IslandButton>& c) {
+    c.Field("islandName", &IslandButton::islandName);
+    c.Field("ratingRequirement", &IslandButton::ratingRequirement);
+    c.Field("priceTMP", &IslandButton::priceTMP);
+    c.Field("Bought", &IslandButton::Bought);
+    c.Field("expanded", &IslandButton::expanded);
+    c.Operation("CheckActive", &IslandButton::CheckActive);
+    c.Operation("Clicked", &IslandButton::Clicked);
+    c.Operation("BuyIsland", &IslandButton::BuyIsland);
+}
+TINY_CLASS(IslandButton);
+
+std::optional<int> PriceOf(const Label* label) {
+    if (!label) return std::nullopt;
+    const std::string& t = label->text;
+    int value = 0;
+    auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size() || value < 0) return std::nullopt;
+    return value;
+}
+
+namespace {
+
+void Play(GameObject* o, const std::string& state) {
+    if (auto* animator = o->GetComponent<Animator>()) animator->Play(state);
+}
+
+}  // namespace
+
+void IslandButton::CheckActive() {
+    if (!SaveManager::data) return;
+    gameObject()->SetActive(SaveManager::data->islandLevel >= ratingRequirement);
+    Bought = SaveManager::GetIsland(islandName) != nullptr;
+}
+
+void IslandButton::Clicked() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    if (Bought) {
+        gm->islandToBeLoaded = islandName;
+        gm->LoadIsland();
+        return;
+    }
+    Play(gameObject(), "ExpandIslandPopUp");
+    expanded = true;
+}
+
+void IslandButton::OnFrame() {
+    // Any tap closes the open price pop-up, wherever it lands; one on the buy button still buys.
+    if (expanded && Input::PointerBegan()) {
+        Play(gameObject(), "ExpandIslandPopAway");
+        expanded = false;
+    }
+}
+
+void IslandButton::BuyIsland() {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !SaveManager::data) return;
+    std::optional<int> price = PriceOf(priceTMP.Get());
+    if (!price) {
+        Log::Error("{}: the island's price label does not hold a price", gameObject()->Path());
+        return;
+    }
+    if (SaveManager::data->happiness < *price) {
+        gm->EnterCashShop();
+        return;
+    }
+    gm->AddHappiness(-*price);
+    gm->islandToBeLoaded = islandName;
+    gm->LoadIsland();
+}
+
+}  // namespace game

@@ -1,0 +1,34 @@
+#pragma once
+// One island on the map: shown from its level on; a tap travels to an owned island, or opens
+// the price pop-up of one not owned yet, whose buy button pays and travels there.
+#include <optional>
+#include <string>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/ui/Label.h"
+
+namespace game {
+
+class IslandButton : public engine::Behaviour {
+public:
+    std::string islandName;     // the island's scene, also its record's key
+    int ratingRequirement = 0;  // the player level from which it shows
+    engine::Ref<engine::Label> priceTMP;
+    bool Bought = false;
+    bool expanded = false;
+
+    void CheckActive();
+    void Clicked();
+    void BuyIsland();
+
+    void OnShow() override { CheckActive(); }
+    void OnFrame() override;
+
+    static void Describe(engine::ClassBuilder<IslandButton>& c);
+};
+
+// The price in a label's text: plain decimal digits, else nothing.
+std::optional<int> PriceOf(const engine::Label* label);
+
+}  // namespace game

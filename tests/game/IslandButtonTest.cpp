@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/runtime/Clock.h"
+#include "engine/ui/Label.h"
+#include "game/core/GameManager.h"
+#include "game/island/IslandButton.h"
+#include "game/save/SaveManager.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+using game::GameManager;
+using game::IslandButton;
+using game::SaveManager;
+
+namespace {
+
+// The map with two island buttons (Pirate Isle from level 3, for 1000), the cash shop and
+// the clouds travel goes behind, and two islands.
+const char* kMain = R"({"objects": [
+  {"name": "Camera", "components": [{"type": "Camera"}]},
+  {"name": "GM", "components": [{"type": "GameManager", "islandScenes": ["Greenland", "PirateIsle"],
+     "islandButtons": [{"ref": 21}, {"ref": 22}],
+     "ui": {"Map": {"ref": 2}, "CashShop": {"ref": 3}, "fadeObject": {"ref": 4}, "clouds": {"ref": 5}, "happinessTMP": {"ref": 6}}}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Happiness", "components": [{"type": "Label", "id": 6}]},
+    {"id": 2, "name": "Map", "active": false, "children": [
+      {"name": "Greenland", "components": [{"type": "IslandButton", "id": 21, "islandName": "Greenland"}]},
+      {"name": "PirateIsle", "components": [{"type": "IslandButton", "id": 22, "islandName": "PirateIsle",
+          "ratingRequirement": 3, "priceTMP": {"ref": 23}}],
+       "children": [{"name": "Price", "components": [{"type": "Label", "id": 23, "text": "1000"}]}]}]},
+    {"id": 3, "name": "CashShop", "active": false},
+    {"id": 5, "name": "Clouds", "active": false},
+    {"name": "Fade", "active": false, "components": [{"type": "Image", "id": 4}]}]}]})";
+
+class IslandButtonTest : public test::GameTest {
+protected:
+    IslandButtonTest() {
+        app->GetClock().Set(*CivilTime::Parse("2026-12-23T10:00:00"));
+        AddScene("GameManager", kMain);
+        AddScene("Greenland", R"({"objects": [{"name": "Isle", "components": [{"type": "IslandController"}]}]})");
+        AddScene("PirateIsle", R"({"objects": [{"name": "Isle", "components": [{"type": "IslandController"}]}]})");
+    }
+    void Start(int level, int happiness) {
+        store.SetString("save", R"({"islandSaves": [{"islandName": "Greenland"}], "islandLevel": )" + std::to_string(level) +
+                                    R"(, "happiness": )" + std::to_string(happiness) + R"(, "mapTutorial": true})");
+        app->Scenes().LoadNow("GameManager", false);
+        Frames(2);
+        GameManager::instance->ActiveMap();
+        pirate = Get<IslandButton>("Canvas/Map/PirateIsle");
+    }
+    IslandButton* pirate = nullptr;
+};
+
+}  // namespace
+
+TEST_F(IslandButtonTest, AnIslandShowsFromItsLevelOnAndKnowsWhetherItIsOwned) {
+    for (auto [level, shown] : {std::pair{2, false}, {3, true}, {4, true}}) {
+        Start(level, 0);
+        EXPECT_EQ(Shown("Canvas/Map/PirateIsle"), shown) << level;
+        EXPECT_FALSE(pirate->Bought);
+        EXPECT_TRUE(Get<IslandButton>("Canvas/Map/Greenland")->Bought);
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+    }
+}
+
+TEST_F(IslandButtonTest, ANotOwnedIslandOpensItsPriceAndAnyNextTapClosesIt) {
+    Start(3, 0);
+    pirate->Clicked();
+    EXPECT_TRUE(pirate->expanded);
+    EXPECT_EQ(app->Scenes().GetScene("PirateIsle"), nullptr) << "no travel without paying";
+    Frames(3);
+    EXPECT_TRUE(pirate->expanded) << "until a tap begins";
+    app->GetInput().PointerDown({10, 10});
+    Frames(1);
+    EXPECT_FALSE(pirate->expanded);
+}
+
+TEST_F(IslandButtonTest, BuyingTakesThePriceExactlyAndTravelsOrOpensTheCashShopWhenShort) {
+    Start(3, 999);
+    pirate->BuyIsland();
+    Frames(70);
+    EXPECT_EQ(SaveManager::data->happiness, 999);
+    EXPECT_TRUE(Shown("Canvas/CashShop"));
+    EXPECT_EQ(app->Scenes().GetScene("PirateIsle"), nullptr);
+    app->Scenes().UnloadAll();
+    SaveManager::data.reset();
+
+    Start(3, 1000);
+    pirate->BuyIsland();
+    EXPECT_EQ(SaveManager::data->happiness, 0);
+    Frames(90);
+    EXPECT_NE(app->Scenes().GetScene("PirateIsle"), nullptr);
+    EXPECT_EQ(app->Scenes().GetScene("Greenland"), nullptr) << "the island left behind is unloaded";
+    ASSERT_NE(SaveManager::GetIsland("PirateIsle"), nullptr) << "its record is made on arrival";
+    GameManager::instance->ActiveMap();
+    EXPECT_TRUE(pirate->Bought);
+    // Owned now: a tap travels at once.
+    Get<IslandButton>("Canvas/Map/Greenland")->Clicked();
+    Frames(90);
+    EXPECT_NE(app->Scenes().GetScene("Greenland"), nullptr);
+}
+
+TEST(IslandPriceTest, APriceLabelHoldsPlainDigitsOnly) {
+    struct Case {
+        const char* text;
+        std::optional<int> price;
+    } cases[] = {{"1000", 1000}, {"0", 0}, {"", std::nullopt}, {"1 000", std::nullopt}, {"-5", std::nullopt},
+                 {"12k", std::nullopt}, {"99999999999", std::nullopt}};
+    for (const Case& c : cases) {
+        Label label;
+        label.text = c.text;
+        EXPECT_EQ(game::PriceOf(&label), c.price) << c.text;
+    }
+    EXPECT_EQ(game::PriceOf(nullptr), std::nullopt);
+}
