@@ -16,6 +16,8 @@
 #include "engine/input/ScreenMapping.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -244,7 +246,13 @@ int RunProgram(const Options& o) {
         if (!store.HasKey("save")) return std::nullopt;
         return store.GetString("save");
     };
-    env.screenCentre = [](GameObject* object) { return RenderSystem::ScreenCentreOf(object); };
+    env.screenCentre = [](GameObject* object) -> std::optional<Vec2> {
+        // A world object that takes taps is tapped where its collider is.
+        if (auto* collider = object ? object->GetComponent<Collider>() : nullptr)
+            if (Camera* camera = Camera::Main(); camera && object->ActiveInHierarchy())
+                return camera->WorldToScreenPoint({collider->WorldCentre().x, collider->WorldCentre().y, 0});
+        return RenderSystem::ScreenCentreOf(object);
+    };
     env.screenshot = [device](const std::string& file) { return device->SavePng(file); };
 
     int exitCode = 0;

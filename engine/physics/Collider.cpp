@@ -24,6 +24,8 @@ void BoxCollider::Describe(ClassBuilder<BoxCollider>& c) {
 }
 TINY_CLASS(BoxCollider);
 
+Vec2 Collider::WorldCentre() const { return gameObject()->transform.TransformPoint({offset.x, offset.y, 0}).xy(); }
+
 bool CircleCollider::OverlapsCircle(Vec2 point, float r) const {
     const Transform& t = gameObject()->transform;
     Vec3 scale = t.LossyScale();

@@ -13,6 +13,8 @@ public:
     Vec2 offset;
     // Whether a circle (world point, radius) touches this collider.
     virtual bool OverlapsCircle(Vec2 point, float radius) const = 0;
+    // The world point at the middle of the shape.
+    Vec2 WorldCentre() const;
 };
 
 class CircleCollider : public Collider {

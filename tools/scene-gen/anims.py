@@ -40,6 +40,17 @@ def hint_in():
     return clip([track("scale", [key(0, 0.55, "backOut"), key(0.35, 1)], "Panel")], length=0.4)
 
 
+def expand_pop_up():
+    # the island's price card springs out of the island
+    return clip([track("active", [key(0, True)], "PricePop"),
+                 track("scale", [key(0, 0.2, "backOut"), key(0.3, 1)], "PricePop")], length=0.3)
+
+
+def expand_pop_away():
+    return clip([track("scale", [key(0, 1, "easeIn"), key(0.18, 0.2)], "PricePop"),
+                 track("active", [key(0, True), key(0.2, False)], "PricePop")], length=0.2)
+
+
 def cloud_off_x(x, w, side):
     return side * (HALF_WIDTH + w / 2 + 60)
 
@@ -119,12 +130,15 @@ def all_clips():
     return {
         "PopIn": pop_in(),
         "HintIn": hint_in(),
+        "IslandPopClosed": clip([track("active", [key(0, False)], "PricePop")], length=0.1),
+        "ExpandIslandPopUp": expand_pop_up(),
+        "ExpandIslandPopAway": expand_pop_away(),
         "CloudIn": cloud_in(),
         "CloudOut": cloud_out(),
         "Fireworks": fireworks(),
         "HappinessIdle": bob("Bubble", 0.07, 1.6),
         "HappinessPopAway": pop_away("Bubble"),
-        "EventIdle": bob("Bubble", 0.06, 1.4, wiggle=5),
+        "EventIdle": bob("Lift/Bubble", 0.06, 1.4, wiggle=5),
         "BuildIconPulse": pulse("Icon", 1.08, 1.2),
         "HighlightPulse": pulse(None, 1.06, 1.0),
         "ConstructionPuff": puff(),

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the main scene, the first island, the object templates and the animation clips.
+"""Writes the main scene, the island scenes, the object templates and the animation clips.
 
     python3 tools/scene-gen/generate.py                    # into assets/
     python3 tools/scene-gen/generate.py --show-fluffies    # island fluffies shown, to check the layout
@@ -52,8 +52,9 @@ def main():
         if not show(scene["objects"], name):
             parser.error(f"the main scene has no object named {name!r}")
     uikit.write(out("scenes", "GameManager.scene.json"), scene)
-    uikit.new_file()
-    uikit.write(out("scenes", "Greenland.scene.json"), world.greenland(args.show_fluffies))
+    for isle in world.ISLANDS:
+        uikit.new_file()
+        uikit.write(out("scenes", isle.scene + ".scene.json"), world.island_scene(isle, args.show_fluffies))
     for name, root in world.templates().items():
         uikit.new_file()
         uikit.write(out("templates", name + ".json"), root)

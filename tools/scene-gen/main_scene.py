@@ -19,16 +19,16 @@ RATING_REQUIREMENT = [3, 5, 6, 8, 9, 11, 13, 15, 18, 21, 24, 27, 30, 34, 38, 42,
 
 # Island icons on the map, at the shoals of art/islands/map_sea (its pixels, y down), in the
 # order of GameManager.Location.
-MAP_ISLANDS = [
-    ("Greenland", "islands/map_greenland", "isle_green", (300, 1730)),
-    ("PirateIsle", "islands/map_pirate_isle", "isle_pirate", (770, 1555)),
-    ("BeachIsle", "islands/map_beach_isle", "isle_beach", (320, 1380)),
-    ("MushroomIsle", "islands/map_mushroom_isle", "isle_mushroom", (760, 1205)),
-    ("AutumnIsle", "islands/map_autumn_isle", "isle_autumn", (300, 1030)),
-    ("RockIsle", "islands/map_rock_isle", "isle_rock", (780, 855)),
-    ("MetropolisIsle", "islands/map_metropolis_isle", "isle_metropolis", (330, 680)),
-    ("HeartIsle", "islands/map_heart_isle", "isle_heart", (760, 505)),
-    ("ForestIsle", "islands/map_forest_isle", "isle_forest", (320, 330)),
+MAP_ISLANDS = [  # scene, map icon, name text, centre (canvas px from the top-left), level, price
+    ("Greenland", "islands/map_greenland", "isle_green", (300, 1730), 0, 0),
+    ("PirateIsle", "islands/map_pirate_isle", "isle_pirate", (770, 1555), 3, 1000),
+    ("BeachIsle", "islands/map_beach_isle", "isle_beach", (320, 1380), 5, 2500),
+    ("MushroomIsle", "islands/map_mushroom_isle", "isle_mushroom", (760, 1205), 7, 4500),
+    ("AutumnIsle", "islands/map_autumn_isle", "isle_autumn", (300, 1030), 9, 7000),
+    ("RockIsle", "islands/map_rock_isle", "isle_rock", (780, 855), 11, 10000),
+    ("MetropolisIsle", "islands/map_metropolis_isle", "isle_metropolis", (330, 680), 13, 14000),
+    ("HeartIsle", "islands/map_heart_isle", "isle_heart", (760, 505), 15, 18000),
+    ("ForestIsle", "islands/map_forest_isle", "isle_forest", (320, 330), 17, 22000),
 ]
 
 
@@ -251,9 +251,27 @@ def map_panel(gm):
     tx = Texts()
     root = obj("Map", full(), active=False)
     islands = obj("Islands", full())
-    for name, sprite, key, (x, y) in MAP_ISLANDS:
-        add(islands, obj(name, at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)), image(sprite, preserve=True),
-                         children=[plate(tx, "Name", key, at(0, -132, 400, 56), margin=12)]))
+    R.islandButtons = []
+    for name, sprite, key, (x, y), level, price in MAP_ISLANDS:
+        # The price pop-up opens towards the middle of the map.
+        side = 1 if x < 540 else -1
+        price_label = obj("Value", inset(96, 6, 26, 6), label(str(price), size=46, bold=True, wrap=False))
+        node = obj(name, at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)), image(sprite, preserve=True),
+                   {"type": "Animator", "controller": {"states": [
+                       {"name": "Closed", "clip": "IslandPopClosed"},
+                       {"name": "ExpandIslandPopUp", "clip": "ExpandIslandPopUp"},
+                       {"name": "ExpandIslandPopAway", "clip": "ExpandIslandPopAway"}], "defaultState": "Closed"}},
+                   children=[plate(tx, "Name", key, at(0, -132, 400, 56), margin=12)])
+        pop = obj("PricePop", at(side * 330, 10, 380, 250), image("ui/panel"), active=False, children=[
+            counter("Price", "icons/heart", price_label, at(0, -66, 300, 90, anchor=(0.5, 1)), icon_size=92),
+            text_button(tx, "Buy", "buy", at(0, 62, 260, 110, anchor=(0.5, 0)),
+                        [action(node, "IslandButton.BuyIsland")], style="green", size=48)])
+        add(node, pop)
+        node["components"].append(button([action(node, "IslandButton.Clicked")], pressed_color="#E6E0D6"))
+        node["components"].append({"type": "IslandButton", "islandName": name, "ratingRequirement": level,
+                                   "priceTMP": cref(price_label, "Label")})
+        R.islandButtons.append(node)
+        add(islands, node)
     add(root,
         obj("Sea", full(), image("islands/map_sea")),
         islands,
@@ -601,6 +619,7 @@ def build():
     click_sounds(canvas, audio)
     sound_cue(R.IslandLevelUP, "levelup")
     sound_cue(R.newFluffyPopUp, "coin")
+    sound_cue(R.eventImagePop, "coin")
     sound_cue(R.fireWorks, "levelup")
     comp(audio, "AudioManager").update({
         "BGMaudioSource": cref(audio, "AudioSource"),
@@ -661,6 +680,7 @@ def build():
     gm["components"][0].update({
         "structureData": "structures",
         "audioManager": cref(audio, "AudioManager"),
+        "eventData": "events",
         "happinessCollectAmount": 3,
         "ui": ui,
         "islandRating": {
@@ -669,7 +689,8 @@ def build():
             "fill": cref(R.fill, "Image"),
             "RatingRequirement": RATING_REQUIREMENT,
         },
-        "islandScenes": ["Greenland"],
+        "islandScenes": [i[0] for i in MAP_ISLANDS],
+        "islandButtons": [cref(b, "IslandButton") for b in R.islandButtons],
     })
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
     return {"objects": [camera, gm, audio, R.shopPreviewAnchor, canvas]}

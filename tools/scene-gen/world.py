@@ -5,7 +5,7 @@ Sorting: sea -100, island shadow -20, foam -10, island 0, fluffies 10, pop-ups 2
 construction 25, build icons 30.
 """
 
-from uikit import at, image, obj, ref
+from uikit import at, cref, image, obj, ref
 
 PPU = 192.0
 
@@ -33,6 +33,7 @@ def sprite(name, order, pivot=None, **more):
 
 def templates():
     bubble_centre = (1 - TAIL[1]) * 120 / 2 / PPU + 0.02  # middle of the bubble above its tail
+    icon = obj("Icon", {"type": "SpriteRenderer", "sortingOrder": 21}, position=[0, round(bubble_centre, 3)])
     return {
         # Floats over a fluffy until tapped; the root carries tag, collider and animator so the
         # bob of the bubble never moves what the tap dispatch hits.
@@ -43,11 +44,16 @@ def templates():
                                         {"name": "HappinessPopAway", "clip": "HappinessPopAway"}], "Idle"),
                               tag="HappinessPopUp",
                               children=[obj("Bubble", sprite("fx/happiness_popup", 20, TAIL))]),
+        # Made at an event object's middle: the bubble floats above the object, the event's
+        # icon inside it.
         "EventPopUp": obj("EventPopUp",
-                          {"type": "CircleCollider", "radius": 0.3, "offset": [0, round(bubble_centre, 3)]},
+                          {"type": "EventPopUp", "iconSprite": cref(icon, "SpriteRenderer")},
+                          {"type": "CircleCollider", "radius": 0.3,
+                           "offset": [0, round(EVENT_BUBBLE_LIFT + bubble_centre, 3)]},
                           animator([{"name": "Idle", "clip": "EventIdle", "loop": True}]),
                           tag="EventPopUp",
-                          children=[obj("Bubble", sprite("fx/event_popup", 20, TAIL))]),
+                          children=[obj("Lift", position=[0, EVENT_BUBBLE_LIFT], children=[
+                              obj("Bubble", sprite("fx/event_popup", 20, TAIL), children=[icon])])]),
         "BuildIcon": obj("BuildIcon",
                          {"type": "CircleCollider", "radius": 0.34},
                          animator([{"name": "Pulse", "clip": "BuildIconPulse", "loop": True}]),
@@ -62,57 +68,172 @@ def templates():
                      animator([{"name": "Pop", "clip": "HeartPop"}])),
         "Star": obj("Star", at(0, 0, 96, 96), image("fx/star", raycast=False), {"type": "Star"},
                     animator([{"name": "Pop", "clip": "StarPop"}])),
+        **event_templates(),
     }
 
 
-# ---------------------------------------------------------------- Greenland
+# ---------------------------------------------------------------- island events
 
-ISLAND_Y = -0.08  # the island's middle sits between the top bar and the dock
+EVENT_BUBBLE_LIFT = 0.3  # from an event object's middle to the tail of its pop-up
+EVENT_FEET = -0.2        # from its middle down to where it stands
 
-# Clearings and free spots of art/islands/greenland.svg (1000x960), in its pixels (y down).
-ART_CENTRE = (500, 480)
-SLOTS = [(282, 232), (716, 240), (290, 500), (700, 500)]
-FLUFFY_SPOTS = [(150, 372, "pink"), (862, 378, "blue"), (420, 392, "yellow"), (392, 646, "mint"), (640, 652, "lavender")]
-SPAWNS = [(155, 565), (560, 160), (845, 565), (500, 452)]
+# name: catalogue number, repeatable, interval (s)
+EVENT_OBJECTS = {
+    "treasure_chest": (0, False, 0),
+    "message_bottle": (1, False, 0),
+    "mystery_egg": (2, False, 0),
+    "stray_raft": (3, False, 0),
+    "gift_box": (4, False, 0),
+    "rain_cloud": (5, False, 0),
+    "butterfly": (6, False, 0),
+    "berry_bush": (7, True, 45),
+}
 
 
-def units(px, py):
-    """Art pixels (y down) to units relative to the island's centre (y up)."""
-    return [round((px - ART_CENTRE[0]) / PPU, 3), round((ART_CENTRE[1] - py) / PPU, 3)]
+def event_templates():
+    out = {}
+    for name, (num, repeatable, interval) in EVENT_OBJECTS.items():
+        out["events/" + name] = obj(name, {"type": "InteractableObject", "eventIcon": f"events/icon_{name}",
+                                           "eventNum": num, "repeatable": repeatable, "interval": interval},
+                                    children=[obj("Art", sprite(f"events/{name}", 8, [0.5, 0.08]),
+                                                  position=[0, EVENT_FEET])])
+    return out
 
 
-def greenland(show_fluffies=False):
+# The events Greenland offers: template, percentage, only at the population reset.
+GREENLAND_EVENTS = [
+    ("treasure_chest", 60, True),
+    ("message_bottle", 50, True),
+    ("mystery_egg", 35, True),
+    ("stray_raft", 35, True),
+    ("butterfly", 60, False),
+    ("berry_bush", 40, False),
+    ("rain_cloud", 30, False),
+    ("message_bottle", 40, False),
+    ("gift_box", 50, False),
+]
+
+
+# ---------------------------------------------------------------- islands
+
+# The art's points, in its pixels from the picture's centre, x right and y up (docs/art-world.md):
+# slots (structure centres), free fluffy spots (fluffy centres), event points (object centres).
+class Island:
+    def __init__(self, scene, art, location, size, slots, fluffies, events, shadow, foam, foam_sprite="sea/foam_ring"):
+        self.scene, self.art, self.location, self.size = scene, art, location, size
+        self.slots, self.fluffies, self.events = slots, fluffies, events
+        self.shadow, self.foam, self.foam_sprite = shadow, foam, foam_sprite
+
+
+def _greenland():
+    # Greenland's points were placed by eye in play (art pixels, y down, from the top-left).
+    centre = (500, 480)
+    rel = lambda x, y: (x - centre[0], centre[1] - y)
+    slots = [rel(282, 232), rel(716, 240), rel(290, 500), rel(700, 500)]
+    fluffies = [rel(x, y) for x, y in [(150, 372), (862, 378), (420, 392), (392, 646), (640, 652)]]  # feet
+    events = [rel(155, 565), rel(560, 160), rel(845, 565), rel(500, 452)]
+    return Island("Greenland", "islands/greenland", "GreenIsle", (1000, 960), slots, fluffies, events,
+                  ((10, -119), (1, 1)), ((0, -96), (1, 1)))
+
+
+ISLANDS = [
+    _greenland(),
+    Island("PirateIsle", "islands/pirate_isle", "PirateIsle", (1060, 1140),
+           [(-210, 270), (210, 270), (0, 63), (-185, -140), (185, -137)],
+           [(0, 390), (0, 241), (-360, 60), (360, 60), (0, -185)],
+           [(-380, 185), (380, 185), (-355, -85), (355, -85)],
+           ((-9, -78), (0.933, 1.24)), ((-9, -54), (1.011, 1.332))),
+    Island("BeachIsle", "islands/beach_isle", "BeachIsle", (1060, 1140),
+           [(0, 310), (-240, 75), (240, 75), (-185, -140), (185, -137)],
+           [(0, 75), (0, -185), (-240, 265), (240, 265), (-415, 10), (415, 10)],
+           [(0, 180), (-360, -150), (360, -150)],
+           ((-12, -83), (0.92, 1.258)), ((-12, -59), (0.996, 1.353))),
+    Island("MushroomIsle", "islands/mushroom_isle", "MushroomIsle", (1060, 1220),
+           [(-210, 315), (210, 315), (-230, 60), (230, 60), (-190, -175), (190, -175)],
+           [(0, 430), (0, 180), (0, -70), (0, -280), (-400, 190), (400, 190)],
+           [(0, 305), (0, 55), (-380, -70), (380, -70)],
+           ((-4, -73), (0.903, 1.318)), ((-4, -49), (0.976, 1.424))),
+    Island("AutumnIsle", "islands/autumn_isle", "AutumnIsle", (1060, 1260),
+           [(-230, 310), (190, 325), (-200, 60), (240, 65), (-210, -175), (200, -180)],
+           [(-15, 440), (-10, 190), (10, -60), (0, -275), (-410, 170), (410, 190)],
+           [(-20, 315), (15, 65), (-390, -60), (385, -65)],
+           ((2, -74), (0.917, 1.353)), ((2, -50), (0.992, 1.465))),
+    Island("RockIsle", "islands/rock_isle", "RockIsle", (1060, 1260),
+           [(-200, 320), (220, 310), (-240, 65), (220, 55), (-190, -180), (195, -180)],
+           [(10, 435), (-10, 185), (-5, -60), (0, -280), (-415, 200), (405, 180)],
+           [(10, 310), (-10, 65), (-390, -50), (380, -80)],
+           ((-6, -77), (0.912, 1.357)), ((-6, -53), (0.986, 1.47))),
+    Island("MetropolisIsle", "islands/metropolis_isle", "MetropolisIsle", (1100, 1280),
+           [(-220, 330), (220, 330), (-335, 60), (0, 60), (335, 60), (-190, -185), (190, -185)],
+           [(0, 280), (0, -120), (0, -300), (-420, 250), (420, 250)],
+           [(0, 420), (-410, -120), (410, -120)],
+           ((-4, -99), (0.965, 1.36)), ((-4, -75), (1.048, 1.473))),
+    Island("HeartIsle", "islands/heart_isle", "HeartIsle", (1100, 1280),
+           [(-295, 295), (0, 300), (295, 295), (-285, 45), (0, 50), (285, 45), (0, -205)],
+           [(-170, -100), (170, -100), (0, -360), (-460, 170), (460, 170)],
+           [(-220, 462), (220, 462), (-300, -105), (300, -105)],
+           ((0, -98), (0.982, 1.409)), ((0, -73), (1, 1)), foam_sprite="sea/foam_ring_heart"),
+    Island("ForestIsle", "islands/forest_isle", "ForestIsle", (1080, 1440),
+           [(-210, 390), (210, 390), (-300, 150), (0, 150), (300, 150), (-300, -90), (0, -90), (300, -90)],
+           [(0, 530), (0, 400), (-160, -245), (160, -245), (0, -370)],
+           [(0, -235), (-335, -280), (335, -280)],
+           ((-8, -146), (0.924, 1.595)), ((-8, -122), (1.0, 1.752))),
+]
+# The other islands' tables give fluffy centres (feet are 50 px lower), and the shadow and
+# foam centres from the art's middle line, which sits 46 px above the picture's centre.
+for _isle in ISLANDS[1:]:
+    _isle.fluffies = [(x, y - 50) for x, y in _isle.fluffies]
+    _isle.shadow = ((_isle.shadow[0][0], _isle.shadow[0][1] - 46), _isle.shadow[1])
+    _isle.foam = ((_isle.foam[0][0], _isle.foam[0][1] - 46), _isle.foam[1])
+
+FLUFFY_COLOURS = ["pink", "blue", "yellow", "mint", "lavender", "peach"]
+ISLAND_Y = -0.08       # the island's middle sits between the top bar and the dock
+ISLAND_ROOM = 1300     # art pixels of height that fit between them
+
+
+def island_scene(isle, show_fluffies=False):
+    u = lambda p: [round(p[0] / PPU, 3), round(p[1] / PPU, 3)]
+    scale = round(min(1.0, ISLAND_ROOM / isle.size[1]), 3)
     sea = obj("Sea", sprite("sea/waves", -100, size=[7, 12], tiling=[7 / (512 / PPU), 12 / (512 / PPU)]),
               {"type": "ScrollTex", "ScrollX": 0.02, "ScrollY": 0.01})
-    slots = [obj(f"Slot {i}", position=units(x, y)) for i, (x, y) in enumerate(SLOTS)]
-    spawns = [obj(f"Spawn {i}", position=units(x, y)) for i, (x, y) in enumerate(SPAWNS)]
+    slots = [obj(f"Slot {i}", position=u(p)) for i, p in enumerate(isle.slots)]
+    spawns = [obj(f"Spawn {i}", position=u(p)) for i, p in enumerate(isle.events)]
     # free fluffies: hidden until the island's controller places them
-    fluffies = [obj(f"Fluffy {i}", sprite(f"fluffies/{colour}_idle", 10, FEET), position=units(x, y), active=show_fluffies)
-                for i, (x, y, colour) in enumerate(FLUFFY_SPOTS)]
-    island = obj("Island", position=[0, ISLAND_Y], children=[
-        obj("Shadow", sprite("sea/island_shadow", -20), position=[0.05, -0.62]),
-        obj("Foam", sprite("sea/foam_ring", -10), position=[0, -0.5]),
-        obj("Ground", sprite("islands/greenland", 0)),
+    fluffies = [obj(f"Fluffy {i}", sprite(f"fluffies/{FLUFFY_COLOURS[i % len(FLUFFY_COLOURS)]}_idle", 10, FEET),
+                    position=u(p), active=show_fluffies)
+                for i, p in enumerate(isle.fluffies)]
+    (sx, sy), shadow_scale = isle.shadow
+    (fx, fy), foam_scale = isle.foam
+    unscaled = lambda k: None if tuple(k) == (1, 1) else list(k)
+    island = obj("Island", position=[0, ISLAND_Y], scale=None if scale == 1 else [scale, scale], children=[
+        obj("Shadow", sprite("sea/island_shadow", -20), position=u((sx, sy)), scale=unscaled(shadow_scale)),
+        obj("Foam", sprite(isle.foam_sprite, -10), position=u((fx, fy)), scale=unscaled(foam_scale)),
+        obj("Ground", sprite(isle.art, 0)),
         obj("Slots", children=slots),
         obj("Spawns", children=spawns),
         obj("Fluffies", children=fluffies),
     ])
     controller = obj("IslandController", {
         "type": "IslandController",
-        "location": "GreenIsle",
+        "location": isle.location,
         "islandFluffies": [ref(f) for f in fluffies],
         "emptySlotFluffies": ["structures/empty_slot_fluffy", "structures/empty_slot_fluffy_2",
                               "structures/empty_slot_fluffy_3"],
         "islandSlots": [{"structureTransform": ref(s)} for s in slots],
         "eventSpawnSeconds": 30,
         "spawns": [{"spawnTransform": ref(s)} for s in spawns],
+        "events": [{"eventObject": "events/" + name, "percentage": p, "initialSpawnOnly": first}
+                   for name, p, first in GREENLAND_EVENTS],
     })
     if show_fluffies:
         # the layout check also shows what will float there: pop-ups over the fluffies and
         # an event at every spawn point
-        for i, (x, y, _) in enumerate(FLUFFY_SPOTS):
-            u = units(x, y)
-            island["children"].append({"template": "HappinessPopUp", "name": f"Preview {i}", "position": [u[0], u[1] + 0.5]})
-        for i, (x, y) in enumerate(SPAWNS):
-            island["children"].append({"template": "EventPopUp", "name": f"Preview event {i}", "position": units(x, y)})
+        for i, p in enumerate(isle.fluffies):
+            f = u(p)
+            island["children"].append({"template": "HappinessPopUp", "name": f"Preview {i}", "position": [f[0], f[1] + 0.5]})
+        for i, p in enumerate(isle.events):
+            island["children"].append({"template": "EventPopUp", "name": f"Preview event {i}", "position": u(p)})
     return {"objects": [sea, island, controller]}
+
+
+
