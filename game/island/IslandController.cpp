@@ -13,6 +13,7 @@
 #include "game/save/SaveManager.h"
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
+#include "game/island/UpgradeButton.h"
 
 namespace game {
 using namespace engine;
@@ -150,8 +151,19 @@ void IslandController::SetupIsland() {
 
     // The next upgrade is offered a day after the last one, once the tutorial is done.
     if (HoursSince(record->lastUpgradeOA) >= 24.0 && d.tutorialPart2Completed && record->upgradeLevel >= 0 &&
-        record->upgradeLevel < static_cast<int>(islandUpgrades.size()))
-        Show(islandUpgrades[record->upgradeLevel].buyObject, true);
+        record->upgradeLevel < static_cast<int>(islandUpgrades.size())) {
+        const IslandUpgrade& next = islandUpgrades[static_cast<size_t>(record->upgradeLevel)];
+        Show(next.buyObject, true);
+        if (GameObject* offer = next.buyObject.Get())
+            if (auto* button = offer->GetComponent<UpgradeButton>()) {
+                if (Label* price = button->price.Get()) price->SetText(std::to_string(next.cost));
+                if (Label* rating = button->rating.Get()) rating->SetText(std::to_string(next.rating));
+            }
+        if (!d.islandUpgradeTutorial) {
+            StartRoutine(SpawnUpgradeTutorial());
+            d.islandUpgradeTutorial = true;
+        }
+    }
 
     LoadFluffy();
     DisplayFood();
@@ -280,6 +292,19 @@ void IslandController::LoadFluffy() {
             if (auto* h = popUp->GetComponent<HappinessPopUp>()) h->fluffyNum = static_cast<int>(k);
             happinessPopUps.emplace_back(popUp);
         }
+    }
+}
+
+Routine IslandController::SpawnUpgradeTutorial() {
+    // After the set-up's own pop-ups have been closed.
+    for (;;) {
+        GameManager* gm = GameManager::instance;
+        if (!gm) co_return;
+        if (!gm->Wait) {
+            Show(gm->ui.upgradeTutorial, true);
+            co_return;
+        }
+        co_await Seconds(1.0);
     }
 }
 

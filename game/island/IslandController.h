@@ -9,6 +9,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/Template.h"
+#include "engine/runtime/Routine.h"
 #include "game/core/GameManager.h"
 
 namespace game {
@@ -69,6 +70,8 @@ public:
     void SpawnEvent();
     // Puts the record's saved events back at their spawn points.
     void RestoreEvents();
+    // The upgrade tutorial, once the screen is free of the set-up's pop-ups.
+    engine::Routine SpawnUpgradeTutorial();
 
     // The scene this controller belongs to: the island's key in the save record.
     std::string SceneName() const;

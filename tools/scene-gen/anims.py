@@ -51,6 +51,25 @@ def expand_pop_away():
                  track("active", [key(0, True), key(0.2, False)], "PricePop")], length=0.2)
 
 
+def upgrade_clips():
+    # the badge bobs while the offer waits; a tap pops the card in, four quiet seconds or
+    # another tap fold it away; buying sends the card up and hides the offer
+    card_in = [track("active", [key(0, True)], "Card"), track("scale", [key(0, 0.3, "backOut"), key(0.3, 1)], "Card"),
+               track("active", [key(0, False)], "Badge")]
+    card_out = [track("scale", [key(0, 1, "easeIn"), key(0.2, 0.3)], "Card"),
+                track("active", [key(0, True), key(0.22, False)], "Card"), track("active", [key(0.2, True)], "Badge")]
+    return {
+        "UpgradeIdle": clip([track("position", [key(0, [0, 150], "easeInOut"), key(0.7, [0, 165], "easeInOut"),
+                                                key(1.4, [0, 150])], "Badge")], length=1.4),
+        "UpgradePopIn": clip(card_in, length=0.35, events=[{"time": 0.35, "call": "UpgradeButton.Reset"}]),
+        "UpgradeClose": clip(card_out, length=0.25),
+        "UpgradePopOut": clip(card_out, length=0.25),
+        "BuyUpgrade": clip([track("scale", [key(0, 1, "easeIn"), key(0.3, 0)], "Card"),
+                            track("active", [key(0, False)], "Badge")],
+                           length=0.35, events=[{"time": 0.35, "call": "UpgradeButton.SetInActive"}]),
+    }
+
+
 def cloud_off_x(x, w, side):
     return side * (HALF_WIDTH + w / 2 + 60)
 
@@ -130,6 +149,7 @@ def all_clips():
     return {
         "PopIn": pop_in(),
         "HintIn": hint_in(),
+        **upgrade_clips(),
         "IslandPopClosed": clip([track("active", [key(0, False)], "PricePop")], length=0.1),
         "ExpandIslandPopUp": expand_pop_up(),
         "ExpandIslandPopAway": expand_pop_away(),

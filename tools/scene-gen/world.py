@@ -5,7 +5,7 @@ Sorting: sea -100, island shadow -20, foam -10, island 0, fluffies 10, pop-ups 2
 construction 25, build icons 30.
 """
 
-from uikit import at, cref, image, obj, ref
+from uikit import Texts, action, at, counter, cref, image, inset, label, obj, ref, text_button
 
 PPU = 192.0
 
@@ -191,6 +191,55 @@ ISLAND_Y = -0.08       # the island's middle sits between the top bar and the do
 ISLAND_ROOM = 1300     # art pixels of height that fit between them
 
 
+# Upgrades stand at an island's front corners, half on the beach: (template, cost, stars) for
+# the left corner then the right, bought in that order.
+UPGRADE_POOL = [
+    ("structures/lighthouse", "structures/windmill"),
+    ("structures/fountain", "structures/lighthouse"),
+    ("structures/flower_statue", "structures/clock_tower"),
+    ("structures/stone_arch", "structures/windmill"),
+    ("structures/obelisk_heart", "structures/lighthouse"),
+    ("structures/windmill", "structures/golden_fluffy_statue"),
+    ("structures/clock_tower", "structures/fountain"),
+    ("structures/golden_fluffy_statue", "structures/obelisk_heart"),
+    ("structures/lighthouse", "structures/clock_tower"),
+]
+UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on the rim
+    "Greenland": [(-380, -250), (380, -250)],
+    "HeartIsle": [(-250, -300), (250, -300)],
+}
+UPGRADE_COST = [(1200, 8), (3500, 20)]  # for Greenland; each island further on costs 60 % more
+
+
+def upgrade_offer(tx, name, at_canvas, icon, up, index):
+    """The card offering an upgrade, over its corner of the island: it pops in on a tap."""
+    x, y = at_canvas
+    price = obj("Value", inset(80, 4, 20, 4), label("0", size=44, bold=True, wrap=False))
+    stars = obj("Value", inset(80, 4, 20, 4), label("0", size=44, bold=True, wrap=False))
+    side = 1 if x < 540 else -1
+    card = obj("Card", at(side * 40, 250, 400, 380), image("ui/panel"), active=False, children=[
+        tx.label("Title", "upgrades", at(0, -60, 340, 70, anchor=(0.5, 1)), size=44, bold=True, wrap=False),
+        obj("Picture", at(-100, -160, 120, 120, anchor=(0.5, 1)), image(icon, raycast=False, preserve=True)),
+        counter("Price", "icons/heart", price, at(60, -130, 220, 76, anchor=(0.5, 1)), icon_size=76),
+        counter("Stars", "icons/star", stars, at(60, -215, 220, 76, anchor=(0.5, 1)), icon_size=76),
+        text_button(tx, "Buy", "buy", at(0, 58, 260, 104, anchor=(0.5, 0)), [action(up, "UpgradeButton.BuyUpgrade")],
+                    style="green", size=46),
+    ])
+    badge = obj("Badge", at(0, 150, 120, 120), image("ui/button_round", raycast=False), children=[
+        obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
+    up.update(obj(name, at(x - 540, y - 960, 10, 10),
+                  {"type": "UpgradeButton", "price": cref(price, "Label"), "rating": cref(stars, "Label")},
+                  {"type": "Animator", "controller": {"states": [
+                      {"name": "Idle", "clip": "UpgradeIdle", "loop": True},
+                      {"name": "UpgradePopIn", "clip": "UpgradePopIn"},
+                      {"name": "UpgradeClose", "clip": "UpgradeClose", "next": "Idle"},
+                      {"name": "UpgradePopOut", "clip": "UpgradePopOut", "next": "Idle"},
+                      {"name": "BuyUpgrade", "clip": "BuyUpgrade"}], "defaultState": "Idle",
+                      "parameters": [{"name": "Close", "type": "trigger"}]}},
+                  active=False, children=[badge, card]))
+    return up
+
+
 def island_scene(isle, show_fluffies=False):
     u = lambda p: [round(p[0] / PPU, 3), round(p[1] / PPU, 3)]
     scale = round(min(1.0, ISLAND_ROOM / isle.size[1]), 3)
@@ -205,10 +254,36 @@ def island_scene(isle, show_fluffies=False):
     (sx, sy), shadow_scale = isle.shadow
     (fx, fy), foam_scale = isle.foam
     unscaled = lambda k: None if tuple(k) == (1, 1) else list(k)
+    # The upgrades: hidden structures at the front corners, each offered by a card on the
+    # island's own screen layer (under the game's panels).
+    number = ISLANDS.index(isle)
+    w, h = isle.size
+    corners = UPGRADE_CORNERS.get(isle.scene)
+    if not corners:
+        # on the ground in front of the lowest slots, towards the sides
+        y = min(p[1] for p in isle.slots) - 170
+        corners = [(-(w / 2 - 120), y), (w / 2 - 120, y)]
+    tx = Texts()
+    upgrades, offers, records = [], [], []
+    for i, (template, (cost, stars)) in enumerate(zip(UPGRADE_POOL[number], UPGRADE_COST)):
+        factor = 1.6 ** number
+        structure = {"template": template, "name": f"Upgrade {i}", "position": u(corners[i]), "scale": [0.8, 0.8]}
+        if not show_fluffies:
+            structure["active"] = False
+        upgrades.append(structure)
+        wx = corners[i][0] / PPU * scale
+        wy = corners[i][1] / PPU * scale + ISLAND_Y
+        offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i)
+        offers.append(offer)
+        records.append({"_upgradeStructure": ref(structure), "cost": int(round(cost * factor, -2)),
+                        "rating": int(round(stars * factor ** 0.5)), "buyObject": ref(offer)})
+    layer = obj("IslandUI", {"type": "Canvas", "sortingOrder": -1}, children=offers)
+    layer["components"].append(tx.component())
     island = obj("Island", position=[0, ISLAND_Y], scale=None if scale == 1 else [scale, scale], children=[
         obj("Shadow", sprite("sea/island_shadow", -20), position=u((sx, sy)), scale=unscaled(shadow_scale)),
         obj("Foam", sprite(isle.foam_sprite, -10), position=u((fx, fy)), scale=unscaled(foam_scale)),
         obj("Ground", sprite(isle.art, 0)),
+        obj("Upgrades", children=upgrades),
         obj("Slots", children=slots),
         obj("Spawns", children=spawns),
         obj("Fluffies", children=fluffies),
@@ -224,6 +299,7 @@ def island_scene(isle, show_fluffies=False):
         "spawns": [{"spawnTransform": ref(s)} for s in spawns],
         "events": [{"eventObject": "events/" + name, "percentage": p, "initialSpawnOnly": first}
                    for name, p, first in GREENLAND_EVENTS],
+        "islandUpgrades": records,
     })
     if show_fluffies:
         # the layout check also shows what will float there: pop-ups over the fluffies and
@@ -233,7 +309,7 @@ def island_scene(isle, show_fluffies=False):
             island["children"].append({"template": "HappinessPopUp", "name": f"Preview {i}", "position": [f[0], f[1] + 0.5]})
         for i, p in enumerate(isle.events):
             island["children"].append({"template": "EventPopUp", "name": f"Preview event {i}", "position": u(p)})
-    return {"objects": [sea, island, controller]}
+    return {"objects": [sea, island, controller, layer]}
 
 
 
