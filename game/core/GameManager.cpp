@@ -15,6 +15,8 @@
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/events/EventPopUp.h"
+#include "game/fishing/FishData.h"
+#include "game/fishing/Fishing.h"
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/ui/Button.h"
@@ -82,6 +84,8 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("audioManager", &GameManager::audioManager);
     c.Field("eventData", &GameManager::eventData);
     c.Field("islandButtons", &GameManager::islandButtons);
+    c.Field("fishData", &GameManager::fishData);
+    c.Field("fishing", &GameManager::fishing);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);
@@ -104,6 +108,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Operation("CloseFishTutorial", &GameManager::CloseFishTutorial);
     c.Operation("Fishing", &GameManager::Fishing);
     c.Operation("CloseFishing", &GameManager::CloseFishing);
+    c.Operation("ExitFishing", &GameManager::ExitFishing);
     c.Operation("OpenDiary", &GameManager::OpenDiary);
     c.Operation("ActiveDiary", &GameManager::ActiveDiary);
     c.Operation("CloseDiary", &GameManager::CloseDiary);
@@ -353,6 +358,10 @@ void GameManager::CloseFishTutorial() {
     Show(ui.fishingUpdateTutorial, true);
 }
 void GameManager::Fishing() { Show(ui.fishingStage, true); }
+void GameManager::ExitFishing() {
+    FishingOpened = false;
+    StartTransit(&GameManager::CloseFishing);
+}
 void GameManager::CloseFishing() { Show(ui.fishingStage, false); }
 
 void GameManager::OpenDiary() { StartTransit(&GameManager::ActiveDiary); }
@@ -378,7 +387,10 @@ void GameManager::CloseMap() { StartTransit(&GameManager::InActiveMap); }
 void GameManager::InActiveMap() { Show(ui.Map, false); }
 
 void GameManager::EnterCashShop() { StartTransit(&GameManager::OpenCashShop); }
-void GameManager::OpenCashShop() { Show(ui.CashShop, true); }
+void GameManager::OpenCashShop() {
+    if (game::Fishing* f = fishing.Get()) f->RefreshBait();
+    Show(ui.CashShop, true);
+}
 void GameManager::ExitCashShop() { StartTransit(&GameManager::CloseCashShop); }
 void GameManager::CloseCashShop() { Show(ui.CashShop, false); }
 

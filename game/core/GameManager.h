@@ -21,6 +21,9 @@
 
 namespace game {
 
+class FishData;
+class Fishing;
+
 class GameManager : public engine::Behaviour {
 public:
     enum class Location { GreenIsle, PirateIsle, BeachIsle, MushroomIsle, AutumnIsle, RockIsle, MetropolisIsle, HeartIsle, ForestIsle };
@@ -91,6 +94,8 @@ public:
     engine::AssetRef<StructureData> structureData;
     engine::Ref<AudioManager> audioManager;
     engine::AssetRef<EventData> eventData;
+    engine::AssetRef<FishData> fishData;
+    engine::Ref<game::Fishing> fishing;
     int happinessCollectAmount = 0;
     float resetHours = 0;
     std::string currentIsland;
@@ -139,6 +144,7 @@ public:
     void CloseFishTutorial();
     void Fishing();
     void CloseFishing();
+    void ExitFishing();
     void OpenDiary();
     void ActiveDiary();
     void CloseDiary();

@@ -1,0 +1,75 @@
+#include "game/fishing/CountDownTimer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Clock.h"
+#include "game/core/GameManager.h"
+#include "game/fishing/Fishing.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void CountDownTimer::Describe(ClassBuilder<CountDownTimer>& c) {
+    c.Field("_timerText", &CountDownTimer::_timerText);
+    c.Field("energyMins", &CountDownTimer::energyMins);
+    c.Field("energyMaxCount", &CountDownTimer::energyMaxCount);
+    c.Operation("CountDown", &CountDownTimer::CountDown);
+    c.Operation("ResetTimer", &CountDownTimer::ResetTimer);
+    c.Operation("Reset2hrsBefore", &CountDownTimer::Reset2hrsBefore);
+}
+TINY_CLASS(CountDownTimer);
+
+namespace {
+
+void RefreshBait() {
+    GameManager* gm = GameManager::instance;
+    if (Fishing* f = gm ? gm->fishing.Get() : nullptr) f->RefreshBait();
+}
+
+}  // namespace
+
+void CountDownTimer::CountDown() {
+    if (!SaveManager::data) return;
+    SaveManager::Data& d = *SaveManager::data;
+    GameObject* text = _timerText ? _timerText->gameObject() : nullptr;
+    if (d.baitAmt >= energyMaxCount) {
+        if (text) text->SetActive(false);
+        return;
+    }
+    if (text) text->SetActive(true);
+    LocalMs now = Clock::Current().Now();
+    LocalMs start = OADate::ToLocal(d.baitOA);
+    int64_t leftMs = start + static_cast<int64_t>(energyMins) * 60'000 - now;
+    if (leftMs < 0) {
+        float elapsedMinutes = static_cast<float>(static_cast<double>(now - start) / 60'000.0);
+        int grant = energyMins > 0 ? static_cast<int>(std::floor(elapsedMinutes / static_cast<float>(energyMins))) : 0;
+        d.baitAmt += grant;
+        if (d.baitAmt > energyMaxCount) {
+            d.baitAmt = energyMaxCount;
+            RefreshBait();
+            if (text) text->SetActive(false);
+        }
+        RefreshBait();
+        d.baitOA = Clock::Current().NowOA();
+    }
+    // Minutes and seconds of what is left; whole hours are not shown.
+    int64_t totalSeconds = std::max<int64_t>(0, leftMs) / 1000;  // a grant this frame shows 00: 00
+    int minutes = static_cast<int>((totalSeconds / 60) % 60);
+    int seconds = static_cast<int>(totalSeconds % 60);
+    if (Label* label = _timerText.Get()) label->SetText(fmt::format("{:02}: {:02}", minutes, seconds));
+}
+
+void CountDownTimer::ResetTimer() {
+    if (SaveManager::data) SaveManager::data->baitOA = OADate::FromLocal(Clock::Current().Now() - 58 * 60'000);
+}
+
+void CountDownTimer::Reset2hrsBefore() {
+    if (SaveManager::data) SaveManager::data->baitOA = OADate::FromLocal(Clock::Current().Now() - 125 * 60'000);
+}
+
+}  // namespace game

@@ -1,0 +1,26 @@
+#pragma once
+// Bait comes back over real time: one every energyMins minutes up to energyMaxCount,
+// worked out each frame from the saved start of the period, so time away counts in full.
+// Shows the minutes and seconds to the next bait.
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/ui/Label.h"
+
+namespace game {
+
+class CountDownTimer : public engine::Behaviour {
+public:
+    engine::Ref<engine::Label> _timerText;
+    int energyMins = 30;
+    int energyMaxCount = 5;
+
+    void CountDown();
+    void ResetTimer();
+    void Reset2hrsBefore();
+
+    void OnFrame() override { CountDown(); }
+
+    static void Describe(engine::ClassBuilder<CountDownTimer>& c);
+};
+
+}  // namespace game

@@ -1,0 +1,243 @@
+#include "game/fishing/Fishing.h"
+
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Log.h"
+#include "engine/runtime/Random.h"
+#include "engine/runtime/Time.h"
+#include "game/core/GameManager.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+using Rarity = FishData::Data::Rarity;
+
+void Fishing::Describe(ClassBuilder<Fishing>& c) {
+    c.Field("baitArray", &Fishing::baitArray);
+    c.Field("baitQty", &Fishing::baitQty);
+    c.Field("baits", &Fishing::baits);
+    c.Field("baitQTYTmp", &Fishing::baitQTYTmp);
+    c.Field("countDownTimer", &Fishing::countDownTimer);
+    c.Field("newFishPopUp", &Fishing::newFishPopUp);
+    c.Field("fishCaughtImg", &Fishing::fishCaughtImg);
+    c.Field("fishingRodAnim", &Fishing::fishingRodAnim);
+    c.Field("ripple", &Fishing::ripple);
+    c.Field("fishPercentage", &Fishing::fishPercentage);
+    c.Field("fishDetails", &Fishing::fishDetails);
+    c.Field("fishName", &Fishing::fishName);
+    c.Field("fishDescription", &Fishing::fishDescription);
+    c.Operation("Tap", &Fishing::Tap);
+    c.Operation("StartFishing", &Fishing::StartFishing);
+    c.Operation("FishHooked", &Fishing::FishHooked);
+    c.Operation("FishUnHooked", &Fishing::FishUnHooked);
+    c.Operation("CatchFish", &Fishing::CatchFish);
+    c.Operation("RandomFish", &Fishing::RandomFish);
+    c.Operation("AddBait", &Fishing::AddBait);
+    c.Operation("RefreshBait", &Fishing::RefreshBait);
+    c.Operation("SetupFishes", &Fishing::SetupFishes);
+    c.Operation("SpawnRipple", &Fishing::SpawnRipple);
+}
+TINY_CLASS(Fishing);
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+FishData* Catalogue() {
+    GameManager* gm = GameManager::instance;
+    return gm ? gm->fishData.Get() : nullptr;
+}
+
+}  // namespace
+
+void Fishing::RodFlag(bool out) {
+    if (Animator* rod = fishingRodAnim.Get()) rod->SetBool("StartFishing", out);
+}
+
+void Fishing::RodState(const std::string& state) {
+    if (Animator* rod = fishingRodAnim.Get()) rod->Play(state);
+}
+
+void Fishing::OnShow() {
+    fishHooked = fishCaught = fishing = false;
+    Show(newFishPopUp, false);
+    Show(fishDetails, false);
+    RodFlag(false);
+    RodState("Empty");
+    SetupFishes();
+    RefreshBait();
+}
+
+void Fishing::Tap() {
+    if (fishCaught) {
+        if (GameManager* gm = GameManager::instance) gm->ExitFishing();
+    } else if (fishing) {
+        CatchFish();
+    } else if (SaveManager::data && SaveManager::data->baitAmt > 0) {
+        StartFishing();
+    }
+}
+
+void Fishing::StartFishing() {
+    // The catch panel of the last fish goes as the new line goes out.
+    Show(fishDetails, false);
+    Show(newFishPopUp, false);
+    RodFlag(true);
+    timer = 0;
+    fishPercentage = 10;
+    fishing = true;
+    RefreshBait();
+}
+
+void Fishing::FishHooked() {
+    fishHooked = true;
+    RodState("FishHooked");
+}
+
+void Fishing::FishUnHooked() { fishHooked = false; }
+
+void Fishing::OnFrame() {
+    if (!fishing) return;
+    timer += Time::DeltaTime();
+    if (timer < 3.0f) return;
+    timer = 0;
+    int r = Random::Range(0, 100);
+    if (r <= fishPercentage) {
+        FishHooked();
+        fishPercentage = 10;
+    } else {
+        fishPercentage += 10;
+    }
+}
+
+void Fishing::CatchFish() {
+    RodFlag(false);
+    fishing = false;
+    if (fishHooked) {
+        if (SaveManager::data && SaveManager::data->baitAmt == 5) SaveManager::data->baitOA = Clock::Current().NowOA();
+        AddBait(-1);
+        RodState("CaughtFish");
+        RandomFish();
+    } else {
+        timer = 0;
+        RodState("CaughtAir");
+    }
+    fishHooked = false;
+}
+
+void Fishing::RandomFish() {
+    int r = Random::Range(0, 100);
+    Rarity rarity = r == 0 ? Rarity::Legendary : r <= 10 ? Rarity::Rare : r <= 30 ? Rarity::Uncommon : Rarity::Common;
+    GetFish(rarity);
+}
+
+std::vector<int> Fishing::GetRarity(Rarity rarity) const {
+    std::vector<int> out;
+    FishData* catalogue = Catalogue();
+    if (!catalogue) return out;
+    for (int f : fishes)
+        if (f >= 0 && f < static_cast<int>(catalogue->data.size()) && catalogue->data[static_cast<size_t>(f)].rarity == rarity)
+            out.push_back(f);
+    return out;
+}
+
+void Fishing::GetFish(Rarity rarity) {
+    FishData* catalogue = Catalogue();
+    std::vector<int> candidates = GetRarity(rarity);
+    // An island missing a rarity still gives a fish: the commonest one it has.
+    for (int fallback = static_cast<int>(rarity) - 1; candidates.empty() && fallback >= 0; --fallback)
+        candidates = GetRarity(static_cast<Rarity>(fallback));
+    if (candidates.empty()) candidates = fishes;
+    if (!catalogue || candidates.empty()) {
+        Log::Warning("no fish lives on this island");
+        return;
+    }
+    int fish = candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
+    Show(newFishPopUp, SaveManager::AddFish(fish));
+    Show(fishDetails, true);
+    const FishData::Data& d = catalogue->data[static_cast<size_t>(fish)];
+    if (Label* name = fishName.Get()) name->SetText(d.fishName.Get());
+    if (Label* desc = fishDescription.Get()) desc->SetText(d.fishDesc.Get());
+    if (Image* picture = fishCaughtImg.Get()) picture->sprite = d.fishIcon;
+    CurrentFishCaught = fish;
+    if (IslandController* island = IslandController::instance) {
+        ++island->fishCaught;
+        if (SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName())) ++record->fishCaughtCount;
+    }
+    SaveManager::SaveGame();
+}
+
+void Fishing::AddBait(int amount) {
+    if (!SaveManager::data) return;
+    SaveManager::data->baitAmt += amount;
+    SaveManager::SaveGame();
+    RefreshBait();
+}
+
+void Fishing::RefreshBait() {
+    if (!SaveManager::data) return;
+    int count = SaveManager::data->baitAmt;
+    GameManager* gm = GameManager::instance;
+    if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(std::to_string(count));
+    if (count >= 6) {
+        Show(baitQty, true);
+        Show(baitArray, false);
+        if (Label* qty = baitQTYTmp.Get()) qty->SetText(std::to_string(count));
+        return;
+    }
+    Show(baitQty, false);
+    Show(baitArray, true);
+    Show(countDownTimer, count <= 4);
+    for (size_t i = 0; i < baits.size(); ++i) Show(baits[i], static_cast<int>(i) < count);
+}
+
+void Fishing::SetupFishes() {
+    fishes.clear();
+    FishData* catalogue = Catalogue();
+    GameManager* gm = GameManager::instance;
+    if (!catalogue || !gm) return;
+    for (size_t i = 0; i < catalogue->data.size(); ++i)
+        if (catalogue->data[i].fishLocation == gm->currectionLocation) fishes.push_back(static_cast<int>(i));
+}
+
+void Fishing::SpawnRipple() {
+    Show(ripple, true);
+    if (GameObject* r = ripple.Get())
+        if (auto* animator = r->GetComponent<Animator>()) animator->Play("Ripple");
+}
+
+// ---------------------------------------------------------------- FishingController
+
+void FishingController::Describe(ClassBuilder<FishingController>& c) {
+    c.Operation("UnHooked", &FishingController::UnHooked);
+    c.Operation("NotFishing", &FishingController::NotFishing);
+    c.Operation("CaughtFish", &FishingController::CaughtFish);
+    c.Operation("Ripple", &FishingController::Ripple);
+}
+TINY_CLASS(FishingController);
+
+namespace {
+
+Fishing* Minigame() {
+    GameManager* gm = GameManager::instance;
+    return gm ? gm->fishing.Get() : nullptr;
+}
+
+}  // namespace
+
+void FishingController::UnHooked() {
+    if (Fishing* f = Minigame()) f->fishHooked = false;
+}
+void FishingController::NotFishing() {
+    if (Fishing* f = Minigame()) f->fishing = false;
+}
+void FishingController::CaughtFish() {
+    if (Fishing* f = Minigame()) f->fishCaught = true;
+}
+void FishingController::Ripple() {
+    if (Fishing* f = Minigame()) f->SpawnRipple();
+}
+
+}  // namespace game

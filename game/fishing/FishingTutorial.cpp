@@ -1,0 +1,87 @@
+#include "game/fishing/FishingTutorial.h"
+
+#include "engine/runtime/Time.h"
+#include "game/core/GameManager.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void FishingTutorial::Describe(ClassBuilder<FishingTutorial>& c) {
+    c.Field("tutorialStage", &FishingTutorial::tutorialStage);
+    c.Field("throwBaitTutorial", &FishingTutorial::throwBaitTutorial);
+    c.Field("LetWaitTutorial", &FishingTutorial::LetWaitTutorial);
+    c.Field("FishHookedTutorial", &FishingTutorial::FishHookedTutorial);
+    c.Field("newFishPopUp", &FishingTutorial::newFishPopUp);
+    c.Field("congratulationTutorial", &FishingTutorial::congratulationTutorial);
+    c.Field("fishDetail", &FishingTutorial::fishDetail);
+    c.Field("anim", &FishingTutorial::anim);
+    c.Operation("NextStage", &FishingTutorial::NextStage);
+}
+TINY_CLASS(FishingTutorial);
+
+namespace {
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+}  // namespace
+
+void FishingTutorial::OnFrame() {
+    auto play = [this](const char* state) {
+        if (Animator* a = anim.Get()) a->Play(state);
+    };
+    switch (tutorialStage) {
+        case 0:
+            if (GameObject* prompt = throwBaitTutorial.Get(); prompt && !prompt->ActiveInHierarchy()) prompt->SetActive(true);
+            break;
+        case 1:
+            Show(throwBaitTutorial, false);
+            play("FishingTutorial01");
+            timer = 0;
+            tutorialStage = 2;
+            break;
+        case 2:
+            timer += Time::DeltaTime();
+            if (timer >= 2.0f) {
+                Show(LetWaitTutorial, true);
+                timer = 0;
+                tutorialStage = 3;
+            }
+            break;
+        case 3:
+            timer += Time::DeltaTime();
+            if (timer >= 2.0f) {
+                Show(LetWaitTutorial, false);
+                timer = 0;
+                tutorialStage = 4;
+            }
+            break;
+        case 4:
+            timer += Time::DeltaTime();
+            if (timer >= 4.0f) {
+                // Held in the bite until the tap, rather than restarted every frame.
+                if (Animator* a = anim.Get(); a && a->CurrentState() != "FishingTutorial02") play("FishingTutorial02");
+                Show(FishHookedTutorial, true);
+            }
+            break;
+        case 5:
+            play("FishingTutorial04");
+            Show(FishHookedTutorial, false);
+            Show(fishDetail, true);
+            Show(newFishPopUp, true);
+            if (SaveManager::data) {
+                SaveManager::AddFish(0);
+                SaveManager::data->fishingTutorialPart02Completed = true;
+            }
+            Show(congratulationTutorial, true);
+            if (GameManager* gm = GameManager::instance) gm->FishingOpened = false;
+            tutorialStage = 6;
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// The first visit to fishing: a scripted lesson. The bait is thrown when the player says so,
+// a wait prompt comes and goes, a fish bites and stays on the hook until tapped, and the
+// catch is always fish 0. No bait is spent.
+#include "engine/anim/Animator.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
+
+namespace game {
+
+class FishingTutorial : public engine::Behaviour {
+public:
+    int tutorialStage = 0;
+    engine::Ref<engine::GameObject> throwBaitTutorial;
+    engine::Ref<engine::GameObject> LetWaitTutorial;
+    engine::Ref<engine::GameObject> FishHookedTutorial;
+    engine::Ref<engine::GameObject> newFishPopUp;
+    engine::Ref<engine::GameObject> congratulationTutorial;
+    engine::Ref<engine::GameObject> fishDetail;
+    float timer = 0;
+    engine::Ref<engine::Animator> anim;
+
+    void NextStage() { ++tutorialStage; }
+
+    void OnFrame() override;
+
+    static void Describe(engine::ClassBuilder<FishingTutorial>& c);
+};
+
+}  // namespace game
