@@ -1,0 +1,99 @@
+#include "game/books/FishCollectionBook.h"
+
+#include <algorithm>
+
+#include "game/core/GameManager.h"
+#include "game/fishing/FishData.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+using namespace engine;
+
+void FishCollectionBook::Fish::Describe(RecordBuilder<Fish>& r) {
+    r.Field("slotObject", &Fish::slotObject);
+    r.Field("slotNum", &Fish::slotNum);
+    r.Field("fishIcon", &Fish::fishIcon);
+    r.Field("nameTMP", &Fish::nameTMP);
+    r.Field("desc", &Fish::desc);
+}
+
+void FishCollectionBook::Describe(ClassBuilder<FishCollectionBook>& c) {
+    c.Field("collectionNum", &FishCollectionBook::collectionNum);
+    c.Field("fishes", &FishCollectionBook::fishes);
+    c.Field("nxtBtn", &FishCollectionBook::nxtBtn);
+    c.Field("prvBtn", &FishCollectionBook::prvBtn);
+    c.Operation("SetupBook", &FishCollectionBook::SetupBook);
+    c.Operation("RefreshPage", &FishCollectionBook::RefreshPage);
+    c.Operation("NextPage", &FishCollectionBook::NextPage);
+    c.Operation("PreviousPage", &FishCollectionBook::PreviousPage);
+}
+TINY_CLASS(FishCollectionBook);
+
+namespace {
+
+const FishData* Catalogue() {
+    GameManager* gm = GameManager::instance;
+    return gm ? gm->fishData.Get() : nullptr;
+}
+
+int FishCount() {
+    const FishData* c = Catalogue();
+    return c ? static_cast<int>(c->data.size()) : 0;
+}
+
+void Show(const Ref<GameObject>& o, bool shown) {
+    if (GameObject* g = o.Get()) g->SetActive(shown);
+}
+
+}  // namespace
+
+bool FishCollectionBook::FishCollected(int fishNum) {
+    if (!SaveManager::data) return false;
+    const auto& caught = SaveManager::data->fishesCollected;
+    return std::find(caught.begin(), caught.end(), fishNum) != caught.end();
+}
+
+void FishCollectionBook::SetupBook() {
+    int caught = SaveManager::data ? static_cast<int>(SaveManager::data->fishesCollected.size()) : 0;
+    if (Label* counter = collectionNum.Get()) counter->SetText(std::to_string(caught) + " / " + std::to_string(FishCount()));
+    for (size_t i = 0; i < fishes.size(); ++i) fishes[i].slotNum = static_cast<int>(i);
+    Show(nxtBtn, true);
+    Show(prvBtn, false);
+    RefreshPage();
+}
+
+void FishCollectionBook::RefreshPage() {
+    const FishData* catalogue = Catalogue();
+    int count = FishCount();
+    for (Fish& f : fishes) {
+        if (f.slotNum < 0 || f.slotNum >= count) {
+            Show(f.slotObject, false);
+            continue;
+        }
+        Show(f.slotObject, true);
+        const FishData::Data& d = catalogue->data[static_cast<size_t>(f.slotNum)];
+        bool caught = FishCollected(f.slotNum);
+        if (Image* icon = f.fishIcon.Get()) {
+            icon->sprite = d.fishIcon;
+            icon->color = caught ? Color(1, 1, 1, 1) : Color(0.1226415f, 0.1226415f, 0.1226415f, 1);
+        }
+        if (Label* name = f.nameTMP.Get()) name->SetText(caught ? d.fishName.Get() : "???");
+        if (Label* words = f.desc.Get()) words->SetText(caught ? d.fishDesc.Get() : "???");
+    }
+}
+
+void FishCollectionBook::NextPage() {
+    Show(prvBtn, true);
+    for (Fish& f : fishes) f.slotNum += 3;
+    if (fishes.size() >= 3 && fishes[2].slotNum >= FishCount() - 1) Show(nxtBtn, false);
+    RefreshPage();
+}
+
+void FishCollectionBook::PreviousPage() {
+    Show(nxtBtn, true);
+    for (Fish& f : fishes) f.slotNum -= 3;
+    if (!fishes.empty() && fishes[0].slotNum == 0) Show(prvBtn, false);
+    RefreshPage();
+}
+
+}  // namespace game
