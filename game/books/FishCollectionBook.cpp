@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/fishing/FishData.h"
 #include "game/save/SaveManager.h"
 
@@ -39,10 +40,6 @@ const FishData* Catalogue() {
 int FishCount() {
     const FishData* c = Catalogue();
     return c ? static_cast<int>(c->data.size()) : 0;
-}
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/scene/Instantiate.h"
 #include "game/core/GameManager.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 #include "game/tutorial/TutorialScript.h"
@@ -56,10 +57,6 @@ void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
 TINY_CLASS(ShopPage);
 
 namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
-}
 
 void SetLabel(const Ref<Label>& label, const std::string& text) {
     if (Label* l = label.Get()) l->SetText(text);

@@ -14,6 +14,7 @@
 #include "engine/services/Analytics.h"
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/core/Show.h"
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
 #include "game/fishing/Fishing.h"
@@ -127,10 +128,6 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
 TINY_CLASS(GameManager);
 
 namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
-}
 
 bool Shown(const Ref<GameObject>& o) { return o && o->ActiveInHierarchy(); }
 

@@ -7,6 +7,7 @@
 #include "engine/ui/Label.h"
 #include "game/core/DataAsset.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 
@@ -67,10 +68,6 @@ bool EventData::DrawGoodSide() {
 }
 
 namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
-}
 
 // The result panel's picture and text for one side.
 void ShowOutcome(const EventData::Interaction& side) {

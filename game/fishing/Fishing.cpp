@@ -5,6 +5,7 @@
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Time.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 
@@ -40,10 +41,6 @@ void Fishing::Describe(ClassBuilder<Fishing>& c) {
 TINY_CLASS(Fishing);
 
 namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
-}
 
 FishData* Catalogue() {
     GameManager* gm = GameManager::instance;

@@ -2,6 +2,7 @@
 
 #include "engine/runtime/Time.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -19,14 +20,6 @@ void FishingTutorial::Describe(ClassBuilder<FishingTutorial>& c) {
     c.Operation("NextStage", &FishingTutorial::NextStage);
 }
 TINY_CLASS(FishingTutorial);
-
-namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
-}
-
-}  // namespace
 
 void FishingTutorial::OnFrame() {
     auto play = [this](const char* state) {

@@ -10,6 +10,7 @@
 #include "engine/scene/Instantiate.h"
 #include "game/build/Structure.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
@@ -68,10 +69,6 @@ const StructureData::Data* Catalogue(int structureNum) {
 
 double HoursSince(double oa) {
     return static_cast<double>(Clock::Current().Now() - OADate::ToLocal(oa)) / 3'600'000.0;
-}
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/services/Analytics.h"
 #include "game/build/ShopPage.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 
@@ -28,14 +29,6 @@ void TutorialScript::Describe(ClassBuilder<TutorialScript>& c) {
     c.Operation("SendTutorialEvent", &TutorialScript::SendTutorialEvent);
 }
 TINY_CLASS(TutorialScript);
-
-namespace {
-
-void Show(const Ref<GameObject>& o, bool shown) {
-    if (GameObject* g = o.Get()) g->SetActive(shown);
-}
-
-}  // namespace
 
 void TutorialScript::OnFirstRun() {
     if (!SaveManager::data) return;
