@@ -1,0 +1,98 @@
+#include "game/tutorial/TutorialLog.h"
+
+#include "engine/core/GameObject.h"
+#include "game/core/GameManager.h"
+
+namespace game {
+using namespace engine;
+
+void TutorialLog::Log::Describe(RecordBuilder<Log>& r) {
+    r.Field("sentences", &Log::sentences);
+    r.Field("_action", &Log::_action);
+}
+
+void TutorialLog::Describe(ClassBuilder<TutorialLog>& c) {
+    c.Field("dialogueText", &TutorialLog::dialogueText);
+    c.Field("log", &TutorialLog::log);
+    c.Field("_PreAction", &TutorialLog::_PreAction);
+    c.Field("_endAction", &TutorialLog::_endAction);
+    c.Operation("DisplayNextSentence", &TutorialLog::DisplayNextSentence);
+    c.Operation("EndDialogue", &TutorialLog::EndDialogue);
+    c.Operation("SetActiveFalse", &TutorialLog::SetActiveFalse);
+    c.Operation("UnWait", &TutorialLog::UnWait);
+}
+TINY_CLASS(TutorialLog);
+
+namespace {
+
+// The length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
+size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
+}
+
+}  // namespace
+
+void TutorialLog::OnShow() {
+    typing = true;
+    startDialogue = false;
+    logs.clear();
+    anim.Reset(gameObject()->GetComponent<Animator>());
+    _PreAction.Invoke();
+    StartDialogue(log);
+}
+
+void TutorialLog::StartDialogue(const std::vector<Log>& dialogue) {
+    logs.clear();
+    for (const Log& l : dialogue) logs.push_back(l);
+    DisplayNextSentence();
+}
+
+void TutorialLog::DisplayNextSentence() {
+    if (typing && startDialogue) {
+        StopAllRoutines();
+        if (Label* label = dialogueText.Get()) label->SetText(currentLog.sentences.Get());
+        currentLog._action.Invoke();
+        typing = false;
+        return;
+    }
+    typing = true;
+    startDialogue = true;
+    if (logs.empty()) {
+        _endAction.Invoke();
+        return;
+    }
+    currentLog = logs.front();
+    logs.pop_front();
+    std::string text = currentLog.sentences.Get();
+    if (text.empty()) {
+        // Nothing to type: the sentence is shown at once.
+        if (Label* label = dialogueText.Get()) label->SetText("");
+        currentLog._action.Invoke();
+        typing = false;
+        return;
+    }
+    StartRoutine(Type(std::move(text)));
+}
+
+Routine TutorialLog::Type(std::string text) {
+    if (Label* label = dialogueText.Get()) label->SetText("");
+    // A character at a time: whole UTF-8 sequences, so no frame shows half a letter.
+    for (size_t at = 0; at < text.size();) {
+        at += SequenceLength(static_cast<unsigned char>(text[at]));
+        if (Label* label = dialogueText.Get()) label->SetText(text.substr(0, std::min(at, text.size())));
+        co_await NextFrame();
+    }
+    currentLog._action.Invoke();
+    typing = false;
+}
+
+void TutorialLog::SetActiveFalse() { gameObject()->SetActive(false); }
+
+void TutorialLog::UnWait() {
+    if (GameManager* gm = GameManager::instance) gm->Wait = false;
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// A dialogue box of the tutorials: types its sentences one character a frame. A tap
+// completes the sentence being typed, or moves on to the next; past the last one the box's
+// end actions run. Actions also run when the box is shown and after each sentence.
+#include <deque>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/ActionList.h"
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/runtime/Routine.h"
+#include "engine/ui/Label.h"
+#include "game/text/StringT.h"
+
+namespace game {
+
+class TutorialLog : public engine::Behaviour {
+public:
+    struct Log {
+        StringT sentences;
+        engine::ActionList _action;
+        static void Describe(engine::RecordBuilder<Log>& r);
+    };
+
+    engine::Ref<engine::Animator> anim;
+    engine::Ref<engine::Label> dialogueText;
+    std::vector<Log> log;
+    std::deque<Log> logs;
+    engine::ActionList _PreAction;
+    engine::ActionList _endAction;
+    bool typing = false;
+    bool startDialogue = false;
+    Log currentLog;
+
+    void StartDialogue(const std::vector<Log>& dialogue);
+    void DisplayNextSentence();
+    void EndDialogue() { _endAction.Invoke(); }
+    void SetActiveFalse();
+    void UnWait();
+
+    void OnShow() override;
+
+    static void Describe(engine::ClassBuilder<TutorialLog>& c);
+
+private:
+    engine::Routine Type(std::string text);
+};
+
+}  // namespace game

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Label.h"
+#include "game/text/StringT.h"
+#include "game/tutorial/TutorialLog.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+using game::TutorialLog;
+
+namespace {
+
+// A box with two sentences; the first hides "First" when it is fully shown, the second hides
+// "Second", and the end hides "End". Showing the box hides "Pre".
+const char* kScene = R"({"objects": [
+  {"id": 1, "name": "First"}, {"id": 2, "name": "Second"}, {"id": 3, "name": "End"}, {"id": 4, "name": "Pre"},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Box", "active": false, "components": [{"type": "TutorialLog", "dialogueText": {"ref": 10},
+        "_PreAction": [{"target": {"ref": 4}, "call": "SetActive", "arg": false}],
+        "_endAction": [{"target": {"ref": 3}, "call": "SetActive", "arg": false}],
+        "log": [{"sentences": {"ID": "a", "EN": "Héllo", "JPN": "こんにちは"},
+                 "_action": [{"target": {"ref": 1}, "call": "SetActive", "arg": false}]},
+                {"sentences": {"ID": "b", "EN": "Bye"},
+                 "_action": [{"target": {"ref": 2}, "call": "SetActive", "arg": false}]}]}],
+     "children": [{"name": "Text", "components": [{"type": "Label", "id": 10}]}]}]}]})";
+
+class TutorialLogTest : public test::GameTest {
+protected:
+    TutorialLogTest() {
+        LoadSceneText("S", kScene);
+        box = Find("Canvas/Box");
+        dialogue = box->GetComponent<TutorialLog>();
+    }
+    ~TutorialLogTest() override { game::StringT::language = game::StringT::Language::EN; }
+    std::string Typed() { return Text("Canvas/Box/Text"); }
+    GameObject* box = nullptr;
+    TutorialLog* dialogue = nullptr;
+};
+
+}  // namespace
+
+TEST_F(TutorialLogTest, SentencesTypeACharacterAFrameAndRunTheirActionOnce) {
+    box->SetActive(true);
+    EXPECT_FALSE(Find("Pre")->ActiveSelf()) << "the pre-actions run on showing";
+    EXPECT_EQ(Typed(), "H");
+    Frames(1);
+    EXPECT_EQ(Typed(), "Hé") << "a whole letter, never half of its bytes";
+    Frames(4);
+    EXPECT_EQ(Typed(), "Héllo");
+    EXPECT_FALSE(Find("First")->ActiveSelf()) << "its action at the last character";
+    Find("First")->SetActive(true);
+    dialogue->DisplayNextSentence();  // the next sentence
+    EXPECT_EQ(Typed(), "B");
+    EXPECT_TRUE(Find("First")->ActiveSelf()) << "not run again";
+    dialogue->DisplayNextSentence();  // a tap while typing completes it
+    EXPECT_EQ(Typed(), "Bye");
+    EXPECT_FALSE(Find("Second")->ActiveSelf());
+    Find("Second")->SetActive(true);
+    Frames(5);
+    EXPECT_TRUE(Find("Second")->ActiveSelf()) << "the stopped typing does not run it again";
+    dialogue->DisplayNextSentence();
+    EXPECT_FALSE(Find("End")->ActiveSelf()) << "past the last sentence: the end actions";
+    // The box stays: the next tap shows the last sentence again with its action, then the end.
+    Find("End")->SetActive(true);
+    dialogue->DisplayNextSentence();
+    EXPECT_FALSE(Find("Second")->ActiveSelf());
+    dialogue->DisplayNextSentence();
+    EXPECT_FALSE(Find("End")->ActiveSelf());
+}
+
+TEST_F(TutorialLogTest, ShowingTheBoxAgainStartsOverInTheCurrentLanguage) {
+    box->SetActive(true);
+    Frames(10);
+    dialogue->DisplayNextSentence();
+    box->SetActive(false);
+    game::StringT::language = game::StringT::Language::JPN;
+    box->SetActive(true);
+    EXPECT_EQ(Typed(), "こ");
+    Frames(10);
+    EXPECT_EQ(Typed(), "こんにちは");
+}
