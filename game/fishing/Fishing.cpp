@@ -201,7 +201,8 @@ void Fishing::SetupFishes() {
 
 void Fishing::SpawnRipple() {
     Show(ripple, true);
-    if (GameObject* r = ripple.Get())
+    // (The lesson's rod calls this too, while the fishing screen itself is hidden.)
+    if (GameObject* r = ripple.Get(); r && r->ActiveInHierarchy())
         if (auto* animator = r->GetComponent<Animator>()) animator->Play("Ripple");
 }
 

@@ -70,6 +70,45 @@ def upgrade_clips():
     }
 
 
+def rod_clips():
+    # The float dangles at the rod tip until the line goes out; it lands with a ripple, bobs,
+    # dips under when a fish bites, and comes up with the catch or with nothing.
+    up, down = [0, -55], [0, -640]
+    short, long = [1, 0.09], [1, 1]
+    hints = lambda shown: [track("active", [key(0, name == shown)], name) for name in ("TapToCast", "Wait", "TapNow")]
+    bob = [track("position", [key(0, down, "easeInOut"), key(0.8, [0, -628], "easeInOut"), key(1.6, down)], "Tip/Bobber")]
+    return {
+        "RodEmpty": clip([track("position", [key(0, up)], "Tip/Bobber"), track("scale", [key(0, short)], "Tip/Line"),
+                          track("active", [key(0, False)], "Tip/Alert")] + hints("TapToCast"), length=1),
+        "RodCast": clip([track("position", [key(0, up, "easeIn"), key(0.5, down)], "Tip/Bobber"),
+                         track("scale", [key(0, short, "easeIn"), key(0.5, long)], "Tip/Line"),
+                         track("active", [key(0, False)], "Tip/Alert")] + hints("Wait"),
+                        length=0.6, events=[{"time": 0.5, "call": "FishingController.Ripple"}]),
+        "RodWaiting": clip(bob + [track("scale", [key(0, long)], "Tip/Line"),
+                                  track("active", [key(0, False)], "Tip/Alert")] + hints("Wait"), length=1.6),
+        "RodHooked": clip([track("position", [key(0, down, "easeOut"), key(0.15, [0, -690], "easeIn"), key(0.35, [0, -650],
+                                              "easeOut"), key(0.5, [0, -690], "easeIn"), key(0.7, [0, -650])], "Tip/Bobber"),
+                           track("scale", [key(0, long)], "Tip/Line"),
+                           track("active", [key(0, True), key(2.4, False)], "Tip/Alert")] + hints("TapNow"),
+                          length=2.5, events=[{"time": 2.5, "call": "FishingController.UnHooked"}]),
+        "RodHookedHeld": clip([track("position", [key(0, down, "easeOut"), key(0.15, [0, -690], "easeIn"),
+                                                  key(0.35, [0, -650])], "Tip/Bobber"),
+                               track("scale", [key(0, long)], "Tip/Line"), track("active", [key(0, True)], "Tip/Alert")],
+                              length=0.5),
+        "RodCaughtFish": clip([track("position", [key(0, down, "easeOut"), key(0.4, up)], "Tip/Bobber"),
+                               track("scale", [key(0, long, "easeOut"), key(0.4, short)], "Tip/Line"),
+                               track("active", [key(0, False)], "Tip/Alert")] + hints(None),
+                              length=0.8, events=[{"time": 0.8, "call": "FishingController.CaughtFish"}]),
+        "RodCaughtAir": clip([track("position", [key(0, down, "easeOut"), key(0.4, up)], "Tip/Bobber"),
+                              track("scale", [key(0, long, "easeOut"), key(0.4, short)], "Tip/Line"),
+                              track("active", [key(0, False)], "Tip/Alert")] + hints(None),
+                             length=0.5, events=[{"time": 0.5, "call": "FishingController.NotFishing"}]),
+        "FishRipple": clip([track("scale", [key(0, 0.3, "easeOut"), key(0.6, 1.2)]),
+                            track("alpha", [key(0, 1), key(0.3, 1, "easeIn"), key(0.6, 0)])],
+                           length=0.6, events=[{"time": 0.6, "call": "AnimationController.SetActiveFalse"}]),
+    }
+
+
 def cloud_off_x(x, w, side):
     return side * (HALF_WIDTH + w / 2 + 60)
 
@@ -150,6 +189,7 @@ def all_clips():
         "PopIn": pop_in(),
         "HintIn": hint_in(),
         **upgrade_clips(),
+        **rod_clips(),
         "IslandPopClosed": clip([track("active", [key(0, False)], "PricePop")], length=0.1),
         "ExpandIslandPopUp": expand_pop_up(),
         "ExpandIslandPopAway": expand_pop_away(),

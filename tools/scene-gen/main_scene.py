@@ -5,9 +5,13 @@ canvas lists the home screen, then the panels, the pop-ups, the tutorial overlay
 fireworks, the developer panel, the cloud cover and last the fade.
 """
 
+import json
+import os
+
 from uikit import (WHITE, Texts, action, add, at, button, close_button, comp, counter, cref, full, image, inset,
                    label, obj, plate, ref, round_button, row, text_button)
 from world import animator
+import texts
 
 SEA = "#4FC3E0"
 DIM = "#FFFFFF8C"  # ui/dim is ink-dark already; this sets it to 55 %
@@ -157,6 +161,8 @@ def home(gm):
 
     R.fishingButton = round_button("Fishing", "icons/fishing_rod", at(-138, 440, 150, 150, anchor=(1, 0)),
                                    [action(gm, "GameManager.OpenFish")], tint="#9DD6F5", active=False)
+    # used, it goes until the island brings it back after its cool-down
+    comp(R.fishingButton, "Button")["onClick"].append(action(R.fishingButton, "SetActive", False))
     add(R.fishingButton, plate(tx, "Plate", "fishing", at(0, -84, 240, 56, anchor=(0.5, 0.5)), margin=8))
 
     add(root, top, dock, R.fishingButton)
@@ -283,11 +289,46 @@ def map_panel(gm):
     return root
 
 
+def fish_book(tx):
+    """The fish book page: the count of kinds caught, three fish a page, page buttons."""
+    count = obj("Value", inset(108, 8, 30, 8), label("0 / 0", size=48, bold=True, wrap=False))
+    displays, records = [], []
+    for i in range(3):
+        icon = obj("Icon", at(170, 0, 260, 195, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
+        name = obj("Name", at(330, 62, 500, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
+                   label("???", size=46, bold=True, align="MiddleLeft", wrap=False, min_size=32))
+        desc = obj("Desc", at(330, -40, 500, 140, anchor=(0, 0.5), pivot=(0, 0.5)),
+                   label("???", size=36, align="UpperLeft", min_size=28, spacing=1.05))
+        display = obj(f"Fish{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"),
+                      children=[icon, name, desc])
+        displays.append(display)
+        records.append({"slotObject": ref(display), "fishIcon": cref(icon, "Image"), "nameTMP": cref(name, "Label"),
+                        "desc": cref(desc, "Label")})
+    page = obj("FishBook", full(), active=False)
+    prev_btn = round_button("Previous", "ui/arrow_left", at(80, 90, 110, 110, anchor=(0, 0)),
+                            [action(page, "FishCollectionBook.PreviousPage")], icon_scale=0.9)
+    next_btn = round_button("Next", "ui/arrow_right", at(-80, 90, 110, 110, anchor=(1, 0)),
+                            [action(page, "FishCollectionBook.NextPage")], icon_scale=0.9)
+    add(page, counter("Count", "icons/fish", count, at(0, -120, 360, 110, anchor=(0.5, 1)), icon_size=112),
+        *displays, prev_btn, next_btn)
+    page["components"].append({"type": "FishCollectionBook", "collectionNum": cref(count, "Label"), "fishes": records,
+                           "nxtBtn": ref(next_btn), "prvBtn": ref(prev_btn)})
+    return page
+
+
 def diary_panel(gm):
     root, box, tx = panel_shell("Diary")
     nodes, tab_box = tab_set(tx, ["tab_diary", "tab_events", "tab_fish"], ["DiaryTab", "EventsTab", "FishTab"],
                              [270, 270, 270], top=150, box_bottom=36)
-    add(tab_box, obj("Pages", inset(36, 36, 36, 40)))  # entries, cards and fish go here
+    diary_page = obj("DiaryPage", full(), children=[
+        picture("Icon", "icons/diary", 0, -360, 220), body_text(tx, "diary_empty", -620, 220)])
+    events_page = obj("EventsPage", full(), active=False, children=[
+        picture("Icon", "icons/event_card", 0, -360, 220), body_text(tx, "events_empty", -620, 220)])
+    fish_page = fish_book(tx)
+    pages = [diary_page, events_page, fish_page]
+    add(tab_box, obj("Pages", inset(36, 36, 36, 40), children=pages))
+    for tab, page in zip(nodes[0]["children"], pages):
+        comp(tab, "Button")["onClick"] += [action(p_, "SetActive", p_ is page) for p_ in pages]
     add(box, *nodes)
     R.eventLogBook = finish_panel(root, box, tx, "diary", [action(gm, "GameManager.CloseDiary")])
     return R.eventLogBook
@@ -363,32 +404,143 @@ def sound_cue(node, on_show):
     node.setdefault("components", []).append({"type": "SoundCue", "onShow": on_show})
 
 
+def FISH_CATALOGUE():
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "..", "assets", "data", "fish.json"), encoding="utf-8") as f:
+        return json.load(f)["data"]
+
+
+def fishing_water(tx, prefix=""):
+    """The pond of the fishing screens: the water (the one tap target), the rod at the top with
+    its line and float, the ripple where the float lands, and the catch card.
+    Returns the water node and the parts the behaviours point at."""
+    parts = {}
+    line = obj("Line", {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
+                        "anchoredPosition": [0, 0], "sizeDelta": [6, 640]}, image(color="#3B2A3F", raycast=False))
+    bobber = obj("Bobber", at(0, -60, 70, 96, anchor=(0.5, 1)), image("fishing/bobber", raycast=False, preserve=True))
+    alert = obj("Alert", at(70, -40, 110, 110, anchor=(0.5, 1)), image("fishing/hook_alert", raycast=False, preserve=True),
+                active=False)
+    hints = [obj(name, row(110, 100, 40, 40, anchor_y=0),
+                 children=[tx.label("Text", key, full(), size=48, bold=True, color=WHITE, min_size=36)])
+             for name, key in [("TapToCast", "tap_to_cast"), ("Wait", "wait_bite"), ("TapNow", "tap_now")]]
+    line_holder = obj("Tip", at(0, -36, 10, 10, anchor=(0.5, 1)), children=[line, bobber, alert])
+    ripple = obj("Ripple", at(0, -700, 260, 130, anchor=(0.5, 1)), image("fx/splash", raycast=False, preserve=True),
+                 {"type": "Animator", "controller": {"states": [{"name": "Ripple", "clip": "FishRipple"}]}},
+                 {"type": "AnimationController"}, active=False)
+    rod = obj("Rod", full(), children=[
+        obj("Pole", at(-150, 38, 420, 420, anchor=(0.5, 1), pivot=(0.5, 1)),
+            image("fishing/rod", raycast=False, preserve=True)),
+        line_holder, ripple, *hints])
+    parts.update(rod=rod, ripple=ripple, hints=hints)
+    water = obj("Water", inset(44, 44, 44, 236), image("ui/slot_frame", color="#9FDDF2"), children=[
+        picture("Sparkle1", "fx/sparkle", -330, 250, 70, anchor=(0.5, 0.5)),
+        picture("Sparkle2", "fx/sparkle", 320, 40, 60, anchor=(0.5, 0.5)),
+        picture("Sparkle3", "fx/sparkle", -280, -380, 64, anchor=(0.5, 0.5)),
+        rod])
+    # the catch: the fish, its name and its words, "New!" for a first catch
+    parts["fishImage"] = obj("Picture", at(0, -150, 360, 270, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
+    parts["fishName"] = obj("Name", at(0, -320, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36))
+    parts["fishDesc"] = obj("Description", row(-470, 170, 50, 50), label("", size=40, min_size=32, spacing=1.1))
+    parts["newFish"] = obj("NewFish", at(230, -60, 220, 90, anchor=(0.5, 1)), image("ui/panel_header"), active=False,
+                           children=[tx.label("Text", "new_fish", inset(30, 8, 30, 8), size=44, bold=True, wrap=False)])
+    parts["card"] = obj("Catch", at(0, -180, 760, 640, anchor=(0.5, 1)), image("ui/panel", raycast=False), active=False,
+                        children=[parts["fishImage"], parts["fishName"], parts["fishDesc"], parts["newFish"]])
+    add(water, parts["card"])
+    return water, parts
+
+
+def rod_animator(states, default="Empty", parameters=(), transitions=()):
+    return {"type": "Animator", "controller": {"states": states, "defaultState": default,
+                                               "parameters": list(parameters), "transitions": list(transitions)}}
+
+
 def fishing_stage(gm):
     root, box, tx = panel_shell("FishingStage")
-    bait = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
-    water = obj("Water", inset(44, 44, 44, 236), image("ui/slot_frame", color="#9FDDF2"), children=[
-        picture("Splash", "fx/splash", 0, -40, 300, anchor=(0.5, 0.5)),
-        picture("Sparkle1", "fx/sparkle", -260, 300, 80, anchor=(0.5, 0.5)),
-        picture("Sparkle2", "fx/sparkle", 280, 120, 64, anchor=(0.5, 0.5)),
-        picture("Sparkle3", "fx/sparkle", -200, -420, 72, anchor=(0.5, 0.5)),
-        picture("Rod", "icons/fishing_rod", -150, -150, 240, anchor=(1, 1)),
-        picture("Fish", "icons/fish", 180, 200, 170, anchor=(0, 0)),
-    ])
-    add(box, counter("Bait", "icons/bait", bait, at(220, -140, 300, 110, anchor=(0, 1)), icon_size=112), water)
-    R.fishingStage = finish_panel(root, box, tx, "fishing", [action(gm, "GameManager.CloseFishing")])
+    water, parts = fishing_water(tx)
+    rod = parts["rod"]
+    rod["components"] = rod.get("components", []) + [
+        rod_animator([{"name": "Empty", "clip": "RodEmpty", "loop": True},
+                      {"name": "Cast", "clip": "RodCast", "next": "Waiting"},
+                      {"name": "Waiting", "clip": "RodWaiting", "loop": True},
+                      {"name": "FishHooked", "clip": "RodHooked", "next": "Waiting"},
+                      {"name": "CaughtFish", "clip": "RodCaughtFish"},
+                      {"name": "CaughtAir", "clip": "RodCaughtAir", "next": "Empty"}],
+                     parameters=[{"name": "StartFishing", "type": "bool", "value": False}],
+                     transitions=[{"from": "Empty", "to": "Cast", "bool": "StartFishing", "value": True}]),
+        {"type": "FishingController"}]
+    add(water, obj("TapArea", full(), image(color="#FFFFFF00"), button([action(root, "Fishing.Tap")])))
+    # bait: icons up to five, the number above that; the countdown to the next one
+    bait_icons = [obj(f"Bait{i}", at(70 + i * 90, 0, 84, 84, anchor=(0, 0.5)), image("icons/bait", raycast=False,
+                                                                                    preserve=True)) for i in range(5)]
+    bait_array = obj("BaitArray", at(60, -150, 520, 100, anchor=(0, 1), pivot=(0, 0.5)), children=bait_icons)
+    bait_value = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
+    bait_qty = counter("BaitQty", "icons/bait", bait_value, at(220, -150, 300, 110, anchor=(0, 1)), icon_size=112)
+    bait_qty["active"] = False
+    timer_text = obj("Time", inset(20, 6, 20, 6), label("00: 00", size=44, bold=True, wrap=False))
+    countdown = obj("CountDown", at(-220, -150, 240, 90, anchor=(1, 1)), image("ui/timer_badge"),
+                    {"type": "CountDownTimer", "_timerText": cref(timer_text, "Label"), "energyMins": 30,
+                     "energyMaxCount": 5}, children=[timer_text])
+    add(box, bait_array, bait_qty, countdown, water)
+    root["components"] = root.get("components", []) + [{
+        "type": "Fishing",
+        "baitArray": ref(bait_array), "baitQty": ref(bait_qty), "baits": [ref(b) for b in bait_icons],
+        "baitQTYTmp": cref(bait_value, "Label"), "countDownTimer": ref(countdown),
+        "newFishPopUp": ref(parts["newFish"]), "fishCaughtImg": cref(parts["fishImage"], "Image"),
+        "fishingRodAnim": cref(rod, "Animator"), "ripple": ref(parts["ripple"]),
+        "fishDetails": ref(parts["card"]), "fishName": cref(parts["fishName"], "Label"),
+        "fishDescription": cref(parts["fishDesc"], "Label"),
+    }]
+    R.fishingStage = finish_panel(root, box, tx, "fishing", [action(gm, "GameManager.ExitFishing")])
+    R.fishing = root
     return R.fishingStage
 
 
 def fishing_tutorial(gm):
-    root, box, tx = panel_shell("FishingTutorial", size=(900, 920), offset=(0, 20))
-    add(box,
-        picture("Rod", "icons/fishing_rod", -230, -300, 190),
-        picture("Splash", "fx/splash", 0, -300, 210),
-        picture("Fish", "icons/fish", 230, -300, 190),
-        body_text(tx, "fishing_how", -540, 240, size=46),
-        text_button(tx, "GotIt", "got_it", at(0, 112, 380, 130, anchor=(0.5, 0)),
-                    [action(gm, "GameManager.ExitFishingTutorial")]))
+    root, box, tx = panel_shell("FishingTutorial")
+    water, parts = fishing_water(tx)
+    rod = parts["rod"]
+    rod["components"] = rod.get("components", []) + [
+        rod_animator([{"name": "Empty", "clip": "RodEmpty", "loop": True},
+                      {"name": "FishingTutorial01", "clip": "RodCast", "next": "TutorialWaiting"},
+                      {"name": "TutorialWaiting", "clip": "RodWaiting", "loop": True},
+                      {"name": "FishingTutorial02", "clip": "RodHookedHeld", "loop": True},
+                      {"name": "FishingTutorial04", "clip": "RodCaughtFish"}]),
+        {"type": "FishingController"}]
+    # the lesson's catch is fish 0 of the catalogue: its picture, name and words
+    fish0 = FISH_CATALOGUE()[0]
+    parts["fishImage"]["components"][-1]["sprite"] = fish0["fishIcon"]
+    root.setdefault("components", []).append({"type": "UIText", "Texts": [
+        {"TextBox": cref(parts["fishName"], "Label"), "text": fish0["fishName"]},
+        {"TextBox": cref(parts["fishDesc"], "Label"), "text": fish0["fishDesc"]}]})
+
+    def prompt(name, key, button_key, actions, y=-300, active=False):
+        children = [tx.label("Text", key, inset(50, 120 if button_key else 40, 50, 40), size=46, min_size=34,
+                             spacing=1.1)]
+        if button_key:
+            children.append(text_button(tx, "Next", button_key, at(0, 70, 340, 120, anchor=(0.5, 0)), actions, size=50))
+        return obj(name, at(0, y, 880, 360 if button_key else 220, anchor=(0.5, 1)), image("ui/dialogue_box"),
+                   children=children, active=active)
+
+    script = "FishingTutorial."
+    throw = prompt("ThrowBait", "throw_bait", "ok", [action(root, script + "NextStage")])
+    wait = prompt("LetWait", "let_wait", None, [])
+    hooked = prompt("FishHooked", "fish_hooked", "ok", [action(root, script + "NextStage")])
+    congrats = prompt("Congratulations", "fish_congrats", "got_it", [action(gm, "GameManager.ExitFishingTutorial")],
+                      y=-1130)
+    for p_ in (throw, wait, hooked):
+        add(water, p_)
+    add(box, water, congrats)
+    # the hints of the real screen stay hidden in the lesson
+    for h in parts["hints"]:
+        h["active"] = False
+    root["components"] = root.get("components", []) + [{
+        "type": "FishingTutorial",
+        "throwBaitTutorial": ref(throw), "LetWaitTutorial": ref(wait), "FishHookedTutorial": ref(hooked),
+        "newFishPopUp": ref(parts["newFish"]), "congratulationTutorial": ref(congrats),
+        "fishDetail": ref(parts["card"]), "anim": cref(rod, "Animator"),
+    }]
     R.fishingTutorial = finish_panel(root, box, tx, "fishing", [action(gm, "GameManager.ExitFishingTutorial")])
+    R.fishingTutorialName, R.fishingTutorialDesc = parts["fishName"], parts["fishDesc"]
     return R.fishingTutorial
 
 
@@ -472,18 +624,29 @@ def diary_popup():
 
 def tutorial_step(tx, name, text_key, button_key, actions, y, height=500, dim=True, speaker="fluffies/pink_happy",
                   extra=()):
-    """One step of the new player's tutorial: a speech box with a fluffy beside it and, when
-    the step waits for the player, a button; the dim shields everything else."""
-    box = obj("Panel", at(0, y, 940, height), image("ui/dialogue_box"), children=[
-        tx.label("Text", text_key, inset(70, 112 if button_key else 60, 70, 64), size=50, min_size=36, spacing=1.15)])
+    """One step of the new player's tutorial: a speech box that types its words, a fluffy
+    beside it and, when the step waits for the player, a button; the dim shields everything
+    else. A tap on the box or the button completes the words, the next one goes on."""
+    text = obj("Text", inset(70, 112 if button_key else 60, 70, 64), label("", size=50, min_size=36, spacing=1.15))
+    box = obj("Panel", at(0, y, 940, height), image("ui/dialogue_box"), children=[text])
     children = [obj("Dim", full(), image("ui/dim", color=DIM))] if dim else []
     children += list(extra)
     children += [obj("Speaker", at(-330, y - height / 2 - 135, 280, 280),
                      image(speaker, raycast=False, preserve=True)), box]
-    if button_key:
-        children.append(text_button(tx, "Next", button_key, at(150, y - height / 2 - 110, 440, 140), actions, size=56))
     appear = POP_IN if dim else {"type": "Animator", "controller": {"states": [{"name": "HintIn", "clip": "HintIn"}]}}
-    return obj(name, full(), appear, active=False, children=children)
+    step = obj(name, full(), appear, active=False, children=children)
+    step["components"].append({"type": "TutorialLog", "dialogueText": cref(text, "Label"),
+                               "log": [{"sentences": texts.string_t(text_key)}], "_endAction": list(actions)})
+    if button_key:
+        advance = [action(step, "TutorialLog.DisplayNextSentence")]
+        box["components"].append(button(advance, pressed_color="#F4F0FF"))
+        step["children"].append(text_button(tx, "Next", button_key, at(150, y - height / 2 - 110, 440, 140), advance,
+                                            size=56))
+    return step
+
+
+def on_end(step, actions):
+    comp(step, "TutorialLog")["_endAction"] += actions
 
 
 def tutorial():
@@ -505,17 +668,14 @@ def tutorial():
     step2 = tutorial_step(tx, "TutorialObject2", "tut_choose", "build", [], -560, height=420, extra=[zoom])
     step4 = tutorial_step(tx, "TutorialObject4", "tut_built", "ok", [], 150)
     step4["components"].append({"type": "Interupt", "interuptedObjects": [ref(step3)]})
-    step5["components"].append({"type": "AnimationController"})
     note = obj("Note", full(), active=False)
     script = "TutorialScript."
-    comp(step1["children"][-1], "Button")["onClick"] += [hide(step1), action(root, script + "EnterBuild")]
-    comp(step2["children"][-1], "Button")["onClick"] += [hide(step2), action(root, script + "SelectBuild")]
-    comp(step4["children"][-1], "Button")["onClick"] += [
-        hide(step4), action(root, script + "TutorialPart1Completed"), action(root, script + "RefreshGame")]
+    on_end(step1, [hide(step1), action(root, script + "EnterBuild")])
+    on_end(step2, [hide(step2), action(root, script + "SelectBuild")])
+    on_end(step4, [hide(step4), action(root, script + "TutorialPart1Completed"), action(root, script + "RefreshGame")])
     # Until the diary hands out its first page, part 2 goes straight on to the last step.
-    comp(step5["children"][-1], "Button")["onClick"] += [
-        hide(step5), action(step5, "AnimationController.UnWait"), action(step6, "SetActive", True)]
-    comp(step6["children"][-1], "Button")["onClick"] += [hide(step6), action(root, script + "TutorialPart2Completd")]
+    on_end(step5, [hide(step5), action(step5, "TutorialLog.UnWait"), action(step6, "SetActive", True)])
+    on_end(step6, [hide(step6), action(root, script + "TutorialPart2Completd")])
     add(root, step3, step1, step2, step4, step5, step6, note)
     root.setdefault("components", []).append({
         "type": "TutorialScript",
@@ -681,6 +841,8 @@ def build():
         "structureData": "structures",
         "audioManager": cref(audio, "AudioManager"),
         "eventData": "events",
+        "fishData": "fish",
+        "fishing": cref(R.fishing, "Fishing"),
         "happinessCollectAmount": 3,
         "ui": ui,
         "islandRating": {
