@@ -297,8 +297,8 @@ def fish_book(tx):
         icon = obj("Icon", at(170, 0, 260, 195, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
         name = obj("Name", at(330, 62, 500, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
                    label("???", size=46, bold=True, align="MiddleLeft", wrap=False, min_size=32))
-        desc = obj("Desc", at(330, -40, 500, 140, anchor=(0, 0.5), pivot=(0, 0.5)),
-                   label("???", size=36, align="UpperLeft", min_size=28, spacing=1.05))
+        desc = obj("Desc", at(330, -48, 510, 160, anchor=(0, 0.5), pivot=(0, 0.5)),
+                   label("???", size=36, align="UpperLeft", min_size=24, spacing=1.05))
         display = obj(f"Fish{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"),
                       children=[icon, name, desc])
         displays.append(display)
@@ -441,7 +441,7 @@ def fishing_water(tx, prefix=""):
     parts["fishImage"] = obj("Picture", at(0, -150, 360, 270, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
     parts["fishName"] = obj("Name", at(0, -320, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36))
     parts["fishDesc"] = obj("Description", row(-470, 170, 50, 50), label("", size=40, min_size=32, spacing=1.1))
-    parts["newFish"] = obj("NewFish", at(230, -60, 220, 90, anchor=(0.5, 1)), image("ui/panel_header"), active=False,
+    parts["newFish"] = obj("NewFish", at(220, -60, 280, 90, anchor=(0.5, 1)), image("ui/panel_header"), active=False,
                            children=[tx.label("Text", "new_fish", inset(30, 8, 30, 8), size=44, bold=True, wrap=False)])
     parts["card"] = obj("Catch", at(0, -180, 760, 640, anchor=(0.5, 1)), image("ui/panel", raycast=False), active=False,
                         children=[parts["fishImage"], parts["fishName"], parts["fishDesc"], parts["newFish"]])
@@ -594,7 +594,7 @@ def event_popup():
     root, box, tx = popup_shell("EventImagePop", "island_event", 1060)
     R.eventImage = obj("Picture", at(0, -370, 340, 340, anchor=(0.5, 1)), image("icons/event_card", raycast=False,
                                                                                   preserve=True))
-    R.eventText = obj("Text", row(-650, 170, 70, 70), label("", size=44, min_size=36, spacing=1.1))
+    R.eventText = obj("Text", row(-650, 190, 60, 60), label("", size=44, min_size=32, spacing=1.1))
     R.eventQtyText = obj("Value", inset(108, 8, 30, 8), label("+0", size=52, bold=True, wrap=False))
     R.happinessQtyObj = counter("Happiness", "icons/heart", R.eventQtyText, at(0, -810, 300, 110, anchor=(0.5, 1)))
     add(box, R.eventImage, R.eventText, R.happinessQtyObj, ok_button(tx, [action(root, "SetActive", False)]))
