@@ -289,6 +289,34 @@ def map_panel(gm):
     return root
 
 
+def event_book(tx):
+    """The event book page: one island event a page, its picture and its two cards."""
+    page = obj("EventsPage", full(), active=False)
+    counter_label = obj("PageNum", at(0, -110, 300, 80, anchor=(0.5, 1)), label("1 / 1", size=46, bold=True, wrap=False))
+    picture_node = obj("Event", at(0, -330, 300, 280, anchor=(0.5, 1)), image("ui/event_unknown", raycast=False,
+                                                                                preserve=True))
+    cards = []
+    for i, side in enumerate(["Good", "Bad"]):
+        card_image = obj("Picture", at(0, -160, 270, 270, anchor=(0.5, 1)), image("ui/card_back", raycast=False,
+                                                                                   preserve=True))
+        card_text = obj("Text", row(-400, 170, 24, 24), label("", size=34, min_size=24, spacing=1.05))
+        card = obj(f"{side}Card", at((i * 2 - 1) * 230, -840, 440, 500, anchor=(0.5, 1)), image("ui/slot_frame"),
+                   children=[card_image, card_text])
+        cards.append((card, card_image, card_text))
+    prev_btn = round_button("Previous", "ui/arrow_left", at(80, 90, 110, 110, anchor=(0, 0)),
+                            [action(page, "EventCollectionBook.PrvPage")], icon_scale=0.9)
+    next_btn = round_button("Next", "ui/arrow_right", at(-80, 90, 110, 110, anchor=(1, 0)),
+                            [action(page, "EventCollectionBook.NxtPage")], icon_scale=0.9)
+    add(page, counter_label, picture_node, *[c[0] for c in cards], prev_btn, next_btn)
+    display = lambda c: {"cardObject": ref(c[0]), "eventCardImage": cref(c[1], "Image"),
+                         "eventCardDesciption": cref(c[2], "Label")}
+    page["components"].append({"type": "EventCollectionBook", "eventImage": cref(picture_node, "Image"),
+                               "pageNum": cref(counter_label, "Label"), "nxtBtn": ref(next_btn), "prbBtn": ref(prev_btn),
+                               "GoodEvent": display(cards[0]), "BadEvent": display(cards[1]),
+                               "hiddenCard": "ui/card_back", "hiddenEvent": "ui/event_unknown"})
+    return page
+
+
 def fish_book(tx):
     """The fish book page: the count of kinds caught, three fish a page, page buttons."""
     count = obj("Value", inset(108, 8, 30, 8), label("0 / 0", size=48, bold=True, wrap=False))
@@ -322,8 +350,7 @@ def diary_panel(gm):
                              [270, 270, 270], top=150, box_bottom=36)
     diary_page = obj("DiaryPage", full(), children=[
         picture("Icon", "icons/diary", 0, -360, 220), body_text(tx, "diary_empty", -620, 220)])
-    events_page = obj("EventsPage", full(), active=False, children=[
-        picture("Icon", "icons/event_card", 0, -360, 220), body_text(tx, "events_empty", -620, 220)])
+    events_page = event_book(tx)
     fish_page = fish_book(tx)
     pages = [diary_page, events_page, fish_page]
     add(tab_box, obj("Pages", inset(36, 36, 36, 40), children=pages))

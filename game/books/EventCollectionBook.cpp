@@ -1,0 +1,95 @@
+#include "game/books/EventCollectionBook.h"
+
+#include "game/core/GameManager.h"
+#include "game/core/Show.h"
+#include "game/events/EventData.h"
+
+namespace game {
+using namespace engine;
+
+void EventCollectionBook::EventCardDisplay::Describe(RecordBuilder<EventCardDisplay>& r) {
+    r.Field("cardObject", &EventCardDisplay::cardObject);
+    r.Field("eventCardImage", &EventCardDisplay::eventCardImage);
+    r.Field("eventCardDesciption", &EventCardDisplay::eventCardDesciption);
+}
+
+void EventCollectionBook::Describe(ClassBuilder<EventCollectionBook>& c) {
+    c.Field("eventImage", &EventCollectionBook::eventImage);
+    c.Field("pageNum", &EventCollectionBook::pageNum);
+    c.Field("nxtBtn", &EventCollectionBook::nxtBtn);
+    c.Field("prbBtn", &EventCollectionBook::prbBtn);
+    c.Field("GoodEvent", &EventCollectionBook::GoodEvent);
+    c.Field("BadEvent", &EventCollectionBook::BadEvent);
+    c.Field("hiddenCard", &EventCollectionBook::hiddenCard);
+    c.Field("hiddenEvent", &EventCollectionBook::hiddenEvent);
+    c.Field("currentpageNum", &EventCollectionBook::currentpageNum);
+    c.Operation("SetupPage", &EventCollectionBook::SetupPage);
+    c.Operation("NxtPage", &EventCollectionBook::NxtPage);
+    c.Operation("PrvPage", &EventCollectionBook::PrvPage);
+}
+TINY_CLASS(EventCollectionBook);
+
+namespace {
+
+const EventData* Catalogue() {
+    GameManager* gm = GameManager::instance;
+    return gm ? gm->eventData.Get() : nullptr;
+}
+
+// One card: face up with its outcome once met, face down before; hidden when the event has
+// no such outcome.
+void FillCard(EventCollectionBook::EventCardDisplay& card, const EventData::Interaction& side, bool met,
+              const SpriteRef& faceDown) {
+    if (!side.actionSprite.IsSet()) {
+        Show(card.cardObject, false);
+        return;
+    }
+    Show(card.cardObject, true);
+    if (Image* image = card.eventCardImage.Get()) image->sprite = met ? side.actionSprite : faceDown;
+    if (Label* text = card.eventCardDesciption.Get()) text->SetText(met ? side.description.Get() : "");
+}
+
+}  // namespace
+
+void EventCollectionBook::OnFirstRun() {
+    currentpageNum = 0;
+    SetupPage();
+    Show(prbBtn, false);
+    Show(nxtBtn, true);
+}
+
+const SaveManager::EventCard* EventCollectionBook::SelectedEvent() const {
+    if (!SaveManager::data) return nullptr;
+    for (const SaveManager::EventCard& card : SaveManager::data->eventsCollected)
+        if (card.eventNum == currentpageNum) return &card;
+    return nullptr;
+}
+
+void EventCollectionBook::SetupPage() {
+    const EventData* catalogue = Catalogue();
+    int count = catalogue ? static_cast<int>(catalogue->data.size()) : 0;
+    if (Label* page = pageNum.Get()) page->SetText(std::to_string(currentpageNum + 1) + " / " + std::to_string(count));
+    if (currentpageNum < 0 || currentpageNum >= count) return;
+    const EventData::Data& e = catalogue->data[static_cast<size_t>(currentpageNum)];
+    const SaveManager::EventCard* c = SelectedEvent();
+    if (Image* picture = eventImage.Get()) picture->sprite = c ? e.eventSprite : hiddenEvent;
+    FillCard(GoodEvent, e.goodInteraction, c && c->goodInteractionCollected, hiddenCard);
+    FillCard(BadEvent, e.badInteraction, c && c->badInteractionCollected, hiddenCard);
+}
+
+void EventCollectionBook::NxtPage() {
+    ++currentpageNum;
+    SetupPage();
+    Show(prbBtn, true);
+    const EventData* catalogue = Catalogue();
+    if (catalogue && static_cast<int>(catalogue->data.size()) == currentpageNum + 1) Show(nxtBtn, false);
+}
+
+void EventCollectionBook::PrvPage() {
+    --currentpageNum;
+    SetupPage();
+    Show(nxtBtn, true);
+    if (currentpageNum == 0) Show(prbBtn, false);
+}
+
+}  // namespace game
