@@ -29,6 +29,7 @@
 #include "engine/runtime/Random.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/Notifications.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
@@ -174,6 +175,16 @@ int RunProgram(const Options& o) {
     if (!o.saveFile.empty()) ImportSave(store, o.saveFile);
     JsonLinesAnalytics analytics(dataDir);
     Analytics::SetSink(&analytics);
+    NotificationService notifications(dataDir);
+    NotificationService::SetCurrent(&notifications);
+    // Whatever way the run ends, nothing is left pointing at these.
+    struct Unhook {
+        ~Unhook() {
+            Analytics::SetSink(nullptr);
+            NotificationService::SetCurrent(nullptr);
+            SettingsStore::SetCurrent(nullptr);
+        }
+    } unhook;
 
     // The platform: a window for players, an off-screen picture for headless runs.
     std::unique_ptr<RenderDevice> offscreen;
@@ -224,6 +235,7 @@ int RunProgram(const Options& o) {
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
     double lastIdle = 0;
+    application.AddHook(FramePhase::AfterFrame, [&notifications] { notifications.Update(); });
     application.AddHook(FramePhase::AfterFrame, [&store, &lastIdle] {
         if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
         lastIdle = Time::SinceStart();
@@ -290,6 +302,7 @@ int RunProgram(const Options& o) {
     store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
     SettingsStore::SetCurrent(nullptr);
     Analytics::SetSink(nullptr);
+    NotificationService::SetCurrent(nullptr);
     if (fileSink) Log::RemoveSink(fileSink);
     return exitCode;
 }

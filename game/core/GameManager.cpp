@@ -18,6 +18,7 @@
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
 #include "game/fishing/Fishing.h"
+#include "game/services/NotificationManager.h"
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/ui/Button.h"
@@ -87,6 +88,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("islandButtons", &GameManager::islandButtons);
     c.Field("fishData", &GameManager::fishData);
     c.Field("fishing", &GameManager::fishing);
+    c.Field("notificationManager", &GameManager::notificationManager);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);

@@ -23,6 +23,7 @@ namespace game {
 
 class FishData;
 class Fishing;
+class NotificationManager;
 
 class GameManager : public engine::Behaviour {
 public:
@@ -96,6 +97,7 @@ public:
     engine::AssetRef<EventData> eventData;
     engine::AssetRef<FishData> fishData;
     engine::Ref<game::Fishing> fishing;
+    engine::Ref<game::NotificationManager> notificationManager;
     int happinessCollectAmount = 0;
     float resetHours = 0;
     std::string currentIsland;

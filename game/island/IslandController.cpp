@@ -15,6 +15,7 @@
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
 #include "game/island/UpgradeButton.h"
+#include "game/services/NotificationManager.h"
 
 namespace game {
 using namespace engine;
@@ -142,6 +143,7 @@ void IslandController::SetupIsland() {
         RandomFluffy(record->fluffyCount, false);
         RandomEvent(true);
         SaveManager::SaveGame();
+        if (NotificationManager* reminders = gm->notificationManager.Get()) reminders->AddNotifications(2);
     } else if (!record->islandEvents.empty()) {
         RestoreEvents();
     }

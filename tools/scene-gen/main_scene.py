@@ -778,6 +778,10 @@ def build():
     gm = obj("GameManager", {"type": "GameManager"}, {"type": "TimerCounter"})
     audio = obj("AudioManager", {"type": "AudioSource", "volume": 0, "loop": True, "music": True},
                 {"type": "AudioManager"})
+    # the reminder texts: a text list with no labels of its own
+    reminders = obj("NotificationManager", {"type": "UIText", "Texts": [
+        {"text": texts.string_t(k)} for k in ("remind_miss", "remind_hearts", "remind_news")]})
+    reminders["components"].append({"type": "NotificationManager", "notifText": cref(reminders, "UIText")})
 
     canvas = obj("Canvas", {"type": "Canvas"})
     add(canvas, home(gm), back_to_shop(gm), shop_page(gm), map_panel(gm), diary_panel(gm), cash_shop(gm),
@@ -870,6 +874,7 @@ def build():
         "eventData": "events",
         "fishData": "fish",
         "fishing": cref(R.fishing, "Fishing"),
+        "notificationManager": cref(reminders, "NotificationManager"),
         "happinessCollectAmount": 3,
         "ui": ui,
         "islandRating": {
@@ -882,4 +887,4 @@ def build():
         "islandButtons": [cref(b, "IslandButton") for b in R.islandButtons],
     })
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
-    return {"objects": [camera, gm, audio, R.shopPreviewAnchor, canvas]}
+    return {"objects": [camera, gm, audio, reminders, R.shopPreviewAnchor, canvas]}
