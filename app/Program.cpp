@@ -30,6 +30,7 @@
 #include "engine/scene/AssetIndex.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Notifications.h"
+#include "engine/services/Purchases.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
@@ -177,11 +178,16 @@ int RunProgram(const Options& o) {
     Analytics::SetSink(&analytics);
     NotificationService notifications(dataDir);
     NotificationService::SetCurrent(&notifications);
+    // No store on the desktop; the developer build's test store completes purchases for free.
+    UnavailableStore noStore;
+    TestStore testStore;
+    PurchaseService::SetCurrent(o.dev ? static_cast<PurchaseService*>(&testStore) : &noStore);
     // Whatever way the run ends, nothing is left pointing at these.
     struct Unhook {
         ~Unhook() {
             Analytics::SetSink(nullptr);
             NotificationService::SetCurrent(nullptr);
+            PurchaseService::SetCurrent(nullptr);
             SettingsStore::SetCurrent(nullptr);
         }
     } unhook;

@@ -18,6 +18,7 @@
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
 #include "game/fishing/Fishing.h"
+#include "game/services/CashShop.h"
 #include "game/services/NotificationManager.h"
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
@@ -172,6 +173,9 @@ void GameManager::OnCreate() {
 void GameManager::OnFirstRun() {
     AddHappiness(0);
     UpdateRating();
+    // The store is asked at start, before the shop is ever opened.
+    if (GameObject* panel = ui.CashShop.Get())
+        if (auto* shop = panel->GetComponent<CashShop>()) shop->InitializePurchasing();
 }
 
 void GameManager::OnDestroyed() {

@@ -361,23 +361,41 @@ def diary_panel(gm):
     return R.eventLogBook
 
 
+PRODUCTS = [  # card, icon, amount, word, buy operation, product id
+    ("Happiness10000", "icons/happiness_pack_small", "10000", "happiness", "Buy10000Happiness",
+     "com.tinyisles.happiness10000"),
+    ("Happiness50000", "icons/happiness_pack_large", "50000", "happiness", "Buy50000Happiness",
+     "com.tinyisles.happiness50000"),
+    ("Bait5", "icons/bait_pack", "5", "bait", "Buy5Baits", "com.tinyisles.bait5"),
+]
+
+
 def cash_shop(gm):
     root, box, tx = panel_shell("CashShop", size=(1020, 1250), offset=(0, -60))
     R.baitQTYTmp2 = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
     add(box, counter("Bait", "icons/bait", R.baitQTYTmp2, at(220, -140, 300, 110, anchor=(0, 1)), icon_size=112))
-    products = [("Happiness10000", "icons/happiness_pack_small", "10000", "happiness"),
-                ("Happiness50000", "icons/happiness_pack_large", "50000", "happiness"),
-                ("Bait5", "icons/bait_pack", "5", "bait")]
-    for i, (name, icon, amount, key) in enumerate(products):
+    shops = []
+    for i, (name, icon, amount, key, buy, product) in enumerate(PRODUCTS):
+        # the store's price, once the store has said it
+        price = obj("Price", at(-150, -92, 260, 56, anchor=(1, 0.5)), label("", size=38, bold=True, wrap=False))
         card = obj(name, row(-(370 + i * 300), 270, 44, 44), image("ui/slot_frame"), children=[
             picture("Icon", icon, 140, 0, 200, anchor=(0, 0.5)),
             obj("Amount", at(270, 34, 330, 96, anchor=(0, 0.5), pivot=(0, 0.5)),
                 label(amount, size=72, bold=True, align="MiddleLeft", wrap=False)),
             tx.label("What", key, at(270, -48, 330, 64, anchor=(0, 0.5), pivot=(0, 0.5)), size=42,
                      align="MiddleLeft", wrap=False),
-            text_button(tx, "Buy", "buy", at(-150, -6, 240, 130, anchor=(1, 0.5)), [], style="green", size=48),
+            text_button(tx, "Buy", "buy", at(-150, 14, 240, 120, anchor=(1, 0.5)), [action(root, "CashShop." + buy)],
+                        style="green", size=48),
+            price,
         ])
+        shops.append({"price": cref(price, "Label"), "id": product})
         add(box, card)
+    loading = obj("Loading", full(), image("ui/dim", color=DIM), active=False, children=[
+        obj("Dots", at(0, 0, 300, 120), label("…", size=96, bold=True, color=WHITE, wrap=False))])
+    add(root, loading)
+    root["components"].append({"type": "CashShop", "Product_10000Happiness": PRODUCTS[0][5],
+                               "Product_50000Happiness": PRODUCTS[1][5], "Product_5Baits": PRODUCTS[2][5],
+                               "loadingAnimation": ref(loading), "shops": shops})
     R.CashShop = finish_panel(root, box, tx, "shop", [action(gm, "GameManager.ExitCashShop")])
     return R.CashShop
 

@@ -1,0 +1,149 @@
+#include "game/services/CashShop.h"
+
+#include <fmt/format.h>
+
+#include "engine/runtime/Log.h"
+#include "engine/services/Analytics.h"
+#include "game/core/GameManager.h"
+#include "game/fishing/Fishing.h"
+#include "game/save/SaveManager.h"
+#include "game/text/StringT.h"
+
+namespace game {
+using namespace engine;
+
+void CashShop::ShopButton::Describe(RecordBuilder<ShopButton>& r) {
+    r.Field("price", &ShopButton::price);
+    r.Field("id", &ShopButton::id);
+}
+
+void CashShop::Describe(ClassBuilder<CashShop>& c) {
+    c.Field("Product_5Baits", &CashShop::Product_5Baits);
+    c.Field("Product_10000Happiness", &CashShop::Product_10000Happiness);
+    c.Field("Product_50000Happiness", &CashShop::Product_50000Happiness);
+    c.Field("loadingAnimation", &CashShop::loadingAnimation);
+    c.Field("shops", &CashShop::shops);
+    c.Operation("InitializePurchasing", &CashShop::InitializePurchasing);
+    c.Operation("Buy10000Happiness", &CashShop::Buy10000Happiness);
+    c.Operation("Buy50000Happiness", &CashShop::Buy50000Happiness);
+    c.Operation("Buy5Baits", &CashShop::Buy5Baits);
+    c.Operation("BuyProductID", &CashShop::BuyProductID);
+    c.Operation("RestorePurchases", &CashShop::RestorePurchases);
+}
+TINY_CLASS(CashShop);
+
+std::string FormatRevenue(double value, char decimalMark) {
+    std::string text = fmt::format("{}", value);
+    if (decimalMark != '.')
+        for (char& ch : text)
+            if (ch == '.') ch = decimalMark;
+    return text;
+}
+
+namespace {
+
+// The decimal mark of the player's language, standing in for the device's number culture.
+char DecimalMark() {
+    using L = StringT::Language;
+    switch (StringT::language) {
+        case L::SP: case L::FR: case L::ptBR: case L::RU: case L::GER: case L::ITA: case L::VIET: return ',';
+        default: return '.';
+    }
+}
+
+}  // namespace
+
+void CashShop::InitializePurchasing() {
+    PurchaseService* store = PurchaseService::Current();
+    if (!store) {
+        OnInitializeFailed(InitializationFailure::PurchasingUnavailable);
+        return;
+    }
+    store->Initialize(this, {Product_10000Happiness, Product_50000Happiness, Product_5Baits});
+}
+
+void CashShop::OnShow() {
+    // The first showing is the first run's, which asks already.
+    if (firstRunDone_) InitializePurchasing();
+    firstRunDone_ = true;
+}
+
+void CashShop::OnDestroyed() {
+    // A store left pointing at a shop that is gone would call into nothing.
+    m_StoreController = nullptr;
+}
+
+void CashShop::OnInitialized() {
+    m_StoreController = PurchaseService::Current();
+    for (ShopButton& b : shops)
+        if (Label* label = b.price.Get()) label->SetText(GetProductPriceFromtStore(b.id));
+    Log::Info("cashshop initialized");
+}
+
+void CashShop::OnInitializeFailed(InitializationFailure failure) {
+    Log::Info("In-App Purchasing initialize failed: {}", Name(failure));
+}
+
+std::string CashShop::GetProductPriceFromtStore(const std::string& id) {
+    if (!m_StoreController) return "";
+    const StoreProduct* p = m_StoreController->Find(id);
+    return p ? p->localizedPriceString : "";
+}
+
+void CashShop::BuyProductID(const std::string& productID) {
+    GameObject* loading = loadingAnimation.Get();
+    if (loading) {
+        loading->SetAsLastSibling();
+        loading->SetActive(true);
+    }
+    if (!IsInitialized()) {
+        Log::Info("BuyProductID FAIL. Not initialized.");
+        if (loading) loading->SetActive(false);
+        return;
+    }
+    if (loading) loading->SetActive(false);
+    const StoreProduct* product = m_StoreController->Find(productID);
+    if (product && product->availableToPurchase) {
+        Log::Info("We bought it!");
+        m_StoreController->InitiatePurchase(*product);
+    } else {
+        Log::Info("NoProduct");
+    }
+}
+
+void CashShop::RestorePurchases() {
+    if (!IsInitialized()) Log::Info("RestorePurchases FAIL. Not initialized.");
+}
+
+PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
+    GameManager* gm = GameManager::instance;
+    const std::string& id = purchase.product.id;
+    bool granted = true;
+    if (id == Product_10000Happiness) {
+        if (gm) gm->AddHappiness(10000);
+    } else if (id == Product_50000Happiness) {
+        if (gm) gm->AddHappiness(50000);
+    } else if (id == Product_5Baits) {
+        game::Fishing* fishing = gm ? gm->fishing.Get() : nullptr;
+        if (fishing) fishing->AddBait(5);
+        else if (SaveManager::data) SaveManager::data->baitAmt += 5;
+    } else {
+        granted = false;
+    }
+    if (granted) {
+        SaveManager::SaveGame();
+        Analytics::Send("af_purchase", {{"af_currency", purchase.product.isoCurrencyCode},
+                                        {"af_revenue", FormatRevenue(purchase.product.localizedPrice, DecimalMark())},
+                                        {"af_quantity", "1"},
+                                        {"SKU", id},
+                                        {"TRANSACTION_ID", purchase.transactionId}});
+    }
+    if (SaveManager::data && !SaveManager::data->firstIAP) {
+        Analytics::Send("unique_pu", {{"", ""}});
+        SaveManager::data->firstIAP = true;
+        SaveManager::SaveGame();
+    }
+    return PurchaseResult::Complete;
+}
+
+}  // namespace game

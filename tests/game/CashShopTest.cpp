@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/services/Analytics.h"
+#include "engine/services/Purchases.h"
+#include "engine/ui/Label.h"
+#include "game/core/GameManager.h"
+#include "game/save/SaveManager.h"
+#include "game/services/CashShop.h"
+#include "support/GameFixture.h"
+
+using namespace engine;
+using game::CashShop;
+using game::SaveManager;
+
+namespace {
+
+const char* kMain = R"({"objects": [
+  {"name": "GM", "components": [{"type": "GameManager", "ui": {"CashShop": {"ref": 2}, "happinessTMP": {"ref": 3}}}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Happiness", "components": [{"type": "Label", "id": 3}]},
+    {"id": 2, "name": "Shop", "active": false, "components": [{"type": "CashShop", "Product_10000Happiness": "h10",
+        "Product_50000Happiness": "h50", "Product_5Baits": "b5", "loadingAnimation": {"ref": 4},
+        "shops": [{"price": {"ref": 5}, "id": "h10"}]}],
+     "children": [{"id": 4, "name": "Loading", "active": false},
+                  {"name": "Price", "components": [{"type": "Label", "id": 5, "text": "--"}]}]}]}]})";
+
+class CashShopTest : public test::GameTest {
+protected:
+    void Start(PurchaseService* store) {
+        PurchaseService::SetCurrent(store);
+        AddScene("Main", kMain);
+        store_ = store;
+        this->store.SetString("save", R"({"happiness": 100, "baitAmt": 4})");
+        app->Scenes().LoadNow("Main", false);
+        Frames(1);
+        shop = Get<CashShop>("Canvas/Shop");
+    }
+    ~CashShopTest() override {
+        app->Scenes().UnloadAll();
+        PurchaseService::SetCurrent(nullptr);
+        CashShop::m_StoreController = nullptr;  // the test's store is gone
+    }
+    std::vector<std::string> Events() const {
+        std::vector<std::string> out;
+        for (const auto& e : analytics.events)
+            if (e.name != "timer") out.push_back(e.name);
+        return out;
+    }
+    AnalyticsCapture analytics;
+    PurchaseService* store_ = nullptr;
+    CashShop* shop = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CashShopTest, PurchasesGrantTheirGoodsAndTheFirstIsReportedOnce) {
+    TestStore testStore;
+    Start(&testStore);
+    EXPECT_TRUE(log.Contains("cashshop initialized")) << "asked at start, before the shop opens";
+    EXPECT_EQ(Text("Canvas/Shop/Price"), "$0.99");
+    shop->Buy5Baits();
+    EXPECT_EQ(SaveManager::data->baitAmt, 9) << "above the regeneration cap";
+    shop->Buy10000Happiness();
+    shop->Buy50000Happiness();
+    EXPECT_EQ(SaveManager::data->happiness, 60100);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"af_purchase", "unique_pu", "af_purchase", "af_purchase"}));
+    const AnalyticsEvent& first = analytics.events[analytics.events.size() - 4];
+    EXPECT_EQ(first.params, (AnalyticsParams{{"af_currency", "USD"}, {"af_revenue", "0.99"}, {"af_quantity", "1"},
+                                             {"SKU", "b5"}, {"TRANSACTION_ID", "test-1"}}));
+    EXPECT_TRUE(SaveManager::data->firstIAP);
+    EXPECT_NE(store.GetString("save").find("\"firstIAP\":true"), std::string::npos);
+    // A purchase of something the game does not sell grants nothing.
+    shop->ProcessPurchase({{"other", "$1", "USD", 1, true}, "t"});
+    EXPECT_EQ(SaveManager::data->happiness, 60100);
+    EXPECT_EQ(Events().size(), 4u);
+}
+
+TEST_F(CashShopTest, WithoutAStoreBuyingOnlyFlashesTheLoadingAndPricesKeepTheirText) {
+    UnavailableStore none;
+    Start(&none);
+    EXPECT_TRUE(log.Contains("In-App Purchasing initialize failed: PurchasingUnavailable"));
+    shop->Buy10000Happiness();
+    EXPECT_TRUE(log.Contains("BuyProductID FAIL. Not initialized."));
+    EXPECT_FALSE(Find("Canvas/Shop/Loading")->ActiveSelf());
+    EXPECT_EQ(SaveManager::data->happiness, 100);
+    EXPECT_EQ(Text("Canvas/Shop/Price"), "--");
+}
+
+TEST(RevenueTest, ThePriceIsWrittenWithTheCulturesDecimalMark) {
+    EXPECT_EQ(game::FormatRevenue(0.99, '.'), "0.99");
+    EXPECT_EQ(game::FormatRevenue(0.99, ','), "0,99");
+    EXPECT_EQ(game::FormatRevenue(12, ','), "12");
+}
