@@ -31,6 +31,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Notifications.h"
 #include "engine/services/Purchases.h"
+#include "engine/services/RewardedAds.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
@@ -182,12 +183,17 @@ int RunProgram(const Options& o) {
     UnavailableStore noStore;
     TestStore testStore;
     PurchaseService::SetCurrent(o.dev ? static_cast<PurchaseService*>(&testStore) : &noStore);
+    // Likewise no advertising; the developer build's test videos pay at once.
+    NoAds noAds;
+    TestAds testAds;
+    RewardedAdService::SetCurrent(o.dev ? static_cast<RewardedAdService*>(&testAds) : &noAds);
     // Whatever way the run ends, nothing is left pointing at these.
     struct Unhook {
         ~Unhook() {
             Analytics::SetSink(nullptr);
             NotificationService::SetCurrent(nullptr);
             PurchaseService::SetCurrent(nullptr);
+            RewardedAdService::SetCurrent(nullptr);
             SettingsStore::SetCurrent(nullptr);
         }
     } unhook;

@@ -18,6 +18,7 @@
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
 #include "game/fishing/Fishing.h"
+#include "game/services/AdsController.h"
 #include "game/services/CashShop.h"
 #include "game/services/NotificationManager.h"
 #include "game/save/SaveManager.h"
@@ -90,6 +91,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("fishData", &GameManager::fishData);
     c.Field("fishing", &GameManager::fishing);
     c.Field("notificationManager", &GameManager::notificationManager);
+    c.Field("adsController", &GameManager::adsController);
     c.Field("happinessCollectAmount", &GameManager::happinessCollectAmount);
     c.Field("resetHours", &GameManager::resetHours);
     c.Field("ui", &GameManager::ui);

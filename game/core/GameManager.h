@@ -24,6 +24,7 @@ namespace game {
 class FishData;
 class Fishing;
 class NotificationManager;
+class AdsController;
 
 class GameManager : public engine::Behaviour {
 public:
@@ -98,6 +99,7 @@ public:
     engine::AssetRef<FishData> fishData;
     engine::Ref<game::Fishing> fishing;
     engine::Ref<game::NotificationManager> notificationManager;
+    engine::Ref<game::AdsController> adsController;
     int happinessCollectAmount = 0;
     float resetHours = 0;
     std::string currentIsland;

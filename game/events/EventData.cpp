@@ -9,6 +9,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
+#include "game/services/AdsController.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -144,9 +145,9 @@ void EventData::RunEvent(int eventNum) {
             if (record) GainFluffy(*record, *island);
             break;
         case EventType::WatchAdsForHappiness:
-            // The reward comes with the video, which needs the advertising service.
+            // The reward comes with the video; the card is recorded now.
             Show(gm->ui.eventImagePop, false);
-            Log::Info("event {}: no rewarded video can be shown", eventNum);
+            if (AdsController* ads = gm->adsController.Get()) ads->CollectReward(eventNum);
             break;
         case EventType::LoseHappinness:
             ShowAmount(0);

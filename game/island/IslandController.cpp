@@ -15,6 +15,7 @@
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
 #include "game/island/UpgradeButton.h"
+#include "game/services/AdsController.h"
 #include "game/services/NotificationManager.h"
 
 namespace game {
@@ -340,8 +341,14 @@ void IslandController::RandomEvent(bool firstSpawn) {
             continue;
         }
         using Type = EventData::EventType;
-        // No rewarded video is ever ready without the advertising service.
-        if (e->eventType == Type::WatchAdsForHappiness) continue;
+        if (e->eventType == Type::WatchAdsForHappiness) {
+            TapOnScript* ads = TapOnScript::instance;
+            if (!ads || !ads->isReady()) {
+                // At a reset, a video starts loading so that later attempts may offer it.
+                if (firstSpawn && ads && !ads->AdsLoading) ads->loadVideo();
+                continue;
+            }
+        }
         if (firstSpawn && (e->eventType == Type::GainFluffy || e->eventType == Type::GainOrLoseFluffy) &&
             !(record && totalFood > record->fluffyCount))
             continue;

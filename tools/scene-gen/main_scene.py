@@ -522,10 +522,13 @@ def fishing_stage(gm):
     bait_qty = counter("BaitQty", "icons/bait", bait_value, at(220, -150, 300, 110, anchor=(0, 1)), icon_size=112)
     bait_qty["active"] = False
     timer_text = obj("Time", inset(20, 6, 20, 6), label("00: 00", size=44, bold=True, wrap=False))
-    countdown = obj("CountDown", at(-220, -150, 240, 90, anchor=(1, 1)), image("ui/timer_badge"),
+    countdown = obj("CountDown", at(-300, -150, 240, 90, anchor=(1, 1)), image("ui/timer_badge"),
                     {"type": "CountDownTimer", "_timerText": cref(timer_text, "Label"), "energyMins": 30,
                      "energyMaxCount": 5}, children=[timer_text])
-    add(box, bait_array, bait_qty, countdown, water)
+    # a video for one more bait
+    bait_video = round_button("BaitVideo", "icons/video", at(-90, -150, 120, 120, anchor=(1, 1)),
+                              [action(R.adsObject, "AdsController.CollectBait")], tint="#FFC46B")
+    add(box, bait_array, bait_qty, countdown, bait_video, water)
     root["components"] = root.get("components", []) + [{
         "type": "Fishing",
         "baitArray": ref(bait_array), "baitQty": ref(bait_qty), "baits": [ref(b) for b in bait_icons],
@@ -800,6 +803,10 @@ def build():
     reminders = obj("NotificationManager", {"type": "UIText", "Texts": [
         {"text": texts.string_t(k)} for k in ("remind_miss", "remind_hearts", "remind_news")]})
     reminders["components"].append({"type": "NotificationManager", "notifText": cref(reminders, "UIText")})
+    # rewarded videos: one placement; the service's keys are the platform build's to set
+    ads = obj("Ads", {"type": "TapOnScript", "Andriod_RewardedVideo_PlacementID": "rewarded_all"},
+              {"type": "AdsController"})
+    R.adsObject = ads
 
     canvas = obj("Canvas", {"type": "Canvas"})
     add(canvas, home(gm), back_to_shop(gm), shop_page(gm), map_panel(gm), diary_panel(gm), cash_shop(gm),
@@ -893,6 +900,7 @@ def build():
         "fishData": "fish",
         "fishing": cref(R.fishing, "Fishing"),
         "notificationManager": cref(reminders, "NotificationManager"),
+        "adsController": cref(ads, "AdsController"),
         "happinessCollectAmount": 3,
         "ui": ui,
         "islandRating": {
@@ -905,4 +913,4 @@ def build():
         "islandButtons": [cref(b, "IslandButton") for b in R.islandButtons],
     })
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
-    return {"objects": [camera, gm, audio, reminders, R.shopPreviewAnchor, canvas]}
+    return {"objects": [camera, gm, audio, reminders, ads, R.shopPreviewAnchor, canvas]}
