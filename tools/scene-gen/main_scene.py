@@ -462,13 +462,14 @@ def fishing_water(tx, prefix=""):
     parts = {}
     line = obj("Line", {"type": "RectTransform", "anchorMin": [0.5, 1], "anchorMax": [0.5, 1], "pivot": [0.5, 1],
                         "anchoredPosition": [0, 0], "sizeDelta": [6, 640]}, image(color="#3B2A3F", raycast=False))
-    bobber = obj("Bobber", at(0, -60, 70, 96, anchor=(0.5, 1)), image("fishing/bobber", raycast=False, preserve=True))
-    alert = obj("Alert", at(70, -40, 110, 110, anchor=(0.5, 1)), image("fishing/hook_alert", raycast=False, preserve=True),
-                active=False)
+    # "a bite!" bursts beside the float and goes where it goes
+    alert = obj("Alert", at(70, 70, 100, 100), image("fishing/hook_alert", raycast=False, preserve=True), active=False)
+    bobber = obj("Bobber", at(0, -60, 70, 96, anchor=(0.5, 1)), image("fishing/bobber", raycast=False, preserve=True),
+                 children=[alert])
     hints = [obj(name, row(110, 100, 40, 40, anchor_y=0),
                  children=[tx.label("Text", key, full(), size=48, bold=True, color=WHITE, min_size=36)])
              for name, key in [("TapToCast", "tap_to_cast"), ("Wait", "wait_bite"), ("TapNow", "tap_now")]]
-    line_holder = obj("Tip", at(0, -36, 10, 10, anchor=(0.5, 1)), children=[line, bobber, alert])
+    line_holder = obj("Tip", at(0, -36, 10, 10, anchor=(0.5, 1)), children=[line, bobber])
     ripple = obj("Ripple", at(0, -700, 260, 130, anchor=(0.5, 1)), image("fx/splash", raycast=False, preserve=True),
                  {"type": "Animator", "controller": {"states": [{"name": "Ripple", "clip": "FishRipple"}]}},
                  {"type": "AnimationController"}, active=False)
