@@ -23,6 +23,7 @@ void CashShop::Describe(ClassBuilder<CashShop>& c) {
     c.Field("Product_50000Happiness", &CashShop::Product_50000Happiness);
     c.Field("loadingAnimation", &CashShop::loadingAnimation);
     c.Field("shops", &CashShop::shops);
+    c.Field("unavailableNote", &CashShop::unavailableNote);
     c.Operation("InitializePurchasing", &CashShop::InitializePurchasing);
     c.Operation("Buy10000Happiness", &CashShop::Buy10000Happiness);
     c.Operation("Buy50000Happiness", &CashShop::Buy50000Happiness);
@@ -77,10 +78,12 @@ void CashShop::OnInitialized() {
     m_StoreController = PurchaseService::Current();
     for (ShopButton& b : shops)
         if (Label* label = b.price.Get()) label->SetText(GetProductPriceFromtStore(b.id));
+    if (GameObject* note = unavailableNote.Get()) note->SetActive(false);
     Log::Info("cashshop initialized");
 }
 
 void CashShop::OnInitializeFailed(InitializationFailure failure) {
+    if (GameObject* note = unavailableNote.Get()) note->SetActive(true);
     Log::Info("In-App Purchasing initialize failed: {}", Name(failure));
 }
 

@@ -27,6 +27,8 @@ public:
     std::string Product_50000Happiness;
     engine::Ref<engine::GameObject> loadingAnimation;
     std::vector<ShopButton> shops;
+    // Said on the panel while the store cannot be reached, so the buttons are not just dead.
+    engine::Ref<engine::GameObject> unavailableNote;
 
     void InitializePurchasing();
     void Buy10000Happiness() { BuyProductID(Product_10000Happiness); }

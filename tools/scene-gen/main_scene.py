@@ -393,7 +393,10 @@ def cash_shop(gm):
     loading = obj("Loading", full(), image("ui/dim", color=DIM), active=False, children=[
         obj("Dots", at(0, 0, 300, 120), label("…", size=96, bold=True, color=WHITE, wrap=False))])
     add(root, loading)
-    root["components"].append({"type": "CashShop", "Product_10000Happiness": PRODUCTS[0][5],
+    note = tx.label("Unavailable", "shop_unavailable", row(-1170, 70, 60, 60), size=38, min_size=28)
+    note["active"] = False
+    add(box, note)
+    root["components"].append({"type": "CashShop", "unavailableNote": ref(note), "Product_10000Happiness": PRODUCTS[0][5],
                                "Product_50000Happiness": PRODUCTS[1][5], "Product_5Baits": PRODUCTS[2][5],
                                "loadingAnimation": ref(loading), "shops": shops})
     R.CashShop = finish_panel(root, box, tx, "shop", [action(gm, "GameManager.ExitCashShop")])

@@ -231,6 +231,14 @@ _ROWS = {
                   "Mỗi lần thả câu tốn một mồi. Mồi sẽ tự hồi lại theo thời gian.",
                   "Setiap lontaran menggunakan satu umpan. Umpan akan diisi semula dengan sendirinya.",
                   "เหวี่ยง|เบ็ด|แต่ละ|ครั้ง|ใช้|เหยื่อ|หนึ่ง|ชิ้น เหยื่อ|จะ|เติม|เอง|เมื่อ|เวลา|ผ่าน|ไป"],
+    "shop_unavailable": ["The shop can't be reached on this device.", "La tienda no está disponible en este dispositivo.",
+                         "La boutique n'est pas disponible sur cet appareil.", "A loja não está disponível neste aparelho.",
+                         "Магазин недоступен на этом устройстве.", "此设备无法使用商店。", "此裝置無法使用商店。",
+                         "この端末ではショップを利用できません。", "Der Shop ist auf diesem Gerät nicht verfügbar.",
+                         "Il negozio non è disponibile su questo dispositivo.", "이 기기에서는 상점을 이용할 수 없어요.",
+                         "Cửa hàng không khả dụng trên thiết bị này.", "Kedai tidak tersedia pada peranti ini.",
+                         "ร้านค้า|ไม่|พร้อม|ใช้งาน|บน|อุปกรณ์|นี้"],
+
     # ---------------------------------------------------------------- reminders
     "remind_miss": ["Your fluffies miss you! Come and collect their happiness.",
                     "¡Tus fluffies te echan de menos! Ven a recoger su felicidad.",
