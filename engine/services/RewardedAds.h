@@ -27,6 +27,8 @@ public:
     virtual bool IsReady(const std::string& placement) const = 0;
     virtual void Load(const std::string& placement, const std::map<std::string, std::string>& extra) = 0;
     virtual void Show(const std::string& placement) = 0;
+    // Whether this device has advertising at all.
+    virtual bool Available() const { return true; }
 
     static RewardedAdService* Current();
     static void SetCurrent(RewardedAdService* service);
@@ -39,6 +41,7 @@ public:
     bool IsReady(const std::string&) const override { return false; }
     void Load(const std::string& placement, const std::map<std::string, std::string>&) override;
     void Show(const std::string& placement) override;
+    bool Available() const override { return false; }
 
 private:
     RewardedAdListener* listener_ = nullptr;

@@ -33,6 +33,12 @@ void TapOnScript::Describe(ClassBuilder<TapOnScript>& c) {
     c.Operation("ShowVideo", &TapOnScript::ShowVideo);
 }
 TINY_CLASS(TapOnScript);
+TINY_CLASS(AdOffer);
+
+void AdOffer::OnShow() {
+    RewardedAdService* sdk = RewardedAdService::Current();
+    if (!sdk || !sdk->Available()) gameObject()->SetActive(false);
+}
 
 // ---------------------------------------------------------------- AdsController
 

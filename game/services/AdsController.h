@@ -63,6 +63,13 @@ public:
     static void Describe(engine::ClassBuilder<TapOnScript>& c);
 };
 
+// On a button that offers a video: shown only where there is advertising.
+class AdOffer : public engine::Behaviour {
+public:
+    void OnShow() override;
+    static void Describe(engine::ClassBuilder<AdOffer>&) {}
+};
+
 }  // namespace game
 
 TINY_ENUM(game::AdsController::TypeOfAds, {"CollectReward", 0}, {"AddBait", 1});

@@ -532,6 +532,7 @@ def fishing_stage(gm):
     # a video for one more bait
     bait_video = round_button("BaitVideo", "icons/video", at(-90, -150, 120, 120, anchor=(1, 1)),
                               [action(R.adsObject, "AdsController.CollectBait")], tint="#FFC46B")
+    bait_video["components"].append({"type": "AdOffer"})
     add(box, bait_array, bait_qty, countdown, bait_video, water)
     root["components"] = root.get("components", []) + [{
         "type": "Fishing",
