@@ -289,6 +289,14 @@ def map_panel(gm):
     return root
 
 
+def page_buttons(page, previous_call, next_call):
+    """A book page's arrows in its bottom corners."""
+    return (round_button("Previous", "ui/arrow_left", at(80, 90, 110, 110, anchor=(0, 0)),
+                         [action(page, previous_call)], icon_scale=0.9),
+            round_button("Next", "ui/arrow_right", at(-80, 90, 110, 110, anchor=(1, 0)),
+                         [action(page, next_call)], icon_scale=0.9))
+
+
 def event_book(tx):
     """The event book page: one island event a page, its picture and its two cards."""
     page = obj("EventsPage", full(), active=False)
@@ -303,10 +311,7 @@ def event_book(tx):
         card = obj(f"{side}Card", at((i * 2 - 1) * 230, -840, 440, 500, anchor=(0.5, 1)), image("ui/slot_frame"),
                    children=[card_image, card_text])
         cards.append((card, card_image, card_text))
-    prev_btn = round_button("Previous", "ui/arrow_left", at(80, 90, 110, 110, anchor=(0, 0)),
-                            [action(page, "EventCollectionBook.PrvPage")], icon_scale=0.9)
-    next_btn = round_button("Next", "ui/arrow_right", at(-80, 90, 110, 110, anchor=(1, 0)),
-                            [action(page, "EventCollectionBook.NxtPage")], icon_scale=0.9)
+    prev_btn, next_btn = page_buttons(page, "EventCollectionBook.PrvPage", "EventCollectionBook.NxtPage")
     add(page, counter_label, picture_node, *[c[0] for c in cards], prev_btn, next_btn)
     display = lambda c: {"cardObject": ref(c[0]), "eventCardImage": cref(c[1], "Image"),
                          "eventCardDesciption": cref(c[2], "Label")}
@@ -333,10 +338,7 @@ def fish_book(tx):
         records.append({"slotObject": ref(display), "fishIcon": cref(icon, "Image"), "nameTMP": cref(name, "Label"),
                         "desc": cref(desc, "Label")})
     page = obj("FishBook", full(), active=False)
-    prev_btn = round_button("Previous", "ui/arrow_left", at(80, 90, 110, 110, anchor=(0, 0)),
-                            [action(page, "FishCollectionBook.PreviousPage")], icon_scale=0.9)
-    next_btn = round_button("Next", "ui/arrow_right", at(-80, 90, 110, 110, anchor=(1, 0)),
-                            [action(page, "FishCollectionBook.NextPage")], icon_scale=0.9)
+    prev_btn, next_btn = page_buttons(page, "FishCollectionBook.PreviousPage", "FishCollectionBook.NextPage")
     add(page, counter("Count", "icons/fish", count, at(0, -120, 360, 110, anchor=(0.5, 1)), icon_size=112),
         *displays, prev_btn, next_btn)
     page["components"].append({"type": "FishCollectionBook", "collectionNum": cref(count, "Label"), "fishes": records,
@@ -476,7 +478,7 @@ def fishing_water(tx, prefix=""):
     ripple = obj("Ripple", at(0, -700, 260, 130, anchor=(0.5, 1)), image("fx/splash", raycast=False, preserve=True),
                  {"type": "Animator", "controller": {"states": [{"name": "Ripple", "clip": "FishRipple"}]}},
                  {"type": "AnimationController"}, active=False)
-    rod = obj("Rod", full(), children=[
+    rod = obj("Rod", full(), {"type": "FishingController"}, children=[
         obj("Pole", at(-150, 38, 420, 420, anchor=(0.5, 1), pivot=(0.5, 1)),
             image("fishing/rod", raycast=False, preserve=True)),
         line_holder, ripple, *hints])
@@ -515,8 +517,7 @@ def fishing_stage(gm):
                       {"name": "CaughtFish", "clip": "RodCaughtFish"},
                       {"name": "CaughtAir", "clip": "RodCaughtAir", "next": "Empty"}],
                      parameters=[{"name": "StartFishing", "type": "bool", "value": False}],
-                     transitions=[{"from": "Empty", "to": "Cast", "bool": "StartFishing", "value": True}]),
-        {"type": "FishingController"}]
+                     transitions=[{"from": "Empty", "to": "Cast", "bool": "StartFishing", "value": True}])]
     add(water, obj("TapArea", full(), image(color="#FFFFFF00"), button([action(root, "Fishing.Tap")])))
     # bait: icons up to five, the number above that; the countdown to the next one
     bait_icons = [obj(f"Bait{i}", at(70 + i * 90, 0, 84, 84, anchor=(0, 0.5)), image("icons/bait", raycast=False,
@@ -557,8 +558,7 @@ def fishing_tutorial(gm):
                       {"name": "FishingTutorial01", "clip": "RodCast", "next": "TutorialWaiting"},
                       {"name": "TutorialWaiting", "clip": "RodWaiting", "loop": True},
                       {"name": "FishingTutorial02", "clip": "RodHookedHeld", "loop": True},
-                      {"name": "FishingTutorial04", "clip": "RodCaughtFish"}]),
-        {"type": "FishingController"}]
+                      {"name": "FishingTutorial04", "clip": "RodCaughtFish"}])]
     # the lesson's catch is fish 0 of the catalogue: its picture, name and words
     fish0 = FISH_CATALOGUE()[0]
     parts["fishImage"]["components"][-1]["sprite"] = fish0["fishIcon"]
