@@ -94,16 +94,6 @@ int RunBenchmark(Application& app, long frames, long warmUp) {
     return 0;
 }
 
-// A prepared record from a file takes the stored one's place; the stored one is kept.
-void ImportSave(SettingsStore& store, const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (store.HasKey(game::SaveManager::kKey))
-        store.SetString("save.replaced", store.GetString(game::SaveManager::kKey));
-    store.SetString(game::SaveManager::kKey, text.str());
-    Log::Info("save record read from {}", file);
-}
 
 // Opens an island by itself under a plain camera and fills it with test structures and
 // events: the island scene's own TestStructures if it has one, else the first catalogued
@@ -142,6 +132,23 @@ bool PreviewLayout(Application& app, const std::string& island) {
 }
 
 }  // namespace
+
+// A prepared record from a file takes the stored one's place. The player's own record is kept
+// the first time only: a later run with another file must not bury it under a prepared one.
+bool ImportSave(SettingsStore& store, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
+        Log::Error("the save file {} cannot be read; the stored record is used", file);
+        return false;
+    }
+    if (store.HasKey(game::SaveManager::kKey) && !store.HasKey(kReplacedKey))
+        store.SetString(kReplacedKey, store.GetString(game::SaveManager::kKey));
+    store.SetString(game::SaveManager::kKey, text.str());
+    Log::Info("save record read from {}", file);
+    return true;
+}
 
 int RunProgram(const Options& o) {
     LogSink* fileSink = nullptr;

@@ -30,6 +30,7 @@ const Shape kCommands[] = {
     {"tap-tag", 1, 2},     {"clock", 1, 1},        {"background", 0, 0},   {"foreground", 0, 0},
     {"focus-lost", 0, 0},  {"focus-gained", 0, 0}, {"back", 0, 0},         {"screenshot", 1, 1},
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
+    {"expect-count", 2, 2},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -102,6 +103,10 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
         }
         if (c.name == "tap-tag" && n == 2 && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
             bad("tap-tag takes a tag and an index from 0");
+            return std::nullopt;
+        }
+        if (c.name == "expect-count" && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
+            bad("expect-count takes a tag and a count from 0");
             return std::nullopt;
         }
         if (c.name == "clock") {
@@ -207,6 +212,13 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         std::ofstream out(c.args[0], std::ios::binary);
         out << *text;
         if (!out) return Fail(c, fmt::format("cannot write {}", c.args[0]));
+    } else if (name == "expect-count") {
+        std::vector<GameObject*> tagged;
+        for (auto& scene : app.Scenes().Scenes())
+            for (auto& root : scene->Roots()) Collect(root.get(), c.args[0], tagged);
+        size_t want = static_cast<size_t>(*Number(c.args[1]));
+        if (tagged.size() != want)
+            return Fail(c, fmt::format("there are {} shown objects tagged \"{}\", not {}", tagged.size(), c.args[0], want));
     } else if (name == "expect-log") {
         if (!Log::HistoryContains(c.rest)) return Fail(c, fmt::format("the log has no line containing \"{}\"", c.rest));
     } else if (name == "quit") {

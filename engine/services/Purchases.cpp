@@ -1,6 +1,7 @@
 #include "engine/services/Purchases.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include <fmt/format.h>
 
@@ -51,7 +52,8 @@ const StoreProduct* TestStore::Find(const std::string& id) const {
 void TestStore::InitiatePurchase(const StoreProduct& product) {
     if (!listener_) return;
     ++purchases;
-    listener_->ProcessPurchase({product, fmt::format("test-{}", purchases)});
+    // Unique across runs, as a store's transaction ids are.
+    listener_->ProcessPurchase({product, fmt::format("test-{}-{}", session_, purchases), marksTests});
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // registers products, asks for a purchase and is told of the result. On the desktop there is
 // no store: `Unavailable` fails to initialise. `TestStore` (for --dev and tests) lists the
 // products with fixed prices and completes every purchase at once, paying nothing.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct StoreProduct {
 struct PurchaseEvent {
     StoreProduct product;
     std::string transactionId;
+    bool test = false;  // from a test store: nothing was paid
 };
 
 enum class InitializationFailure { PurchasingUnavailable, NoProductsAvailable, AppNotKnown };
@@ -66,11 +68,15 @@ public:
     void InitiatePurchase(const StoreProduct& product) override;
     // The price the store gives every product; a test may change it.
     StoreProduct priceTemplate{"", "$0.99", "USD", 0.99, true};
+    // Whether its purchases say they are tests (a test may stand it in for a paying store).
+    bool marksTests = true;
     int purchases = 0;
 
 private:
     StoreListener* listener_ = nullptr;
     std::vector<StoreProduct> products_;
+    long long session_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch()).count();
 };
 
 }  // namespace engine

@@ -81,7 +81,12 @@ const StructureData::Data* ShopPage::Record(int structureNum) {
 }
 
 void ShopPage::OnShow() {
-    if (setUp_) return;
+    if (setUp_) {
+        // Each opening offers what is buyable now: a level-up since the last one lists the
+        // structures it unlocked. An unchanged list keeps its page and preview.
+        if (Listed() != structures) SetupStall();
+        return;
+    }
     if (!GameManager::instance || !SaveManager::data) {
         // Shown before the game has started: the list is built at the next showing.
         Log::Warning("the build shop was shown before the game manager; its list is built when it is shown again");
@@ -107,19 +112,23 @@ void ShopPage::SelectTab(BuildingType tab, const Ref<GameObject>& chosen) {
     SetupStall();
 }
 
-void ShopPage::SetupStall() {
-    structures = {};
+std::vector<int> ShopPage::Listed() const {
+    std::vector<int> listed;
     GameManager* gm = GameManager::instance;
     StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
-    if (!catalogue) {
-        Log::Warning("the build shop has no structure catalogue; the tab lists nothing");
-    } else {
-        int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
-        for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
-            const StructureData::Data& d = catalogue->structureData[i];
-            if (d.buildingType == theme && d.ratingRequirement <= level && !d.eventItem) structures.push_back(static_cast<int>(i));
-        }
+    if (!catalogue) return listed;
+    int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
+    for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
+        const StructureData::Data& d = catalogue->structureData[i];
+        if (d.buildingType == theme && d.ratingRequirement <= level && !d.eventItem) listed.push_back(static_cast<int>(i));
     }
+    return listed;
+}
+
+void ShopPage::SetupStall() {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gm->structureData.Get()) Log::Warning("the build shop has no structure catalogue; the tab lists nothing");
+    structures = Listed();
     for (size_t i = 0; i < slots.size(); ++i) {
         slots[i].SlotNum = static_cast<int>(i);
         SetupSlot(static_cast<int>(i));
@@ -257,6 +266,7 @@ void ShopPage::EnterBuildMode() {
     }
     for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, false);
     Show(gm->ui.backToShopBtn, true);
+    inBuildMode_ = true;
     gm->ExitShop();
 }
 
@@ -265,6 +275,7 @@ void ShopPage::CloseBuild() {
 }
 
 void ShopPage::ExitBuildMode() {
+    inBuildMode_ = false;
     for (const Ref<GameObject>& icon : buildicons)
         if (GameObject* o = icon.Get()) Destroy(o);
     buildicons = {};
@@ -297,6 +308,11 @@ void ShopPage::Build() {
         Log::Warning("nothing is built: {} has no slot {}", island->SceneName(), p);
         return;
     }
+    if (!inBuildMode_) {
+        Log::Info("nothing is built: the build was confirmed already");
+        return;
+    }
+    inBuildMode_ = false;
     if (!SaveManager::data->tutorialPart1Completed) {
         GameObject* overlay = gm->ui.Tutorial.Get();
         if (auto* tutorial = overlay ? overlay->GetComponent<TutorialScript>() : nullptr)

@@ -71,10 +71,13 @@ public:
 private:
     void SelectTab(StructureData::Data::BuildingType tab, const engine::Ref<engine::GameObject>& chosen);
     void SetPageButtons();
+    // The structures the current tab offers at the player's level, in catalogue order.
+    std::vector<int> Listed() const;
     // The catalogue record of a structure number, or nullptr.
     static const StructureData::Data* Record(int structureNum);
 
     bool setUp_ = false;  // the first showing builds the list; later ones keep tab and page
+    bool inBuildMode_ = false;  // one build per entry into build mode, however often confirm is tapped
 };
 
 }  // namespace game

@@ -18,6 +18,7 @@
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
 #include "game/fishing/Fishing.h"
+#include "game/island/IslandController.h"
 #include "game/services/AdsController.h"
 #include "game/services/CashShop.h"
 #include "game/services/NotificationManager.h"
@@ -165,6 +166,7 @@ std::string GameManager::IslandToOpen() const {
 
 void GameManager::OnCreate() {
     instance = this;
+    lastLevel_ = static_cast<int>(islandRating.RatingRequirement.size()) - 1;
     SaveManager::LoadGame();
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
@@ -213,6 +215,7 @@ void GameManager::RayCaster() {
     if (!hit) return;
     GameObject* tapped = hit->gameObject();
     const std::string& tag = tapped->tag;
+    if (tag == "HappinessPopUp" || tag == "BuildButton" || tag == "EventPopUp") worldTapFrame_ = Time::FrameCount();
     if (tag == "HappinessPopUp") {
         if (auto* popUp = tapped->GetComponent<HappinessPopUp>()) popUp->CollectHappiness();
     } else if (tag == "BuildButton") {
@@ -233,9 +236,22 @@ void GameManager::RayCaster() {
 
 // ---------------------------------------------------------------- island switch
 
-void GameManager::LoadIsland() { StartRoutine(LoadScene()); }
+void GameManager::LoadIsland() {
+    // One trip at a time: a second tap on the map while the clouds come in travels nowhere.
+    if (switching_) return;
+    switching_ = true;
+    StartRoutine(LoadScene());
+}
 
 Routine GameManager::LoadScene() {
+    switching_ = true;
+    // Nothing of the island outlives it: its pop-ups go before the clouds, so none can be
+    // collected again on the next island (or on the same one, loaded anew).
+    if (IslandController* island = IslandController::instance) {
+        for (const Ref<GameObject>& popUp : island->happinessPopUps)
+            if (GameObject* o = popUp.Get()) Destroy(o);
+        island->happinessPopUps.clear();
+    }
     Show(ui.clouds, true);
     co_await Seconds(0.5);
     SceneLoadHandle load = SceneManager::Current().LoadSceneAdditive(islandToBeLoaded);
@@ -244,6 +260,7 @@ Routine GameManager::LoadScene() {
     while (!load.IsDone()) co_await NextFrame();
     PlayState(ui.clouds, "CloudOut");
     Show(ui.Map, false);
+    switching_ = false;
 }
 
 // ---------------------------------------------------------------- the fade
@@ -328,11 +345,25 @@ void GameManager::UpdateRating() {
 void GameManager::SpawnStar(int qty, GameObject* spawnLocation) { StartRoutine(SpawnStars(qty, spawnLocation)); }
 
 Routine GameManager::SpawnStars(int qty, Ref<GameObject> location) {
-    co_await Seconds(0.5);
+    // The stars exist from the purchase on and wait half a second unseen before they fly, so
+    // a reload or a trip in that half second cannot lose what the purchase earned.
     Camera* camera = Camera::Main();
-    if (!location || !camera) co_return;
-    Vec2 at = camera->WorldToScreenPoint(location->transform.Position());
-    for (int i = 0; i < qty; ++i) SpawnFlyer(ui._star, at);
+    Vec2 at = camera && location ? camera->WorldToScreenPoint(location->transform.Position()) : Vec2{};
+    for (int i = 0; i < qty; ++i) {
+        GameObject* star = SpawnFlyer(ui._star, at);
+        Flyer* flyer = star ? star->GetComponent<Flyer>() : nullptr;
+        if (flyer) flyer->HoldFor(kStarDelay);
+        else AddRating();  // no star to carry the point
+    }
+    co_return;
+}
+
+void GameManager::AddRatingToRecord() {
+    if (!SaveManager::data) return;
+    SaveManager::Data& d = *SaveManager::data;
+    if (lastLevel_ >= 0 && d.islandLevel >= lastLevel_) return;
+    ++d.islandRating;
+    SaveManager::SaveGame();
 }
 
 GameObject* GameManager::SpawnFlyer(const TemplateRef& flyer, Vec2 screen) {
@@ -419,6 +450,9 @@ void GameManager::Back() {
     // Nothing while the screen is fading or covered by the clouds.
     if (ui.fadeObject && ui.fadeObject->gameObject()->ActiveInHierarchy()) return;
     if (Shown(ui.clouds)) return;
+    // The first part of the tutorial leads the player through the shop step by step: closing
+    // a panel under its pointer would leave the pointer on nothing.
+    if (Shown(ui.Tutorial) && SaveManager::data && !SaveManager::data->tutorialPart1Completed) return;
     // The panel or pop-up drawn on top closes first, the way its close button would.
     if (Canvas* canvas = ui.canvas.Get()) {
         const auto& layers = canvas->gameObject()->Children();

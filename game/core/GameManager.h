@@ -9,6 +9,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
 #include "engine/ui/Canvas.h"
@@ -116,6 +117,7 @@ public:
     static constexpr const char* kMainScene = "GameManager";
     static constexpr float kTapRadius = 0.2f;
     static constexpr double kAwayMinutes = 5.0;
+    static constexpr float kStarDelay = 0.5f;
 
     // Scene flow.
     void LoadIsland();
@@ -133,6 +135,8 @@ public:
     // Stars fly from a world object's place on the screen to the level counter.
     void SpawnStar(int qty, engine::GameObject* spawnLocation);
     engine::Routine SpawnStars(int qty, engine::Ref<engine::GameObject> location);
+    // A star's point when the main scene has already gone: straight into the record.
+    static void AddRatingToRecord();
     // Creates a heart or star under the canvas at a screen point.
     engine::GameObject* SpawnFlyer(const engine::TemplateRef& flyer, engine::Vec2 screen);
 
@@ -174,9 +178,18 @@ public:
 
     static void Describe(engine::ClassBuilder<GameManager>& c);
 
+    // This frame's tap landed on something of the world (a pop-up, an event, a build icon).
+    bool WorldTookTap() const { return worldTapFrame_ == engine::Time::FrameCount() && worldTapFrame_ != 0; }
+    // True from LoadIsland until the new island is on screen.
+    bool Switching() const { return switching_; }
+
 private:
     void StartTransit(void (GameManager::*action)());
     engine::SceneLoadHandle loading_;
+    bool switching_ = false;
+    uint64_t worldTapFrame_ = 0;
+    // The last level of the table, kept for stars that land after the main scene has gone.
+    static inline int lastLevel_ = -1;
 };
 
 }  // namespace game

@@ -56,6 +56,11 @@ void HappinessPopUp::CollectHappiness() {
 void HappinessPopUp::SetActiveFalse() { Destroy(gameObject()); }
 
 void Flyer::OnFirstRun() {
+    if (hold_ > 0) {
+        scale_ = gameObject()->transform.localScale;
+        gameObject()->transform.localScale = {0, 0, 0};
+        return;
+    }
     Vec3 p = gameObject()->transform.Position();
     p.x += Random::Range(-100.0f, 100.0f);
     p.y += Random::Range(-100.0f, 100.0f);
@@ -74,7 +79,16 @@ void Flyer::OnFirstRun() {
 }
 
 void Flyer::OnFrame() {
-    if (!flying_ || landed_) return;
+    if (landed_) return;
+    if (hold_ > 0) {
+        hold_ -= Time::DeltaTime();
+        if (hold_ > 0) return;
+        hold_ = 0;
+        gameObject()->transform.localScale = scale_;
+        OnFirstRun();
+        return;
+    }
+    if (!flying_) return;
     timer += Time::DeltaTime() * randNum;
     if (timer <= 1) gameObject()->transform.localPosition = Vec3::Lerp(startPos, pos, timer);
     if (timer >= 0.9f) {
@@ -85,7 +99,7 @@ void Flyer::OnFrame() {
 }
 
 void Flyer::OnDestroyed() {
-    if (landed_ || !flying_) return;
+    if (landed_) return;
     landed_ = true;
     Land();
 }
@@ -120,6 +134,7 @@ GameObject* Star::Target() const {
 
 void Star::Land() {
     if (GameManager* gm = GameManager::instance) gm->AddRating();
+    else GameManager::AddRatingToRecord();
 }
 
 }  // namespace game

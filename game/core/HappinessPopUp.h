@@ -25,6 +25,10 @@ private:
 // nine tenths of the way there.
 class Flyer : public engine::Behaviour {
 public:
+    // Held unseen at its start for this long before it flies (the stars of a purchase). It is
+    // earned from the moment it exists, so even a flyer that never flew pays when it goes.
+    void HoldFor(float seconds) { hold_ = seconds; }
+
     void OnFirstRun() override;
     void OnFrame() override;
     void OnDestroyed() override;
@@ -42,6 +46,8 @@ protected:
 private:
     bool landed_ = false;
     bool flying_ = false;
+    float hold_ = 0;
+    engine::Vec3 scale_{1, 1, 1};
 };
 
 class Heart : public Flyer {

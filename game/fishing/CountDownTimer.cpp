@@ -44,6 +44,12 @@ void CountDownTimer::CountDown() {
     if (text) text->SetActive(true);
     LocalMs now = Clock::Current().Now();
     LocalMs start = OADate::ToLocal(d.baitOA);
+    if (start > now) {
+        // The clock was set back: the period counts from now rather than stalling until the
+        // clock catches up with the saved time.
+        d.baitOA = Clock::Current().NowOA();
+        start = OADate::ToLocal(d.baitOA);
+    }
     int64_t leftMs = start + static_cast<int64_t>(energyMins) * 60'000 - now;
     if (leftMs < 0) {
         float elapsedMinutes = static_cast<float>(static_cast<double>(now - start) / 60'000.0);

@@ -71,6 +71,8 @@ void IslandButton::OnFrame() {
 void IslandButton::BuyIsland() {
     GameManager* gm = GameManager::instance;
     if (!gm || !SaveManager::data) return;
+    // Already on the way (a second tap on Buy): the island is paid for once.
+    if (gm->Switching()) return;
     std::optional<int> price = PriceOf(priceTMP.Get());
     if (!price) {
         Log::Error("{}: the island's price label does not hold a price", gameObject()->Path());

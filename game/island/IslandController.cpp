@@ -69,8 +69,15 @@ const StructureData::Data* Catalogue(int structureNum) {
     return &data->structureData[structureNum];
 }
 
-double HoursSince(double oa) {
-    return static_cast<double>(Clock::Current().Now() - OADate::ToLocal(oa)) / 3'600'000.0;
+// Hours since a saved time. A saved time later than now (the clock was set back) counts from
+// now: it is moved to now, so the wait restarts instead of lasting as long as the clock went back.
+double HoursSince(double& oa) {
+    LocalMs now = Clock::Current().Now();
+    if (OADate::ToLocal(oa) > now) {
+        oa = Clock::Current().NowOA();
+        return 0;
+    }
+    return static_cast<double>(now - OADate::ToLocal(oa)) / 3'600'000.0;
 }
 
 }  // namespace
@@ -289,6 +296,9 @@ void IslandController::LoadFluffy() {
         if (place.happinessCollected) continue;
         Vec3 at = fluffy->transform.Position() + Vec3{0, 0.5f, 0};
         if (GameObject* popUp = Instantiate(gm->ui.happinessPopUp, at, fluffy->transform.Rotation())) {
+            // Made where parentless objects go (the main scene), then handed to the island,
+            // so it goes with the island's scene.
+            popUp->SetParent(gameObject(), true);
             if (auto* h = popUp->GetComponent<HappinessPopUp>()) h->fluffyNum = static_cast<int>(k);
             happinessPopUps.emplace_back(popUp);
         }

@@ -34,7 +34,10 @@ void UpgradeButton::OnFrame() {
     if (Input::PointerBegan()) {
         timer = 0;
         if (Input::PointerOverUI()) return;
-        if (animator) animator->Play(Expanded ? "UpgradeClose" : "UpgradePopIn");
+        // A tap that collects a pop-up (or runs an event) is for that, not for the card.
+        GameManager* gm = GameManager::instance;
+        bool forTheWorld = gm && gm->WorldTookTap();
+        if (animator && !forTheWorld) animator->Play(Expanded ? "UpgradeClose" : "UpgradePopIn");
     }
     timer += Time::DeltaTime();
     if (timer >= 4) {
@@ -48,6 +51,16 @@ void UpgradeButton::BuyUpgrade() {
     GameManager* gm = GameManager::instance;
     IslandController* island = IslandController::instance;
     if (!gm || !island || !SaveManager::data) return;
+    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
+    // This card sells one upgrade, once: the one it stands for, while it is the next one. A
+    // second tap after the purchase finds it sold and buys nothing more.
+    int offered = -1;
+    for (size_t u = 0; u < island->islandUpgrades.size(); ++u)
+        if (island->islandUpgrades[u].buyObject.Get() == gameObject()) offered = static_cast<int>(u);
+    if (!record || offered < 0 || record->upgradeLevel != offered) {
+        Log::Info("{}: this upgrade is not on offer", gameObject()->Path());
+        return;
+    }
     std::optional<int> cost = PriceOf(price.Get());
     if (!cost) {
         Log::Error("{}: the upgrade's price label does not hold a price", gameObject()->Path());
@@ -55,11 +68,6 @@ void UpgradeButton::BuyUpgrade() {
     }
     if (SaveManager::data->happiness < *cost) {
         gm->EnterCashShop();
-        return;
-    }
-    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
-    if (!record || record->upgradeLevel < 0 || record->upgradeLevel >= static_cast<int>(island->islandUpgrades.size())) {
-        Log::Warning("{}: no upgrade is left to buy", island->SceneName());
         return;
     }
     gm->AddHappiness(-*cost);

@@ -93,6 +93,7 @@ void SaveManager::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("firstIAP", &Data::firstIAP);
     r.Field("awayOA", &Data::awayOA);
     r.Field("playTimeSeconds", &Data::playTimeSeconds);
+    r.Field("grantedTransactions", &Data::grantedTransactions);
 }
 
 std::string SaveManager::ToJson(const Data& record) {

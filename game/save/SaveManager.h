@@ -94,6 +94,9 @@ public:
         bool firstIAP = false;
         double awayOA = 0;
         float playTimeSeconds = 0;
+        // Store transactions already granted, so one delivered again is not paid twice.
+        // Absent in older records, which read as none granted.
+        std::vector<std::string> grantedTransactions;
 
         static void Describe(engine::RecordBuilder<Data>& r);
     };

@@ -29,6 +29,7 @@ void TapOnScript::Describe(ClassBuilder<TapOnScript>& c) {
     c.Field("Andriod_RewardedVideo_PlacementID", &TapOnScript::Andriod_RewardedVideo_PlacementID);
     c.Field("IOS_AppID", &TapOnScript::IOS_AppID);
     c.Field("IOS_RewardedVideo_PlacementID", &TapOnScript::IOS_RewardedVideo_PlacementID);
+    c.Field("loading", &TapOnScript::loading);
     c.Operation("loadVideo", &TapOnScript::loadVideo);
     c.Operation("ShowVideo", &TapOnScript::ShowVideo);
 }
@@ -91,6 +92,8 @@ AdsController* Controller() {
 }
 
 GameObject* LoadingAnimation() {
+    if (TapOnScript::instance)
+        if (GameObject* own = TapOnScript::instance->loading.Get()) return own;
     GameManager* gm = GameManager::instance;
     GameObject* panel = gm ? gm->ui.CashShop.Get() : nullptr;
     CashShop* shop = panel ? panel->GetComponent<CashShop>() : nullptr;

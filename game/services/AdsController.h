@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/runtime/Routine.h"
 #include "engine/services/RewardedAds.h"
 
@@ -50,6 +51,8 @@ public:
     std::string IOS_AppID;
     std::string IOS_RewardedVideo_PlacementID;
     std::string mPlacementId_rewardvideo_all;
+    // Shown over every panel while a video loads, wherever it was asked for.
+    engine::Ref<engine::GameObject> loading;
 
     bool isReady();
     void loadVideo();

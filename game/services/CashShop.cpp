@@ -1,5 +1,7 @@
 #include "game/services/CashShop.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/runtime/Log.h"
@@ -121,6 +123,16 @@ void CashShop::RestorePurchases() {
 PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
     GameManager* gm = GameManager::instance;
     const std::string& id = purchase.product.id;
+    // A store hands a purchase over again when it never heard it was completed (the game was
+    // killed in between): it is completed again, not granted again.
+    if (SaveManager::data && !purchase.transactionId.empty()) {
+        auto& granted = SaveManager::data->grantedTransactions;
+        if (std::find(granted.begin(), granted.end(), purchase.transactionId) != granted.end()) {
+            Log::Info("purchase {} was granted already", purchase.transactionId);
+            return PurchaseResult::Complete;
+        }
+        granted.push_back(purchase.transactionId);
+    }
     bool granted = true;
     if (id == Product_10000Happiness) {
         if (gm) gm->AddHappiness(10000);
@@ -133,8 +145,14 @@ PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
     } else {
         granted = false;
     }
-    if (granted) {
+    if (granted) SaveManager::SaveGame();
+    if (purchase.test) {
+        // Nothing was paid: no revenue, and the player's first real purchase is still to come.
         SaveManager::SaveGame();
+        Log::Info("test purchase {}: not reported", purchase.transactionId);
+        return PurchaseResult::Complete;
+    }
+    if (granted) {
         Analytics::Send("af_purchase", {{"af_currency", purchase.product.isoCurrencyCode},
                                         {"af_revenue", FormatRevenue(purchase.product.localizedPrice, DecimalMark())},
                                         {"af_quantity", "1"},

@@ -1,5 +1,7 @@
 #include "game/services/NotificationManager.h"
 
+#include <utility>
+
 #include "engine/runtime/Random.h"
 
 namespace game {
@@ -18,9 +20,27 @@ void NotificationManager::PickTextAndRegister() {
     if (NotificationService* service = NotificationService::Current()) service->RegisterChannel(defaultNotificationChannel);
 }
 
+void NotificationManager::OnCreate() {
+    NotificationService* service = NotificationService::Current();
+    if (service && tracking_.service != service) {
+        // A new run: the player is here, so reminders left from the last run have nothing to
+        // remind of (and would otherwise go off while they play).
+        ForgetTracking();
+        tracking_.service = service;
+        service->CancelAll();
+    }
+    Identifier = tracking_.pending;
+}
+
 void NotificationManager::AddNotifications(int hours) {
     NotificationService* service = NotificationService::Current();
     if (!service) return;
+    // The player is here (a reset runs as an island opens): the last reminder, waiting or shown,
+    // has nothing left to say.
+    if (tracking_.service == service && tracking_.pending != 0) {
+        NotificationStatus last = service->Status(tracking_.pending);
+        if (last == NotificationStatus::Scheduled || last == NotificationStatus::Delivered) service->Cancel(tracking_.pending);
+    }
     Notification n;
     UIText* texts = notifText.Get();
     if (texts && x >= 0 && x < static_cast<int>(texts->Texts.size())) n.text = texts->Texts[static_cast<size_t>(x)].text.Get();
@@ -28,22 +48,30 @@ void NotificationManager::AddNotifications(int hours) {
     n.largeIcon = "large_icon";
     n.fireTime = Clock::Current().Now() + static_cast<LocalMs>(hours) * 3'600'000;
     Identifier = service->Send(n, "default_channel");
+    tracking_.service = service;
+    tracking_.pending = Identifier;
 }
 
 void NotificationManager::OnNotice(Notice notice) {
     NotificationService* service = NotificationService::Current();
-    if (!service) return;
-    NotificationStatus status = service->Status(Identifier);
-    if (notice == Notice::ToForeground) {
-        if (status != NotificationStatus::Delivered) return;
-        service->Cancel(Identifier);
-    } else if (notice == Notice::FocusGained) {
-        if (status == NotificationStatus::Scheduled) service->CancelAll();
-        else if (status == NotificationStatus::Delivered) service->Cancel(Identifier);
-        else return;
-    } else {
+    if (!service || tracking_.service != service) return;
+    if (notice == Notice::ToBackground || notice == Notice::FocusLost) {
+        if (!tracking_.isAway) tracking_.away = tracking_.pending;
+        tracking_.isAway = true;
         return;
     }
+    if (notice != Notice::ToForeground && notice != Notice::FocusGained) return;
+    // The first notice of a return withdraws the reminder of that absence, shown or not; a
+    // later one (focus after foreground, perhaps after the main scene has reloaded and a reset
+    // has scheduled the next reminder) finds nothing more to withdraw.
+    if (!tracking_.isAway) return;
+    tracking_.isAway = false;
+    int id = std::exchange(tracking_.away, 0);
+    NotificationStatus status = id != 0 ? service->Status(id) : NotificationStatus::Unknown;
+    if (status != NotificationStatus::Scheduled && status != NotificationStatus::Delivered) return;
+    service->Cancel(id);
+    if (tracking_.pending == id) tracking_.pending = 0;
+    if (Identifier == id) Identifier = 0;
     PickTextAndRegister();
 }
 

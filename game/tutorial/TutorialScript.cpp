@@ -1,5 +1,7 @@
 #include "game/tutorial/TutorialScript.h"
 
+#include <algorithm>
+
 #include "engine/runtime/Clock.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Analytics.h"
@@ -40,7 +42,14 @@ void TutorialScript::OnFirstRun() {
     }
     d.startCounting = true;
     d.gameStartOA = Clock::Current().NowOA();
-    Show(TutorialObject1, true);
+    // The game stopped after the first structure was placed but before part 1 was marked done:
+    // the welcome ("no fluffies yet") and a second purchase would make no sense, so the
+    // tutorial goes on from "well done", once the island's own pop-ups are closed.
+    bool built = std::any_of(d.islandSaves.begin(), d.islandSaves.end(), [](const SaveManager::IslandSave& island) {
+        return std::any_of(island.islandSlotStructure.begin(), island.islandSlotStructure.end(), [](int s) { return s >= 0; });
+    });
+    if (built) StartRoutine(ShowWhenFree(TutorialObject4));
+    else Show(TutorialObject1, true);
 }
 
 void TutorialScript::EnterBuild() {
@@ -84,6 +93,15 @@ void TutorialScript::SendTutorialEvent(const std::string& steps) { Analytics::Se
 
 Routine TutorialScript::ShowAfter(Ref<GameObject> object, double seconds) {
     co_await Seconds(seconds);
+    Show(object, true);
+}
+
+Routine TutorialScript::ShowWhenFree(Ref<GameObject> object) {
+    GameManager* gm = GameManager::instance;
+    while (gm && (gm->Wait || !IslandController::instance)) {
+        co_await Seconds(1.0);
+        gm = GameManager::instance;
+    }
     Show(object, true);
 }
 

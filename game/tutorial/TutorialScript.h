@@ -35,6 +35,8 @@ public:
 private:
     engine::Routine ShowAfter(engine::Ref<engine::GameObject> object, double seconds);
     engine::Routine Part2();
+    // Shows a step once the island is on screen and no pop-up of its own holds it.
+    engine::Routine ShowWhenFree(engine::Ref<engine::GameObject> object);
 };
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/services/Analytics.h"
@@ -57,6 +58,7 @@ protected:
 
 TEST_F(CashShopTest, PurchasesGrantTheirGoodsAndTheFirstIsReportedOnce) {
     TestStore testStore;
+    testStore.marksTests = false;  // standing in for a store that takes money
     Start(&testStore);
     EXPECT_TRUE(log.Contains("cashshop initialized")) << "asked at start, before the shop opens";
     EXPECT_EQ(Text("Canvas/Shop/Price"), "$0.99");
@@ -67,14 +69,48 @@ TEST_F(CashShopTest, PurchasesGrantTheirGoodsAndTheFirstIsReportedOnce) {
     EXPECT_EQ(SaveManager::data->happiness, 60100);
     EXPECT_EQ(Events(), (std::vector<std::string>{"af_purchase", "unique_pu", "af_purchase", "af_purchase"}));
     const AnalyticsEvent& first = analytics.events[analytics.events.size() - 4];
-    EXPECT_EQ(first.params, (AnalyticsParams{{"af_currency", "USD"}, {"af_revenue", "0.99"}, {"af_quantity", "1"},
-                                             {"SKU", "b5"}, {"TRANSACTION_ID", "test-1"}}));
+    ASSERT_EQ(first.params.size(), 5u);
+    EXPECT_EQ(AnalyticsParams(first.params.begin(), first.params.begin() + 4),
+              (AnalyticsParams{{"af_currency", "USD"}, {"af_revenue", "0.99"}, {"af_quantity", "1"}, {"SKU", "b5"}}));
+    EXPECT_EQ(first.params[4].first, "TRANSACTION_ID");
+    EXPECT_TRUE(first.params[4].second.starts_with("test-") && first.params[4].second.ends_with("-1")) << first.params[4].second;
     EXPECT_TRUE(SaveManager::data->firstIAP);
     EXPECT_NE(store.GetString("save").find("\"firstIAP\":true"), std::string::npos);
     // A purchase of something the game does not sell grants nothing.
     shop->ProcessPurchase({{"other", "$1", "USD", 1, true}, "t"});
     EXPECT_EQ(SaveManager::data->happiness, 60100);
     EXPECT_EQ(Events().size(), 4u);
+}
+
+TEST_F(CashShopTest, APurchaseDeliveredAgainIsGrantedOnceAcrossRestarts) {
+    TestStore testStore;
+    testStore.marksTests = false;
+    Start(&testStore);
+    engine::PurchaseEvent purchase{{"h10", "$0.99", "USD", 0.99, true}, "GPA.1234"};
+    EXPECT_EQ(shop->ProcessPurchase(purchase), PurchaseResult::Complete);
+    EXPECT_EQ(SaveManager::data->happiness, 10100);
+    // The game stops before the store hears of it; the next start is handed the purchase again.
+    app->Scenes().UnloadAll();
+    SaveManager::data.reset();
+    app->Scenes().LoadNow("Main", false);
+    Frames(1);
+    shop = Get<CashShop>("Canvas/Shop");
+    EXPECT_EQ(shop->ProcessPurchase(purchase), PurchaseResult::Complete) << "completed, so the store stops asking";
+    EXPECT_EQ(SaveManager::data->happiness, 10100);
+    std::vector<std::string> events = Events();
+    EXPECT_EQ(std::count(events.begin(), events.end(), "af_purchase"), 1);
+    // Another transaction of the same product is a purchase of its own.
+    shop->ProcessPurchase({{"h10", "$0.99", "USD", 0.99, true}, "GPA.1235"});
+    EXPECT_EQ(SaveManager::data->happiness, 20100);
+}
+
+TEST_F(CashShopTest, TestPurchasesGrantButAreNotReportedAsRevenue) {
+    TestStore testStore;  // the developer build's store: nothing is paid
+    Start(&testStore);
+    shop->Buy10000Happiness();
+    EXPECT_EQ(SaveManager::data->happiness, 10100);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_FALSE(SaveManager::data->firstIAP) << "the first real purchase is still to come";
 }
 
 TEST_F(CashShopTest, WithoutAStoreBuyingOnlyFlashesTheLoadingAndPricesKeepTheirText) {

@@ -171,11 +171,17 @@ TEST_F(GameManagerTest, PanelsOpenBehindTheFadeAndTheirFirstTimeCases) {
     EXPECT_FALSE(Shown("Canvas/FishingTutorial"));
     EXPECT_TRUE(Shown("Canvas/FishingUpdate"));
 
-    // Esc closes the panel on top (once the clouds have gone).
+    // Esc closes the panel on top (once the clouds have gone), but nothing while the first
+    // part of the tutorial leads the player.
     Find("Canvas/Clouds")->SetActive(false);
     gm->EnterCashShop();
     FramesUntilFadeEnds();
     EXPECT_TRUE(Shown("Canvas/CashShop"));
+    ASSERT_TRUE(Shown("Canvas/Tutorial"));
+    app->PostNotice(Notice::Back);
+    FramesUntilFadeEnds();
+    EXPECT_TRUE(Shown("Canvas/CashShop")) << "the tutorial's pointer would be left on nothing";
+    SaveManager::data->tutorialPart1Completed = true;
     app->PostNotice(Notice::Back);
     FramesUntilFadeEnds();
     EXPECT_FALSE(Shown("Canvas/CashShop"));

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/Collider.h"
+#include <fmt/format.h>
+
+#include "engine/core/Scene.h"
 #include "engine/runtime/Clock.h"
+#include "engine/services/Notifications.h"
 #include "engine/runtime/Random.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
@@ -26,7 +30,9 @@ const char* kMain = R"({"objects": [
      "islandRating": {"RatingRequirement": [3, 5, 8]},
      "ui": {"canvas": {"ref": 1}, "happinessTMP": {"ref": 3}, "happinessPopUp": "PopUp", "heart": "Heart",
             "newFluffyPopUp": {"ref": 5}, "newFluffyQty": {"ref": 6}, "fluffyLeftPopUp": {"ref": 7}, "lessFluffyQty": {"ref": 8},
-            "foodTMP": {"ref": 9}}}]},
+            "foodTMP": {"ref": 9}}, "notificationManager": {"ref": 30}}]},
+  {"name": "Reminders", "components": [{"type": "UIText", "id": 31, "Texts": [{"text": {"ID": "r", "EN": "Come back!"}}]},
+     {"type": "NotificationManager", "id": 30, "notifText": {"ref": 31}}]},
   {"name": "Canvas", "components": [{"type": "Canvas", "id": 1}], "children": [
     {"name": "Counter", "components": [{"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "anchoredPosition": [200, -80]}],
      "children": [{"name": "Happiness", "components": [{"type": "Label", "id": 3}]}]},
@@ -131,13 +137,95 @@ TEST_F(IslandTest, NoResetBeforeItIsDueOrWithTheClockSetBack) {
     EXPECT_TRUE(Find("Slot 0/Hut/Spot 1")->ActiveSelf()) << "the stored place is shown";
     EXPECT_FALSE(Find("Slot 0/Hut/Spot 0")->ActiveSelf());
     EXPECT_EQ(island_->happinessPopUps.size(), 1u);
+}
 
-    // resetHours 0 (no tutorials seen) but the clock is behind the last reset: still no reset.
-    app->Scenes().UnloadAll();
-    SaveManager::data.reset();
-    Start(R"("fluffyCount": 1, "islandSlotStructure": [0, -1], "lastResetOA": 46400.0, "lastUpgradeOA": 46400.0)", R"("mapTutorial": false)");
-    EXPECT_EQ(GameManager::instance->resetHours, 0.0f);
-    EXPECT_EQ(Record().lastResetOA, 46400.0);
+TEST_F(IslandTest, TheResetComesExactlyWhenDueAndASavedTimeAheadOfTheClockCountsFromNow) {
+    // Set-ups at 10:00 with resetHours 2; a reset places the collected fluffy anew, uncollected.
+    struct Case {
+        const char* lastReset;
+        bool resets;
+    } cases[] = {
+        {"2026-12-23T08:00:00", true},    // exactly two hours
+        {"2026-12-23T08:00:01", false},   // a second short
+        {"2026-12-24T10:00:00", false},   // a day ahead: the clock was set back
+    };
+    for (const Case& c : cases) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        std::string oa = fmt::format("{:.17g}", OADate::FromLocal(*CivilTime::Parse(c.lastReset)));
+        Start(R"("fluffyCount": 2, "islandSlotStructure": [1, -1], "lastResetOA": )" + oa + R"(, "lastUpgradeOA": )" + oa +
+              R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": true}])");
+        ASSERT_EQ(GameManager::instance->resetHours, 2.0f);
+        ASSERT_FALSE(Record().activeFluffies.empty()) << c.lastReset;
+        EXPECT_EQ(!Record().activeFluffies[0].happinessCollected, c.resets) << c.lastReset;
+        if (!c.resets && std::string(c.lastReset) > "2026-12-23T10")
+            EXPECT_NEAR(Record().lastResetOA, app->GetClock().NowOA(), 1e-6) << "counted from now, not from the future";
+    }
+    // Set back a day: the reset comes two hours after the set-up that found the clock behind,
+    // not a day and two hours later.
+    for (const char* at : {"2026-12-23T11:59:00", "2026-12-23T12:00:01"}) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        app->GetClock().Set(*CivilTime::Parse(at));
+        app->Scenes().LoadNow("GameManager", false);
+        Frames(2);
+        island_ = IslandController::instance;
+        EXPECT_EQ(!Record().activeFluffies[0].happinessCollected, std::string(at) == "2026-12-23T12:00:01") << at;
+    }
+}
+
+TEST_F(IslandTest, EachResetSchedulesTheReminderTwoHoursAheadAndOnlyOneWaits) {
+    NotificationService service;
+    NotificationService::SetCurrent(&service);
+    Start(std::string(R"("fluffyCount": 0, "islandSlotStructure": [0, -1], )") + kDue);
+    ASSERT_EQ(service.Entries().size(), 1u);
+    EXPECT_NEAR(static_cast<double>(service.Entries()[0].notification.fireTime - app->GetClock().Now()), 2 * 3'600'000.0, 100);
+    EXPECT_EQ(service.Entries()[0].notification.text, "Come back!");
+    // A reset not due schedules nothing.
+    app->Scenes().LoadScene("GameManager");
+    Frames(3);
+    EXPECT_EQ(service.Entries().size(), 1u);
+    // A new player's every set-up resets (the tutorial's restart among them): the new reminder
+    // takes the waiting one's place rather than joining it.
+    SaveManager::data->mapTutorial = false;
+    SaveManager::SaveGame();
+    for (int restart = 0; restart < 2; ++restart) {
+        app->Scenes().LoadScene("GameManager");
+        Frames(3);
+    }
+    ASSERT_EQ(service.Entries().size(), 1u) << "one absence, one reminder";
+    EXPECT_FALSE(service.Entries()[0].shown);
+    NotificationService::SetCurrent(nullptr);
+}
+
+TEST_F(IslandTest, TravellingToTheIslandOnScreenShowsEachUncollectedPopUpOnce) {
+    Start(std::string(R"("fluffyCount": 2, "islandSlotStructure": [-1, -1], )") + kRecent +
+          R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": false},
+                                  {"slotNum": -1, "structureNum": -1, "fluffyNum": 1, "happinessCollected": false}])");
+    ASSERT_EQ(island_->happinessPopUps.size(), 2u);
+    Ref<GameObject> old = island_->happinessPopUps[0];
+    GameManager::instance->islandToBeLoaded = "Isle";
+    GameManager::instance->LoadIsland();
+    GameManager::instance->LoadIsland();  // a second tap on the way
+    EXPECT_TRUE(old->IsPendingDestroy());
+    Frames(1);
+    EXPECT_TRUE(island_->happinessPopUps.empty());
+    EXPECT_TRUE(!old || old->IsDestroyed()) << "the pop-ups go before the clouds";
+    Frames(90);
+    ASSERT_NE(IslandController::instance, island_);
+    EXPECT_EQ(app->Scenes().Scenes().size(), 2u) << "one island beside the main scene";
+    int popUps = 0;
+    for (const auto& scene : app->Scenes().Scenes())
+        for (const auto& root : scene->Roots()) {
+            std::vector<GameObject*> stack{root.get()};
+            while (!stack.empty()) {
+                GameObject* o = stack.back();
+                stack.pop_back();
+                if (o->tag == "HappinessPopUp") ++popUps;
+                for (const auto& child : o->Children()) stack.push_back(child.get());
+            }
+        }
+    EXPECT_EQ(popUps, 2);
 }
 
 TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollectedTwice) {

@@ -48,24 +48,58 @@ TEST_F(NotificationTest, AResetSchedulesOneReminderTwoHoursAheadOnTheGamesChanne
     EXPECT_EQ(service.Status(manager->Identifier), NotificationStatus::Scheduled);
 }
 
-TEST_F(NotificationTest, ComingBackWithdrawsTheReminderWhetherItFiredOrNot) {
-    // Back within the two hours: every pending reminder is cancelled when focus returns.
+TEST_F(NotificationTest, ComingBackWithdrawsTheReminderOfTheAbsenceWhetherItFiredOrNot) {
+    // Back within the two hours: the waiting reminder is cancelled.
     manager->AddNotifications(2);
-    manager->AddNotifications(2);
+    manager->OnNotice(Notice::FocusLost);
+    manager->OnNotice(Notice::ToBackground);
     Away("+1h");
     manager->OnNotice(Notice::ToForeground);
-    EXPECT_EQ(service.Entries().size(), 2u) << "coming to the foreground removes only a shown one";
+    EXPECT_TRUE(service.Entries().empty());
     manager->OnNotice(Notice::FocusGained);
     EXPECT_TRUE(service.Entries().empty());
 
     // Away longer: the reminder has been shown, and coming back removes it.
     manager->AddNotifications(2);
+    manager->OnNotice(Notice::ToBackground);
     Away("+3h");
     service.Update();
     EXPECT_EQ(service.Status(manager->Identifier), NotificationStatus::Delivered);
     EXPECT_TRUE(log.Contains("shown: \"Come back!\""));
+    manager->OnNotice(Notice::FocusGained);
+    EXPECT_TRUE(service.Entries().empty());
+    manager->OnNotice(Notice::ToForeground);  // nothing left to withdraw
+    EXPECT_TRUE(service.Entries().empty());
+}
+
+TEST_F(NotificationTest, TheBookkeepingOutlivesTheMainSceneAndALateFocusNoticeKeepsTheNewReminder) {
+    manager->AddNotifications(2);
+    int before = manager->Identifier;
+    manager->OnNotice(Notice::ToBackground);
+    Away("+3h");
+    service.Update();
+    // The return reloads the main scene: the new manager knows the reminder of the absence...
+    app->Scenes().UnloadAll();
+    LoadSceneText("S", kScene);
+    Frames(1);
+    manager = Get<NotificationManager>("Reminders");
+    EXPECT_EQ(manager->Identifier, before);
     manager->OnNotice(Notice::ToForeground);
-    EXPECT_TRUE(service.Entries().empty());
-    manager->OnNotice(Notice::FocusGained);  // nothing left to withdraw
-    EXPECT_TRUE(service.Entries().empty());
+    EXPECT_TRUE(service.Entries().empty()) << "the shown reminder is withdrawn, not left to the player";
+    // ...and the island's reset schedules the next one before the focus notice arrives.
+    manager->AddNotifications(2);
+    manager->OnNotice(Notice::FocusGained);
+    ASSERT_EQ(service.Entries().size(), 1u);
+    EXPECT_EQ(service.Status(manager->Identifier), NotificationStatus::Scheduled);
+}
+
+TEST_F(NotificationTest, ANewRunWithdrawsRemindersLeftFromTheLastOne) {
+    Notification left;
+    left.fireTime = app->GetClock().Now() + 3'600'000;
+    service.Send(left, "default_channel");
+    NotificationManager::ForgetTracking();  // as a fresh process knows nothing
+    app->Scenes().UnloadAll();
+    LoadSceneText("S", kScene);
+    Frames(1);
+    EXPECT_TRUE(service.Entries().empty()) << "the player is here; it would go off while they play";
 }

@@ -8,6 +8,7 @@
 #include "engine/ui/Label.h"
 #include "game/build/StructureData.h"
 #include "game/save/SaveManager.h"
+#include "game/services/NotificationManager.h"
 #include "support/EngineFixture.h"
 
 namespace test {
@@ -19,6 +20,7 @@ protected:
         app->Scenes().UnloadAll();
         game::SaveManager::data.reset();
         game::StructureData::ClearCache();
+        game::NotificationManager::ForgetTracking();
         engine::SettingsStore::SetCurrent(nullptr);
     }
     bool Shown(const std::string& path) { return Find(path) && Find(path)->ActiveInHierarchy(); }

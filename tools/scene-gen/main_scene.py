@@ -837,6 +837,12 @@ def build():
 
     fade = obj("Fade", full(), image(color="#00000000"), active=False)
     add(canvas, tutorial(), fireworks(), developer_panel(gm), clouds(), fade)
+    # A video may be asked for from an island event or the fishing screen, not only the shop:
+    # its loading dots live on the screen itself.
+    video_loading = obj("VideoLoading", full(), image("ui/dim", color=DIM), active=False, children=[
+        obj("Dots", at(0, 0, 300, 120), label("…", size=96, bold=True, color=WHITE, wrap=False))])
+    add(canvas, video_loading)
+    comp(ads, "TapOnScript")["loading"] = ref(video_loading)
     click_sounds(canvas, audio)
     sound_cue(R.IslandLevelUP, "levelup")
     sound_cue(R.newFluffyPopUp, "coin")

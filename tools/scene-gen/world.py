@@ -225,6 +225,11 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index):
         text_button(tx, "Buy", "buy", at(0, 58, 260, 104, anchor=(0.5, 0)), [action(up, "UpgradeButton.BuyUpgrade")],
                     style="green", size=46),
     ])
+    # Only the Buy button takes taps: the rest of the card lets them through to the hearts below.
+    for part in [card] + [c for c in card["children"] if c["name"] in ("Price", "Stars")]:
+        for c in part["components"]:
+            if c["type"] == "Image":
+                c["raycastTarget"] = False
     badge = obj("Badge", at(0, 150, 120, 120), image("ui/button_round", raycast=False), children=[
         obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
     up.update(obj(name, at(x - 540, y - 960, 10, 10),
