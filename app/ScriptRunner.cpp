@@ -31,6 +31,7 @@ const Shape kCommands[] = {
     {"focus-lost", 0, 0},  {"focus-gained", 0, 0}, {"back", 0, 0},         {"screenshot", 1, 1},
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
     {"expect-count", 2, 2},
+    {"expect-shown", 1, 1}, {"expect-hidden", 1, 1},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -221,6 +222,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
             return Fail(c, fmt::format("there are {} shown objects tagged \"{}\", not {}", tagged.size(), c.args[0], want));
     } else if (name == "expect-log") {
         if (!Log::HistoryContains(c.rest)) return Fail(c, fmt::format("the log has no line containing \"{}\"", c.rest));
+    } else if (name == "expect-shown" || name == "expect-hidden") {
+        GameObject* o = app.Scenes().Find(c.args[0]);
+        if (!o) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));
+        if (o->ActiveInHierarchy() != (name == "expect-shown"))
+            return Fail(c, fmt::format("\"{}\" is {}", c.args[0], o->ActiveInHierarchy() ? "shown" : "hidden"));
     } else if (name == "quit") {
         app.Quit();
     }

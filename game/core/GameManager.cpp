@@ -99,6 +99,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("currectionLocation", &GameManager::currectionLocation);
     c.Field("islandRating", &GameManager::islandRating);
     c.Field("islandScenes", &GameManager::islandScenes);
+    c.Field("panels", &GameManager::panels);
     c.Operation("LoadIsland", &GameManager::LoadIsland);
     c.Operation("AddHappiness", &GameManager::AddHappiness);
     c.Operation("Give10000", &GameManager::Give10000);
@@ -329,10 +330,10 @@ void GameManager::UpdateRating() {
         d.islandRating -= requirement();
         ++d.islandLevel;
         SetLabel(ui.nextLvl, std::to_string(d.islandLevel + 1));
-        Show(ui.IslandLevelUP, true);
+        ShowWhenIslandScreenFree(ui.IslandLevelUP);
         if (!d.islandRatingTutorial) {
             d.islandRatingTutorial = true;
-            Show(ui.islandLevelUpTutorial, true);
+            ShowWhenIslandScreenFree(ui.islandLevelUpTutorial);
         }
         SaveManager::SaveGame();
     }
@@ -388,10 +389,15 @@ void GameManager::OpenFish() {
 }
 void GameManager::OpenFishingTutorial() { StartTransit(&GameManager::OpenFishTutorial); }
 void GameManager::OpenFishTutorial() { Show(ui.fishingTutorial, true); }
-void GameManager::ExitFishingTutorial() { StartTransit(&GameManager::CloseFishTutorial); }
+void GameManager::ExitFishingTutorial() {
+    // Left early or finished, fishing can be started again.
+    FishingOpened = false;
+    StartTransit(&GameManager::CloseFishTutorial);
+}
 void GameManager::CloseFishTutorial() {
     Show(ui.fishingTutorial, false);
-    Show(ui.fishingUpdateTutorial, true);
+    // The bait page follows a finished lesson only; one left early is taken again next time.
+    if (SaveManager::data->fishingTutorialPart02Completed) Show(ui.fishingUpdateTutorial, true);
 }
 void GameManager::Fishing() { Show(ui.fishingStage, true); }
 void GameManager::ExitFishing() {
@@ -431,6 +437,26 @@ void GameManager::ExitCashShop() { StartTransit(&GameManager::CloseCashShop); }
 void GameManager::CloseCashShop() { Show(ui.CashShop, false); }
 
 void GameManager::DeletePlayerPref() { SaveManager::DeletePlayerPref(); }
+
+bool GameManager::IslandScreenFree() const {
+    if (ui.fadeObject && ui.fadeObject->gameObject()->ActiveInHierarchy()) return false;
+    if (Shown(ui.clouds) || Shown(ui.backToShopBtn)) return false;
+    return std::none_of(panels.begin(), panels.end(), [](const Ref<GameObject>& p) { return Shown(p); });
+}
+
+void GameManager::WhenIslandScreenFree(std::function<void()> action) {
+    if (IslandScreenFree()) action();
+    else StartRoutine(WaitForIslandScreen(std::move(action)));
+}
+
+Routine GameManager::WaitForIslandScreen(std::function<void()> action) {
+    while (!IslandScreenFree()) co_await NextFrame();
+    action();
+}
+
+void GameManager::ShowWhenIslandScreenFree(Ref<GameObject> popUp) {
+    WhenIslandScreenFree([popUp] { Show(popUp, true); });
+}
 
 namespace {
 

@@ -113,6 +113,8 @@ public:
     std::vector<engine::Ref<IslandButton>> islandButtons;
     // The island scenes of the game; a name from the save is opened only if it is here.
     std::vector<std::string> islandScenes;
+    // Every panel that covers the island screen while it is shown (shop, map, books, ...).
+    std::vector<engine::Ref<engine::GameObject>> panels;
 
     static constexpr const char* kMainScene = "GameManager";
     static constexpr float kTapRadius = 0.2f;
@@ -170,6 +172,13 @@ public:
     // Esc or the phone's back key: close the panel on top, as its close button would.
     void Back();
 
+    // The island is on screen with nothing over it: no panel, no build mode, no fade, no clouds.
+    bool IslandScreenFree() const;
+    // For what opens on its own (a level-up, new fluffies, a prompt, an award): runs the action
+    // once the player is back on the island screen, at once if they are there now.
+    void WhenIslandScreenFree(std::function<void()> action);
+    void ShowWhenIslandScreenFree(engine::Ref<engine::GameObject> popUp);
+
     void OnCreate() override;
     void OnFirstRun() override;
     void OnFrame() override;
@@ -185,6 +194,7 @@ public:
 
 private:
     void StartTransit(void (GameManager::*action)());
+    engine::Routine WaitForIslandScreen(std::function<void()> action);
     engine::SceneLoadHandle loading_;
     bool switching_ = false;
     uint64_t worldTapFrame_ = 0;

@@ -104,7 +104,7 @@ void Flyer::OnDestroyed() {
     Land();
 }
 
-void Heart::Describe(ClassBuilder<Heart>&) {}
+void Heart::Describe(ClassBuilder<Heart>& c) { c.Field("landSound", &Heart::landSound); }
 TINY_CLASS(Heart);
 
 GameObject* Heart::Target() const {
@@ -116,6 +116,7 @@ GameObject* Heart::Target() const {
 void Heart::Land() {
     if (GameManager* gm = GameManager::instance) {
         gm->AddHappiness(5);
+        if (AudioManager* audio = gm->audioManager.Get(); audio && !landSound.empty()) audio->Play(landSound);
     } else if (SaveManager::data) {
         // Going with the main scene: pay straight into the record.
         SaveManager::data->happiness = static_cast<int>(std::min<long long>(SaveManager::data->happiness + 5LL, INT32_MAX));

@@ -2,6 +2,8 @@
 // The pop-up over a fluffy whose happiness can be collected, and the hearts and stars that
 // fly into the counters. A flyer that has not landed when it goes (the main scene reloads,
 // the game quits) pays on its way out, so nothing earned is lost.
+#include <string>
+
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Math.h"
@@ -52,6 +54,8 @@ private:
 
 class Heart : public Flyer {
 public:
+    // The sound played as the heart reaches the counter.
+    std::string landSound;
     static void Describe(engine::ClassBuilder<Heart>& c);
 
 protected:

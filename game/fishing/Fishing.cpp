@@ -27,6 +27,8 @@ void Fishing::Describe(ClassBuilder<Fishing>& c) {
     c.Field("fishDetails", &Fishing::fishDetails);
     c.Field("fishName", &Fishing::fishName);
     c.Field("fishDescription", &Fishing::fishDescription);
+    c.Field("castHint", &Fishing::castHint);
+    c.Field("noBaitHint", &Fishing::noBaitHint);
     c.Operation("Tap", &Fishing::Tap);
     c.Operation("StartFishing", &Fishing::StartFishing);
     c.Operation("FishHooked", &Fishing::FishHooked);
@@ -178,9 +180,13 @@ void Fishing::RefreshBait() {
     int count = SaveManager::data->baitAmt;
     GameManager* gm = GameManager::instance;
     if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(std::to_string(count));
+    Show(castHint, count > 0);
+    Show(noBaitHint, count <= 0);
     if (count >= 6) {
         Show(baitQty, true);
         Show(baitArray, false);
+        // Nothing regenerates above the cap: the badge goes with its text.
+        Show(countDownTimer, false);
         if (Label* qty = baitQTYTmp.Get()) qty->SetText(std::to_string(count));
         return;
     }

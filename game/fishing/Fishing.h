@@ -36,6 +36,9 @@ public:
     engine::Ref<engine::GameObject> fishDetails;
     engine::Ref<engine::Label> fishName;
     engine::Ref<engine::Label> fishDescription;
+    // The ready hint: how to cast, or, with no bait, that there is nothing to cast.
+    engine::Ref<engine::GameObject> castHint;
+    engine::Ref<engine::GameObject> noBaitHint;
 
     void Tap();
     void StartFishing();

@@ -67,6 +67,8 @@ void FishingTutorial::OnFrame() {
             if (SaveManager::data) {
                 SaveManager::AddFish(0);
                 SaveManager::data->fishingTutorialPart02Completed = true;
+                // Kept at once: a quit before any later save must not bring the lesson back.
+                SaveManager::SaveGame();
             }
             Show(congratulationTutorial, true);
             if (GameManager* gm = GameManager::instance) gm->FishingOpened = false;

@@ -58,6 +58,8 @@ void IslandButton::Clicked() {
     }
     Play(gameObject(), "ExpandIslandPopUp");
     expanded = true;
+    // The open price pop-up is drawn above the neighbouring islands.
+    gameObject()->SetAsLastSibling();
 }
 
 void IslandButton::OnFrame() {

@@ -133,13 +133,13 @@ void IslandController::SetupIsland() {
     if (elapsedHours >= gm->resetHours) {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
-            Show(gm->ui.newFluffyPopUp, true);
+            gm->ShowWhenIslandScreenFree(gm->ui.newFluffyPopUp);
             if (Label* qty = gm->ui.newFluffyQty.Get()) qty->SetText(std::to_string(n));
             record->fluffyCount += n;
             gm->Wait = true;
         } else if (record->fluffyCount > totalFood) {
             int n = record->fluffyCount - totalFood;
-            Show(gm->ui.fluffyLeftPopUp, true);
+            gm->ShowWhenIslandScreenFree(gm->ui.fluffyLeftPopUp);
             if (Label* qty = gm->ui.lessFluffyQty.Get()) qty->SetText(std::to_string(n));
             record->fluffyCount = totalFood;
             gm->Wait = true;
@@ -463,8 +463,8 @@ void IslandController::OnFrame() {
     } else if (!d.fishingTutorialPart01Completed) {
         if (!d.tutorialPart2Completed) return;
         fishingTimer += dt;
-        GameObject* tutorial = gm->ui.fishingTutorial.Get();
-        if (fishingTimer >= 5.0f && !(tutorial && tutorial->ActiveInHierarchy())) {
+        // The invitation waits until the player is back on the island screen.
+        if (fishingTimer >= 5.0f && gm->IslandScreenFree()) {
             fishingTimer = 0;
             if (GameObject* popUp = gm->ui.fishingPopUpTutorial.Get()) popUp->SetActive(true);
             if (button) button->SetActive(true);

@@ -55,7 +55,8 @@ const char* kMainTemplate = R"({"objects": [
     {"id": 5, "name": "Stage", "active": false, "components": [{"type": "Fishing", "id": 40,
         "baitArray": {"ref": 10}, "baitQty": {"ref": 11}, "baitQTYTmp": {"ref": 12}, "countDownTimer": {"ref": 13},
         "baits": [{"ref": 20}, {"ref": 21}, {"ref": 22}, {"ref": 23}, {"ref": 24}],
-        "newFishPopUp": {"ref": 14}, "fishDetails": {"ref": 15}, "fishName": {"ref": 16}, "fishingRodAnim": {"ref": 17}}],
+        "newFishPopUp": {"ref": 14}, "fishDetails": {"ref": 15}, "fishName": {"ref": 16}, "fishingRodAnim": {"ref": 17},
+        "castHint": {"ref": 30}, "noBaitHint": {"ref": 31}}],
      "children": [
       {"id": 10, "name": "BaitArray", "children": [{"id": 20, "name": "B0"}, {"id": 21, "name": "B1"}, {"id": 22, "name": "B2"},
                                                    {"id": 23, "name": "B3"}, {"id": 24, "name": "B4"}]},
@@ -63,6 +64,7 @@ const char* kMainTemplate = R"({"objects": [
       {"id": 13, "name": "CountDown", "components": [{"type": "CountDownTimer", "_timerText": {"ref": 18}, "energyMins": 30}],
        "children": [{"name": "Time", "components": [{"type": "Label", "id": 18}]}]},
       {"id": 14, "name": "NewFish"},
+      {"id": 30, "name": "Cast"}, {"id": 31, "name": "NoBait", "active": false},
       {"id": 15, "name": "Catch", "children": [{"name": "Name", "components": [{"type": "Label", "id": 16}]}]},
       {"name": "Rod", "components": [ROD, {"type": "FishingController"}]}]},
     {"name": "Lesson", "active": false, "components": [{"type": "FishingTutorial", "throwBaitTutorial": {"ref": 50},
@@ -214,18 +216,25 @@ TEST_F(FishingTest, AFishCaughtBeforeShowsNoBadgeButStillCounts) {
 
 TEST_F(FishingTest, TheBaitShowsAsIconsUpToFiveAndAsANumberAbove) {
     Start(R"("baitAmt": 0)");
-    for (int count = 0; count <= 7; ++count) {
-        SaveManager::data->baitAmt = count;
-        fishing->RefreshBait();
-        SCOPED_TRACE(count);
-        EXPECT_EQ(Shown("Canvas/Stage/BaitQty"), count >= 6);
-        if (count >= 6) {
-            EXPECT_EQ(Text("Canvas/Stage/BaitQty/Value"), std::to_string(count));
-            continue;
+    // Each count reached from a low one (countdown shown) and from a high one (the number shown).
+    for (int from : {2, 9}) {
+        for (int count = 0; count <= 7; ++count) {
+            SaveManager::data->baitAmt = from;
+            fishing->RefreshBait();
+            SaveManager::data->baitAmt = count;
+            fishing->RefreshBait();
+            SCOPED_TRACE(std::to_string(from) + " to " + std::to_string(count));
+            EXPECT_EQ(Shown("Canvas/Stage/BaitQty"), count >= 6);
+            EXPECT_EQ(Find("Canvas/Stage/CountDown")->ActiveSelf(), count <= 4) << "the badge goes with its countdown";
+            EXPECT_EQ(Shown("Canvas/Stage/NoBait"), count == 0) << "with no bait the screen says so";
+            EXPECT_EQ(Shown("Canvas/Stage/Cast"), count > 0);
+            if (count >= 6) {
+                EXPECT_EQ(Text("Canvas/Stage/BaitQty/Value"), std::to_string(count));
+                continue;
+            }
+            EXPECT_TRUE(Shown("Canvas/Stage/BaitArray"));
+            for (int i = 0; i < 5; ++i) EXPECT_EQ(Find("Canvas/Stage/BaitArray/B" + std::to_string(i))->ActiveSelf(), i < count);
         }
-        EXPECT_TRUE(Shown("Canvas/Stage/BaitArray"));
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(Find("Canvas/Stage/BaitArray/B" + std::to_string(i))->ActiveSelf(), i < count);
-        EXPECT_EQ(Find("Canvas/Stage/CountDown")->ActiveSelf(), count <= 4);
     }
 }
 
@@ -301,4 +310,8 @@ TEST_F(FishingTest, TheLessonThrowsWaitsBitesAndLandsFishZeroWithoutBait) {
     EXPECT_EQ(SaveManager::data->fishesCollected, std::vector<int>{0}) << "not added twice";
     EXPECT_TRUE(SaveManager::data->fishingTutorialPart02Completed);
     EXPECT_EQ(SaveManager::data->baitAmt, 0);
+    // Kept at once, not by some later action: a quit now does not bring the lesson back.
+    std::string stored = store.GetString("save");
+    EXPECT_NE(stored.find(R"("fishingTutorialPart02Completed":true)"), std::string::npos) << stored;
+    EXPECT_NE(stored.find(R"("fishesCollected":[0])"), std::string::npos) << stored;
 }

@@ -21,7 +21,7 @@ namespace {
 const char* kMain = R"({"objects": [
   {"name": "Camera", "components": [{"type": "Camera"}]},
   {"name": "GM", "components": [{"type": "GameManager", "happinessCollectAmount": 3,
-     "islandScenes": ["Greenland", "PirateIsle", "BeachIsle"],
+     "islandScenes": ["Greenland", "PirateIsle", "BeachIsle"], "panels": [{"ref": 5}, {"ref": 8}, {"ref": 18}, {"ref": 19}],
      "islandRating": {"islandRatingTMP": {"ref": 11}, "islandLevelTMP": {"ref": 12}, "fill": {"ref": 13}, "RatingRequirement": [3, 5, 8]},
      "ui": {"fadeObject": {"ref": 2}, "happinessTMP": {"ref": 3}, "happinessTMP2": {"ref": 4}, "Map": {"ref": 5},
             "mapTutorial": {"ref": 6}, "clouds": {"ref": 7}, "fishingTutorial": {"ref": 8}, "fishingUpdateTutorial": {"ref": 9},
@@ -166,6 +166,16 @@ TEST_F(GameManagerTest, PanelsOpenBehindTheFadeAndTheirFirstTimeCases) {
     FramesUntilFadeEnds();
     EXPECT_TRUE(Shown("Canvas/FishingTutorial"));
     EXPECT_FALSE(Shown("Canvas/FishingStage"));
+    // Left before the catch: fishing can be opened again, and the lesson is still to come.
+    gm->ExitFishingTutorial();
+    EXPECT_FALSE(gm->FishingOpened);
+    FramesUntilFadeEnds();
+    EXPECT_FALSE(Shown("Canvas/FishingTutorial"));
+    EXPECT_FALSE(Shown("Canvas/FishingUpdate")) << "the bait page follows a finished lesson only";
+    gm->OpenFish();
+    FramesUntilFadeEnds();
+    EXPECT_TRUE(Shown("Canvas/FishingTutorial"));
+    SaveManager::data->fishingTutorialPart02Completed = true;
     gm->ExitFishingTutorial();
     FramesUntilFadeEnds();
     EXPECT_FALSE(Shown("Canvas/FishingTutorial"));
@@ -207,6 +217,7 @@ TEST_F(GameManagerTest, LoadIslandSwitchesBehindTheCloudsAndHidesTheMap) {
 
 TEST_F(GameManagerTest, HappinessSaturatesAndRatingFollowsTheLevelTable) {
     Start();
+    Find("Canvas/Clouds")->SetActive(false);
     AnalyticsCapture analytics;
     gm->AddHappiness(-2000);
     EXPECT_EQ(Text("Canvas/Happiness"), "0");
@@ -260,4 +271,24 @@ TEST_F(GameManagerTest, ThePlayTimeCounterReportsEachMinuteOfTheFirstHour) {
     float stopped = SaveManager::data->playTimeSeconds;
     Frames(5);
     EXPECT_EQ(SaveManager::data->playTimeSeconds, stopped) << "counting stops for good at an hour";
+}
+
+TEST_F(GameManagerTest, ALevelUpWaitsUntilThePlayerIsBackOnTheIslandScreen) {
+    Start(R"({"islandSaves": [{"islandName": "Greenland"}], "tutorialPart2Completed": true, "islandRatingTutorial": true})");
+    Find("Canvas/Clouds")->SetActive(false);
+    ASSERT_TRUE(gm->IslandScreenFree());
+    for (const char* cover : {"Canvas/Map", "Canvas/CashShop", "Canvas/FishingStage", "Canvas/FishingTutorial",
+                              "Canvas/Clouds", "Canvas/Fade"}) {
+        SCOPED_TRACE(cover);
+        Find("Canvas/LevelUp")->SetActive(false);
+        Find(cover)->SetActive(true);
+        EXPECT_FALSE(gm->IslandScreenFree());
+        SaveManager::data->islandRating = 100;
+        gm->AddRating();
+        Frames(3);
+        EXPECT_FALSE(Shown("Canvas/LevelUp")) << "not over what the player is looking at";
+        Find(cover)->SetActive(false);
+        Frames(1);
+        EXPECT_TRUE(Shown("Canvas/LevelUp"));
+    }
 }

@@ -29,7 +29,8 @@ const char* kMain = R"({"objects": [
       {"name": "Greenland", "components": [{"type": "IslandButton", "id": 21, "islandName": "Greenland"}]},
       {"name": "PirateIsle", "components": [{"type": "IslandButton", "id": 22, "islandName": "PirateIsle",
           "ratingRequirement": 3, "priceTMP": {"ref": 23}}],
-       "children": [{"name": "Price", "components": [{"type": "Label", "id": 23, "text": "1000"}]}]}]},
+       "children": [{"name": "Price", "components": [{"type": "Label", "id": 23, "text": "1000"}]}]},
+      {"name": "RockIsle", "components": [{"type": "IslandButton", "islandName": "RockIsle"}]}]},
     {"id": 3, "name": "CashShop", "active": false},
     {"id": 5, "name": "Clouds", "active": false},
     {"name": "Fade", "active": false, "components": [{"type": "Image", "id": 4}]}]}]})";
@@ -70,6 +71,8 @@ TEST_F(IslandButtonTest, ANotOwnedIslandOpensItsPriceAndAnyNextTapClosesIt) {
     Start(3, 0);
     pirate->Clicked();
     EXPECT_TRUE(pirate->expanded);
+    GameObject* map = Find("Canvas/Map");
+    EXPECT_EQ(map->Child(map->ChildCount() - 1), pirate->gameObject()) << "its price is drawn above every other island";
     EXPECT_EQ(app->Scenes().GetScene("PirateIsle"), nullptr) << "no travel without paying";
     Frames(3);
     EXPECT_TRUE(pirate->expanded) << "until a tap begins";

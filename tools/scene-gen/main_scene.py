@@ -474,11 +474,16 @@ def fishing_water(tx, prefix=""):
     hints = [obj(name, row(110, 100, 40, 40, anchor_y=0),
                  children=[tx.label("Text", key, full(), size=48, bold=True, color=WHITE, min_size=36)])
              for name, key in [("TapToCast", "tap_to_cast"), ("Wait", "wait_bite"), ("TapNow", "tap_now")]]
+    # with no bait left a tap casts nothing: the ready hint says so instead
+    parts["noBait"] = tx.label("NoBait", "no_bait", full(), size=44, bold=True, color=WHITE, min_size=32, spacing=1.05)
+    parts["noBait"]["active"] = False
+    add(hints[0], parts["noBait"])
+    parts["castHint"] = hints[0]["children"][0]
     line_holder = obj("Tip", at(0, -36, 10, 10, anchor=(0.5, 1)), children=[line, bobber])
     ripple = obj("Ripple", at(0, -700, 260, 130, anchor=(0.5, 1)), image("fx/splash", raycast=False, preserve=True),
                  {"type": "Animator", "controller": {"states": [{"name": "Ripple", "clip": "FishRipple"}]}},
                  {"type": "AnimationController"}, active=False)
-    rod = obj("Rod", full(), {"type": "FishingController"}, children=[
+    rod = obj("Rod", full(), {"type": "FishingController"}, {"type": "SoundCue"}, children=[
         obj("Pole", at(-150, 38, 420, 420, anchor=(0.5, 1), pivot=(0.5, 1)),
             image("fishing/rod", raycast=False, preserve=True)),
         line_holder, ripple, *hints])
@@ -505,6 +510,11 @@ def rod_animator(states, default="Empty", parameters=(), transitions=()):
                                                "parameters": list(parameters), "transitions": list(transitions)}}
 
 
+# The countdown badge: its clock takes the art's left border (84 of its 80 px height).
+COUNTDOWN_WIDTH = 260
+COUNTDOWN_TEXT_LEFT = 100
+
+
 def fishing_stage(gm):
     root, box, tx = panel_shell("FishingStage")
     water, parts = fishing_water(tx)
@@ -526,8 +536,9 @@ def fishing_stage(gm):
     bait_value = obj("Value", inset(108, 8, 30, 8), label("0", size=50, bold=True, wrap=False))
     bait_qty = counter("BaitQty", "icons/bait", bait_value, at(220, -150, 300, 110, anchor=(0, 1)), icon_size=112)
     bait_qty["active"] = False
-    timer_text = obj("Time", inset(20, 6, 20, 6), label("00: 00", size=44, bold=True, wrap=False))
-    countdown = obj("CountDown", at(-300, -150, 240, 90, anchor=(1, 1)), image("ui/timer_badge"),
+    # light on the badge's dark middle, right of its clock
+    timer_text = obj("Time", inset(COUNTDOWN_TEXT_LEFT, 6, 22, 6), label("00: 00", size=44, bold=True, wrap=False, color=WHITE))
+    countdown = obj("CountDown", at(-300, -150, COUNTDOWN_WIDTH, 90, anchor=(1, 1)), image("ui/timer_badge"),
                     {"type": "CountDownTimer", "_timerText": cref(timer_text, "Label"), "energyMins": 30,
                      "energyMaxCount": 5}, children=[timer_text])
     # a video for one more bait
@@ -543,6 +554,7 @@ def fishing_stage(gm):
         "fishingRodAnim": cref(rod, "Animator"), "ripple": ref(parts["ripple"]),
         "fishDetails": ref(parts["card"]), "fishName": cref(parts["fishName"], "Label"),
         "fishDescription": cref(parts["fishDesc"], "Label"),
+        "castHint": ref(parts["castHint"]), "noBaitHint": ref(parts["noBait"]),
     }]
     R.fishingStage = finish_panel(root, box, tx, "fishing", [action(gm, "GameManager.ExitFishing")])
     R.fishing = root
@@ -921,6 +933,9 @@ def build():
             "RatingRequirement": RATING_REQUIREMENT,
         },
         "islandScenes": [i[0] for i in MAP_ISLANDS],
+        # what a pop-up that opens on its own waits behind
+        "panels": [ref(p) for p in (R.shopPage, R.Map, R.eventLogBook, R.CashShop, R.settings, R.fishingStage,
+                                    R.fishingTutorial, R.fishingUpdateTutorial)],
         "islandButtons": [cref(b, "IslandButton") for b in R.islandButtons],
     })
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})

@@ -64,7 +64,7 @@ def templates():
                             {"type": "AnimationController"}, {"type": "SoundCue"},
                             children=[obj("Puff", sprite("fx/construction", 25, [0.5, 0.2]))]),
         # flying to the counters on the screen canvas
-        "Heart": obj("Heart", at(0, 0, 96, 96), image("fx/heart", raycast=False), {"type": "Heart"},
+        "Heart": obj("Heart", at(0, 0, 96, 96), image("fx/heart", raycast=False), {"type": "Heart", "landSound": "heart"},
                      animator([{"name": "Pop", "clip": "HeartPop"}])),
         "Star": obj("Star", at(0, 0, 96, 96), image("fx/star", raycast=False), {"type": "Star"},
                     animator([{"name": "Pop", "clip": "StarPop"}])),
