@@ -27,6 +27,8 @@ public:
     void RefreshGame();
     void TutorialPart2Completd();
     void SendTutorialEvent(const std::string& steps);
+    // Part 2 has started but not yet greeted the player; the diary's first award waits for it.
+    bool GreetingPending() const { return greetingPending_; }
 
     void OnFirstRun() override;
 
@@ -35,6 +37,7 @@ public:
 private:
     engine::Routine ShowAfter(engine::Ref<engine::GameObject> object, double seconds);
     engine::Routine Part2();
+    bool greetingPending_ = false;
 };
 
 }  // namespace game
