@@ -12,9 +12,11 @@
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/services/Analytics.h"
+#include "game/books/EventLogBook.h"
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/Show.h"
+#include "game/diary/DiaryData.h"
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
 #include "game/fishing/Fishing.h"
@@ -90,6 +92,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Field("eventData", &GameManager::eventData);
     c.Field("islandButtons", &GameManager::islandButtons);
     c.Field("fishData", &GameManager::fishData);
+    c.Field("diaryData", &GameManager::diaryData);
     c.Field("fishing", &GameManager::fishing);
     c.Field("notificationManager", &GameManager::notificationManager);
     c.Field("adsController", &GameManager::adsController);
@@ -131,6 +134,7 @@ void GameManager::Describe(ClassBuilder<GameManager>& c) {
     c.Operation("CloseCashShop", &GameManager::CloseCashShop);
     c.Operation("DeletePlayerPref", &GameManager::DeletePlayerPref);
     c.Operation("Back", &GameManager::Back);
+    c.Operation("CollectDiary", &GameManager::CollectDiary);
 }
 TINY_CLASS(GameManager);
 
@@ -177,6 +181,7 @@ void GameManager::OnCreate() {
 
 void GameManager::OnFirstRun() {
     AddHappiness(0);
+    EventLogBook::SetupQuest();
     UpdateRating();
     // The store is asked at start, before the shop is ever opened.
     if (GameObject* panel = ui.CashShop.Get())

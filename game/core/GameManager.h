@@ -23,6 +23,7 @@
 namespace game {
 
 class FishData;
+class DiaryData;
 class Fishing;
 class NotificationManager;
 class AdsController;
@@ -98,6 +99,7 @@ public:
     engine::Ref<AudioManager> audioManager;
     engine::AssetRef<EventData> eventData;
     engine::AssetRef<FishData> fishData;
+    engine::AssetRef<DiaryData> diaryData;
     engine::Ref<game::Fishing> fishing;
     engine::Ref<game::NotificationManager> notificationManager;
     engine::Ref<game::AdsController> adsController;
@@ -168,6 +170,10 @@ public:
     void ExitCashShop();
     void CloseCashShop();
     void DeletePlayerPref();
+
+    // The diary's awards: the entries the last quest test found, one pop-up at a time.
+    void CollectDiary();
+    engine::Routine GetDiary();
 
     // Esc or the phone's back key: close the panel on top, as its close button would.
     void Back();

@@ -8,6 +8,7 @@
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/Instantiate.h"
+#include "game/books/EventLogBook.h"
 #include "game/build/Structure.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/Show.h"
@@ -109,6 +110,12 @@ void IslandController::OnCreate() {
     gm->currentIsland = name;
     gm->currectionLocation = location;
     SetupIsland();
+}
+
+void IslandController::OnFirstRun() {
+    GameManager* gm = GameManager::instance;
+    if (auto* book = gm && gm->ui.eventLogBook ? gm->ui.eventLogBook->GetComponent<EventLogBook>() : nullptr)
+        book->CheckQuest();
 }
 
 int IslandController::FoodOfSlots() const {

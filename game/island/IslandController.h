@@ -77,6 +77,8 @@ public:
     std::string SceneName() const;
 
     void OnCreate() override;
+    // Tests the diary quests against the island as it has been set up.
+    void OnFirstRun() override;
     void OnFrame() override;
     void OnDestroyed() override;
 

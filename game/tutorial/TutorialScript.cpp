@@ -8,6 +8,7 @@
 #include "game/build/ShopPage.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
+#include "game/diary/DiaryData.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 
@@ -106,7 +107,12 @@ Routine TutorialScript::ShowWhenFree(Ref<GameObject> object) {
 }
 
 Routine TutorialScript::Part2() {
+    greetingPending_ = true;
     if (SaveManager::data) SaveManager::data->diaryCollected.clear();
+    // The emptied diary's entries can be earned again in this run, as after a restart.
+    if (GameManager* gm = GameManager::instance)
+        if (DiaryData* diary = gm->diaryData.Get())
+            for (DiaryData::Data& entry : diary->data) entry.collected = false;
     // The island comes in behind the clouds a moment after the game starts, and only then
     // says whether its pop-ups hold the screen.
     GameManager* gm = GameManager::instance;
@@ -116,6 +122,7 @@ Routine TutorialScript::Part2() {
     }
     if (gm) gm->Wait = true;
     Show(TutorialObject5, true);
+    greetingPending_ = false;
 }
 
 }  // namespace game

@@ -27,6 +27,8 @@ public:
     void RefreshGame();
     void TutorialPart2Completd();
     void SendTutorialEvent(const std::string& steps);
+    // Part 2 has started but not yet greeted the player; the diary's first award waits for it.
+    bool GreetingPending() const { return greetingPending_; }
 
     void OnFirstRun() override;
 
@@ -37,6 +39,7 @@ private:
     engine::Routine Part2();
     // Shows a step once the island is on screen and no pop-up of its own holds it.
     engine::Routine ShowWhenFree(engine::Ref<engine::GameObject> object);
+    bool greetingPending_ = false;
 };
 
 }  // namespace game

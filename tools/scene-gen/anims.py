@@ -186,6 +186,19 @@ def grow_in(spin=0):
     return clip(tracks, length=0.3)
 
 
+def diary_clips():
+    # the earned page wiggles at the first tap; the close folds the card away and lifts the dim
+    shake = [track("rotation", [key(0, 0, "easeInOut"), key(0.08, -7, "easeInOut"), key(0.2, 6, "easeInOut"),
+                                key(0.32, -4, "easeInOut"), key(0.44, 2, "easeInOut"), key(0.55, 0)], "Panel/Page"),
+             track("scale", [key(0, 1, "easeOut"), key(0.12, 1.08, "easeInOut"), key(0.55, 1)], "Panel/Page")]
+    close = [track("scale", [key(0, 1, "easeIn"), key(0.25, 0.3)], "Panel"),
+             track("alpha", [key(0, 0.55, "easeIn"), key(0.25, 0)], "Dim")]
+    return {
+        "DiaryShake": clip(shake, length=0.55, events=[{"time": 0, "call": "SoundCue.Play", "arg": "pop"}]),
+        "DiaryClose": clip(close, length=0.28, events=[{"time": 0.28, "call": "DiaryPopUp.SetInActive"}]),
+    }
+
+
 def all_clips():
     return {
         "PopIn": pop_in(),
@@ -206,4 +219,5 @@ def all_clips():
         "ConstructionPuff": puff(),
         "HeartPop": grow_in(),
         "StarPop": grow_in(spin=-60),
+        **diary_clips(),
     }

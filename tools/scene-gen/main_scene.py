@@ -346,12 +346,44 @@ def fish_book(tx):
     return page
 
 
+def diary_book(tx):
+    """The diary's own page: the count of entries earned, three a page in the order they were
+    earned, each with its picture, words and the day; the page arrows. The book's behaviour
+    sits on the diary panel, so each opening starts again at the first page."""
+    count = obj("Value", inset(108, 8, 30, 8), label("0 / 0", size=48, bold=True, wrap=False))
+    displays, records = [], []
+    for i in range(3):
+        picture_node = obj("Picture", at(150, 0, 230, 230, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
+        title = obj("Name", at(290, 78, 530, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
+                    label("", size=44, bold=True, align="MiddleLeft", wrap=False, min_size=30))
+        desc = obj("Desc", at(290, -12, 530, 110, anchor=(0, 0.5), pivot=(0, 0.5)),
+                   label("", size=34, align="UpperLeft", min_size=24, spacing=1.05))
+        date = obj("Date", at(-30, -92, 300, 50, anchor=(1, 0.5), pivot=(1, 0.5)),
+                   label("", size=32, align="MiddleRight", wrap=False, color="#8A6F5C", min_size=24))
+        display = obj(f"Entry{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"), active=False,
+                      children=[picture_node, title, desc, date])
+        displays.append(display)
+        records.append({"slotNum": i, "title": cref(title, "Label"), "diaryImage": cref(picture_node, "Image"),
+                        "descriptionTMP": cref(desc, "Label"), "dateTMP": cref(date, "Label"),
+                        "diaryObject": ref(display)})
+    empty = obj("Empty", full(), active=False, children=[
+        picture("Icon", "icons/diary", 0, -380, 220), body_text(tx, "diary_empty", -640, 220)])
+    page = obj("DiaryPage", full())
+    prev_btn, next_btn = page_buttons(R.diaryPanelRoot, "EventLogBook.PrvPage", "EventLogBook.NextPage")
+    prev_btn["active"] = next_btn["active"] = False
+    add(page, counter("Count", "icons/diary", count, at(0, -120, 360, 110, anchor=(0.5, 1)), icon_size=112),
+        empty, *displays, prev_btn, next_btn)
+    R.diaryBook = {"type": "EventLogBook", "diaryCollectedTMP": cref(count, "Label"), "diaryDisplays": records,
+                   "nextBtn": ref(next_btn), "prvBtn": ref(prev_btn), "emptyNote": ref(empty)}
+    return page
+
+
 def diary_panel(gm):
     root, box, tx = panel_shell("Diary")
+    R.diaryPanelRoot = root
     nodes, tab_box = tab_set(tx, ["tab_diary", "tab_events", "tab_fish"], ["DiaryTab", "EventsTab", "FishTab"],
                              [270, 270, 270], top=150, box_bottom=36)
-    diary_page = obj("DiaryPage", full(), children=[
-        picture("Icon", "icons/diary", 0, -360, 220), body_text(tx, "diary_empty", -620, 220)])
+    diary_page = diary_book(tx)
     events_page = event_book(tx)
     fish_page = fish_book(tx)
     pages = [diary_page, events_page, fish_page]
@@ -360,6 +392,7 @@ def diary_panel(gm):
         comp(tab, "Button")["onClick"] += [action(p_, "SetActive", p_ is page) for p_ in pages]
     add(box, *nodes)
     R.eventLogBook = finish_panel(root, box, tx, "diary", [action(gm, "GameManager.CloseDiary")])
+    R.eventLogBook["components"].append(R.diaryBook)
     return R.eventLogBook
 
 
@@ -681,7 +714,22 @@ def level_up_popup():
 
 
 def diary_popup():
-    R.diaryPopUp = info_popup("DiaryPopUp", "diary_page", "icons/diary", "diary_page_body")
+    """A diary entry just earned: its picture on a page. A tap on the page shakes it, the next
+    closes it; the close button (and the back key through it) closes it at once."""
+    anim = {"type": "Animator", "controller": {"states": [
+        {"name": "PopIn", "clip": "PopIn"}, {"name": "DiaryShake", "clip": "DiaryShake"},
+        {"name": "DiaryClose", "clip": "DiaryClose"}], "defaultState": "PopIn"}}
+    root, box, tx = popup_shell("DiaryPopUp", "diary_page", 880)
+    root["components"] = [anim if c is POP_IN else c for c in root["components"]]
+    entry = obj("Picture", inset(40, 40, 40, 40), image(None, raycast=False, preserve=True))
+    page = obj("Page", at(0, -440, 440, 440, anchor=(0.5, 1)), image("ui/slot_frame"),
+               button([action(root, "DiaryPopUp.Clicked")], pressed_color="#F4ECDF"), children=[entry])
+    add(box,
+        page,
+        body_text(tx, "diary_page_body", -745, 130),
+        close_button(at(-34, -34, 110, 110, anchor=(1, 1)), [action(root, "DiaryPopUp.Close")]))
+    root["components"].append({"type": "DiaryPopUp", "diaryImage": cref(entry, "Image")})
+    R.diaryPopUp = finish_popup(root, tx)
     return R.diaryPopUp
 
 
@@ -738,8 +786,8 @@ def tutorial():
     on_end(step1, [hide(step1), action(root, script + "EnterBuild")])
     on_end(step2, [hide(step2), action(root, script + "SelectBuild")])
     on_end(step4, [hide(step4), action(root, script + "TutorialPart1Completed"), action(root, script + "RefreshGame")])
-    # Until the diary hands out its first page, part 2 goes straight on to the last step.
-    on_end(step5, [hide(step5), action(step5, "TutorialLog.UnWait"), action(step6, "SetActive", True)])
+    # The greeting frees the screen; the diary's first award follows and leads to the last step.
+    on_end(step5, [hide(step5), action(step5, "TutorialLog.UnWait")])
     on_end(step6, [hide(step6), action(root, script + "TutorialPart2Completd")])
     add(root, step3, step1, step2, step4, step5, step6, note)
     root.setdefault("components", []).append({
@@ -859,6 +907,7 @@ def build():
     sound_cue(R.IslandLevelUP, "levelup")
     sound_cue(R.newFluffyPopUp, "coin")
     sound_cue(R.eventImagePop, "coin")
+    sound_cue(R.diaryPopUp, "levelup")
     sound_cue(R.fireWorks, "levelup")
     comp(audio, "AudioManager").update({
         "BGMaudioSource": cref(audio, "AudioSource"),
@@ -921,6 +970,7 @@ def build():
         "audioManager": cref(audio, "AudioManager"),
         "eventData": "events",
         "fishData": "fish",
+        "diaryData": "diary",
         "fishing": cref(R.fishing, "Fishing"),
         "notificationManager": cref(reminders, "NotificationManager"),
         "adsController": cref(ads, "AdsController"),

@@ -1,0 +1,29 @@
+#pragma once
+// The pop-up that awards a diary entry: its picture on a page; the first tap gives it a
+// shake, the second closes it, and the end of the closing animation hides it, which lets
+// the game manager award the next entry.
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/ui/Image.h"
+
+namespace game {
+
+class DiaryPopUp : public engine::Behaviour {
+public:
+    engine::Ref<engine::Image> diaryImage;
+    bool tapped = false;
+
+    void Clicked();
+    // The back key's way out: the closing animation, as a second tap would play.
+    void Close();
+    void SetInActive();
+
+    void OnShow() override { tapped = false; }
+
+    static void Describe(engine::ClassBuilder<DiaryPopUp>& c);
+
+private:
+    void Play(const char* state);
+};
+
+}  // namespace game
