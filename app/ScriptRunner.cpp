@@ -13,6 +13,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
+#include "engine/ui/LabelCheck.h"
 
 namespace app {
 using namespace engine;
@@ -30,6 +31,7 @@ const Shape kCommands[] = {
     {"tap-tag", 1, 2},     {"clock", 1, 1},        {"background", 0, 0},   {"foreground", 0, 0},
     {"focus-lost", 0, 0},  {"focus-gained", 0, 0}, {"back", 0, 0},         {"screenshot", 1, 1},
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
+    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 0},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -209,6 +211,13 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         if (!out) return Fail(c, fmt::format("cannot write {}", c.args[0]));
     } else if (name == "expect-log") {
         if (!Log::HistoryContains(c.rest)) return Fail(c, fmt::format("the log has no line containing \"{}\"", c.rest));
+    } else if (name == "show" || name == "hide") {
+        GameObject* target = app.Scenes().Find(c.args[0]);
+        if (!target) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));
+        target->SetActive(name == "show");
+    } else if (name == "check-labels") {
+        // Reported, not fatal: a review wants every finding of every screen in one run.
+        for (const LabelFinding& f : LabelCheck::Run()) Log::Warning("label check: {}", f.Describe());
     } else if (name == "quit") {
         app.Quit();
     }
