@@ -238,7 +238,7 @@ int RunProgram(const Options& o) {
         Log::Error("--language: \"{}\" is not one of the game's languages", o.language);
         return 2;
     }
-    Label::SetDefaultLanguage(game::StringT::FontHint(game::StringT::language));
+    Label::SetDefaultLanguage(game::StringT::LocaleTag(game::StringT::language));
     Log::Info("language: {}", game::StringT::Code(game::StringT::language));
     game::DeveloperOnly::enabled = o.dev;
     if (o.clock) application.GetClock().Set(*CivilTime::Parse(*o.clock));

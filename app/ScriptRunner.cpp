@@ -13,6 +13,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
+#include "engine/ui/LabelCheck.h"
 
 namespace app {
 using namespace engine;
@@ -32,6 +33,7 @@ const Shape kCommands[] = {
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
     {"expect-count", 2, 2},
     {"expect-shown", 1, 1}, {"expect-hidden", 1, 1},
+    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 0},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -227,6 +229,13 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         if (!o) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));
         if (o->ActiveInHierarchy() != (name == "expect-shown"))
             return Fail(c, fmt::format("\"{}\" is {}", c.args[0], o->ActiveInHierarchy() ? "shown" : "hidden"));
+    } else if (name == "show" || name == "hide") {
+        GameObject* target = app.Scenes().Find(c.args[0]);
+        if (!target) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));
+        target->SetActive(name == "show");
+    } else if (name == "check-labels") {
+        // Reported, not fatal: a review wants every finding of every screen in one run.
+        for (const LabelFinding& f : LabelCheck::Run()) Log::Warning("label check: {}", f.Describe());
     } else if (name == "quit") {
         app.Quit();
     }

@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
+#include "engine/runtime/Time.h"
 #include "engine/ui/text/TextRasterizer.h"
 
 namespace engine {
@@ -99,6 +100,8 @@ Label::~Label() {
     ReleaseTexture();
 }
 
+const std::set<Label*>& Label::All() { return LiveLabels(); }
+
 void Label::SetDefaultLanguage(std::string language) { DefaultLanguageSlot() = std::move(language); }
 const std::string& Label::DefaultLanguage() { return DefaultLanguageSlot(); }
 
@@ -142,7 +145,7 @@ void Label::Rasterize(const Key& key) {
     ++rasterCount_;
     TextImage image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
-    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs};
+    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.textWidth, m.textHeight};
     // Said once per text, so a designer sees a label that is too small in some language.
     if ((!m.fits || m.missingGlyphs > 0) && text != reportedText_) {
         reportedText_ = text;
@@ -201,6 +204,14 @@ void Label::Draw(UiDrawContext& ctx) {
     if (std::fabs(fx - 1) < 1e-3f && std::fabs(fy - 1) < 1e-3f) {
         dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(textureW_), static_cast<float>(textureH_)};
     }
+    // The text block inside the picture, placed as the rasteriser aligns it.
+    const float textW = metrics_.textWidth * fx, textH = metrics_.textHeight * fy;
+    drawnText_.x = dst.x + (dst.w - textW) * (h * 0.5f);
+    drawnText_.y = dst.y + (dst.h - textH) * (1 - v * 0.5f);
+    drawnText_.w = textW;
+    drawnText_.h = textH;
+    drawnFrame_ = Time::FrameCount();
+
     DrawParams p;
     p.color = {1, 1, 1, color.a};
     p.rotation = gameObject()->transform.Rotation();

@@ -4,6 +4,7 @@
 // changes (text, sizes, colour, box, alignment, wrapping, language, the canvas scale);
 // fading (alpha) and moving never rasterise.
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "engine/ui/Graphic.h"
@@ -21,6 +22,8 @@ struct LabelMetrics {
     int lineCount = 0;
     bool fits = true;       // false when even the smallest size overflows (clipped)
     int missingGlyphs = 0;  // characters no installed font has
+    int textWidth = 0;      // the laid-out text, picture pixels
+    int textHeight = 0;
 };
 
 class Label : public Graphic {
@@ -36,7 +39,7 @@ public:
     bool bold = false;
     bool richText = true;     // <b>, <color=#..>, <size=..> tags
     float lineSpacing = 1;
-    std::string language;     // hint for CJK faces ("JP", "KO", "CN"); empty: the default
+    std::string language;     // BCP 47 ("ja", "th", "zh-Hant") or "JP"/"KO"/"CN"/"TW": line breaks and CJK faces; empty: the game's
 
     Label();
     Label(const Label& other);
@@ -52,9 +55,16 @@ public:
     // Whether a picture of the text is held (on some renderer).
     bool HasPicture() const { return texture_ != nullptr; }
 
+    // Where the laid-out text was drawn last (screen pixels, y up; unclipped, so an
+    // overflowing text reaches past its box), and in which frame (Time::FrameCount).
+    const ScreenRect& DrawnTextRect() const { return drawnText_; }
+    uint64_t DrawnFrame() const { return drawnFrame_; }
+    // Every label alive, for checks over a whole screen.
+    static const std::set<Label*>& All();
+
     // Rasterisations made by all labels so far.
     static uint64_t RasterCount() { return rasterCount_; }
-    // The CJK hint for labels that give none (the game's language).
+    // The language of labels that give none (the game's language, a BCP 47 tag).
     static void SetDefaultLanguage(std::string language);
     static const std::string& DefaultLanguage();
 
@@ -85,6 +95,8 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     LabelMetrics metrics_;
+    ScreenRect drawnText_;
+    uint64_t drawnFrame_ = 0;
 
     static inline uint64_t rasterCount_ = 0;
 };

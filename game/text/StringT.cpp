@@ -13,24 +13,25 @@ namespace {
 struct LanguageRow {
     StringT::Language language;
     const char* code;
+    const char* locale;  // BCP 47: what the text renderer breaks lines and picks faces by
     std::string StringT::*text;
 };
 
 const LanguageRow kLanguages[] = {
-    {StringT::Language::EN, "EN", &StringT::EN},
-    {StringT::Language::SP, "SP", &StringT::SP},
-    {StringT::Language::FR, "FR", &StringT::FR},
-    {StringT::Language::ptBR, "ptBR", &StringT::ptBR},
-    {StringT::Language::RU, "RU", &StringT::RU},
-    {StringT::Language::CNSimplified, "CNSimplified", &StringT::CNSimplified},
-    {StringT::Language::CNTaiwan, "CNTaiwan", &StringT::CNTaiwan},
-    {StringT::Language::JPN, "JPN", &StringT::JPN},
-    {StringT::Language::GER, "GER", &StringT::GER},
-    {StringT::Language::ITA, "ITA", &StringT::ITA},
-    {StringT::Language::KOR, "KOR", &StringT::KOR},
-    {StringT::Language::VIET, "VIET", &StringT::VIET},
-    {StringT::Language::MY, "MY", &StringT::MY},
-    {StringT::Language::THAI, "THAI", &StringT::THAI},
+    {StringT::Language::EN, "EN", "en", &StringT::EN},
+    {StringT::Language::SP, "SP", "es", &StringT::SP},
+    {StringT::Language::FR, "FR", "fr", &StringT::FR},
+    {StringT::Language::ptBR, "ptBR", "pt-BR", &StringT::ptBR},
+    {StringT::Language::RU, "RU", "ru", &StringT::RU},
+    {StringT::Language::CNSimplified, "CNSimplified", "zh-Hans", &StringT::CNSimplified},
+    {StringT::Language::CNTaiwan, "CNTaiwan", "zh-Hant", &StringT::CNTaiwan},
+    {StringT::Language::JPN, "JPN", "ja", &StringT::JPN},
+    {StringT::Language::GER, "GER", "de", &StringT::GER},
+    {StringT::Language::ITA, "ITA", "it", &StringT::ITA},
+    {StringT::Language::KOR, "KOR", "ko", &StringT::KOR},
+    {StringT::Language::VIET, "VIET", "vi", &StringT::VIET},
+    {StringT::Language::MY, "MY", "ms", &StringT::MY},
+    {StringT::Language::THAI, "THAI", "th", &StringT::THAI},
 };
 
 std::string Lower(std::string s) {
@@ -68,14 +69,9 @@ const char* StringT::Code(Language l) {
     return index >= 0 && index < 14 ? kLanguages[index].code : "EN";
 }
 
-const char* StringT::FontHint(Language l) {
-    switch (l) {
-        case Language::JPN: return "JP";
-        case Language::KOR: return "KO";
-        case Language::CNSimplified: return "CN";
-        case Language::CNTaiwan: return "TW";
-        default: return "";
-    }
+const char* StringT::LocaleTag(Language l) {
+    int index = static_cast<int>(l);
+    return index >= 0 && index < 14 ? kLanguages[index].locale : "en";
 }
 
 StringT::Language StringT::FromLocale(const std::string& lang, const std::string& country) {

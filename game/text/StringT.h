@@ -27,8 +27,9 @@ struct StringT {
     // "EN", "JPN", ... as in the catalogues, or nothing when unknown.
     static bool FromCode(const std::string& code, Language& out);
     static const char* Code(Language language);
-    // A short hint the text renderer uses to pick the right CJK face ("JP", "KO", "CN", "TW").
-    static const char* FontHint(Language language);
+    // The language as a BCP 47 tag ("ja", "zh-Hant", "th"): labels break lines and pick
+    // their faces by it.
+    static const char* LocaleTag(Language language);
 
     static void Describe(engine::RecordBuilder<StringT>& r);
 };

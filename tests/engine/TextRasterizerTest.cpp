@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/runtime/Log.h"
+#include "engine/ui/text/LineBreaker.h"
 #include "engine/ui/text/TextLayout.h"
 #include "engine/ui/text/TextRasterizer.h"
 #include "engine/ui/text/Unicode.h"
@@ -385,6 +387,7 @@ TEST_F(TextRasterizerTest, CjkAndThaiWrapWithoutSpacesAndNeverSplitClusters) {
         TextLayout layout(Fonts(), RichTextParser::Plain(c.text, TextSpanStyle{false, {0, 0, 0, 255}, 40}), c.language);
         LayoutResult result = layout.Lay(1.0, 240, 1.0f);
         EXPECT_GE(result.lines.size(), 3u) << c.text;
+        const std::vector<bool> clusterStarts = LineBreaker::ClusterStarts(unicode::DecodeUtf8(c.text));
         std::string rejoined;
         for (const LayoutLine& line : result.lines) {
             ASSERT_FALSE(line.runs.empty());
@@ -393,10 +396,15 @@ TEST_F(TextRasterizerTest, CjkAndThaiWrapWithoutSpacesAndNeverSplitClusters) {
             for (const LayoutRun& run : line.runs) lineText += unicode::DecodeUtf8(run.utf8);
             const char32_t first = lineText.front();
             const char32_t last = lineText.back();
-            EXPECT_FALSE(unicode::IsExtend(first) || unicode::IsThaiTrailing(first)) << "line starts mid-cluster";
+            const size_t at = unicode::DecodeUtf8(rejoined).size();
+            EXPECT_TRUE(clusterStarts[at]) << "line starts mid-cluster";
+            EXPECT_FALSE(unicode::IsThaiTrailing(first)) << "line starts on a trailing vowel";
             EXPECT_FALSE(unicode::IsThaiLeadingVowel(last)) << "line ends on a leading vowel";
-            EXPECT_FALSE(unicode::IsNoLineStart(first)) << "kinsoku: closing punctuation starts a line";
-            EXPECT_FALSE(unicode::IsNoLineEnd(last)) << "kinsoku: opening bracket ends a line";
+            const auto firstClass = u_getIntPropertyValue(static_cast<UChar32>(first), UCHAR_LINE_BREAK);
+            EXPECT_TRUE(firstClass != U_LB_CLOSE_PUNCTUATION && firstClass != U_LB_NONSTARTER &&
+                        firstClass != U_LB_CONDITIONAL_JAPANESE_STARTER)
+                << "kinsoku: closing punctuation or a small kana starts a line";
+            EXPECT_FALSE(unicode::IsOpening(last)) << "kinsoku: opening bracket ends a line";
             rejoined += unicode::EncodeUtf8(lineText);
         }
         EXPECT_EQ(rejoined, c.text) << "wrapping lost or changed text";

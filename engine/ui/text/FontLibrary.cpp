@@ -99,7 +99,8 @@ uint64_t CacheKey(int file, bool syntheticBold, bool underline, int pixelSize) {
 }
 
 bool IsCjk(FontRole role) {
-    return role == FontRole::Japanese || role == FontRole::Korean || role == FontRole::Chinese;
+    return role == FontRole::Japanese || role == FontRole::Korean || role == FontRole::Chinese ||
+           role == FontRole::TraditionalChinese;
 }
 
 }  // namespace
@@ -112,6 +113,7 @@ const char* FontRoleName(FontRole role) {
         case FontRole::Japanese: return "Japanese";
         case FontRole::Korean: return "Korean";
         case FontRole::Chinese: return "Chinese";
+        case FontRole::TraditionalChinese: return "Traditional Chinese";
         case FontRole::LastResort: return "last resort";
         case FontRole::Extra: return "extra";
     }
@@ -127,6 +129,7 @@ std::vector<FontFamilySlot> FontLibrary::DefaultChain() {
         {FontRole::Japanese, {"Noto Sans CJK JP"}},
         {FontRole::Korean, {"Noto Sans CJK KR"}},
         {FontRole::Chinese, {"Noto Sans CJK SC"}},
+        {FontRole::TraditionalChinese, {"Noto Sans CJK TC", "Noto Sans CJK HK"}},
         {FontRole::LastResort, {"DejaVu Sans"}},
     };
 }
@@ -225,6 +228,7 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
         {"Japanese", U'\u3042', FontRole::Japanese, "JP"},
         {"Korean", U'\uD55C', FontRole::Korean, "KO"},
         {"Chinese", U'\u6C49', FontRole::Chinese, "CN"},
+        {"Traditional Chinese", U'\u6F22', FontRole::TraditionalChinese, "TW"},
     };
     for (const Sample& sample : samples) {
         int covering = -1;
@@ -273,18 +277,31 @@ void FontLibrary::BuildOrders() {
     orderJapanese_ = build(FontRole::Japanese);
     orderKorean_ = build(FontRole::Korean);
     orderChinese_ = build(FontRole::Chinese);
+    orderTraditional_ = build(FontRole::TraditionalChinese);
 }
 
 FontRole FontLibrary::CjkRoleFor(std::string_view language) {
-    std::string code;
+    // "zh-Hant-TW", "ko_KR": the language part, then a script or region that says which Chinese.
+    std::vector<std::string> parts(1);
     for (char c : language) {
-        if (c == '_' || c == '-') break;  // "zh-CN" and "ko_KR" count by their language part
-        code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        if (c == '_' || c == '-') {
+            parts.emplace_back();
+        } else {
+            parts.back().push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
     }
+    const std::string& code = parts.front();
     if (code == "KO" || code == "KR" || code == "KOR") return FontRole::Korean;
-    if (code == "CN" || code == "ZH" || code == "SC" || code == "CHS" || code == "ZHO" || code == "TC" ||
-        code == "TW" || code == "HK")
+    if (code == "TW" || code == "TC" || code == "HK" || code == "CHT") return FontRole::TraditionalChinese;
+    if (code == "CN" || code == "SC" || code == "CHS") return FontRole::Chinese;
+    if (code == "ZH" || code == "ZHO") {
+        for (size_t i = 1; i < parts.size(); ++i) {
+            if (parts[i] == "HANT" || parts[i] == "TW" || parts[i] == "HK" || parts[i] == "MO")
+                return FontRole::TraditionalChinese;
+            if (parts[i] == "HANS") break;
+        }
         return FontRole::Chinese;
+    }
     return FontRole::Japanese;
 }
 
@@ -292,6 +309,7 @@ const std::vector<int>& FontLibrary::FaceOrder(std::string_view language) const 
     switch (CjkRoleFor(language)) {
         case FontRole::Korean: return orderKorean_;
         case FontRole::Chinese: return orderChinese_;
+        case FontRole::TraditionalChinese: return orderTraditional_;
         default: return orderJapanese_;
     }
 }

@@ -3,7 +3,7 @@
 //
 // SDL_ttf has no font fallback, so the library keeps a chain of faces and the layout picks
 // one per character: a rounded face for Latin/Cyrillic/Vietnamese, Noto Sans, Noto Sans
-// Thai, Noto Sans CJK (the language hint decides which CJK face comes first), DejaVu Sans,
+// Thai, Noto Sans CJK JP/KR/SC/TC (the language decides which CJK face comes first), DejaVu Sans,
 // and finally whatever fontconfig sorts up for a character none of those has.
 //
 // Faces open lazily, once per pixel size (and bold), and stay cached with a bounded LRU.
@@ -20,7 +20,7 @@
 
 namespace engine {
 
-enum class FontRole { Rounded, Sans, Thai, Japanese, Korean, Chinese, LastResort, Extra };
+enum class FontRole { Rounded, Sans, Thai, Japanese, Korean, Chinese, TraditionalChinese, LastResort, Extra };
 
 const char* FontRoleName(FontRole role);
 
@@ -58,8 +58,9 @@ public:
     const FontFace& Face(int face) const { return faces_[static_cast<size_t>(face)]; }
     const FontFace* FaceForRole(FontRole role) const;
 
-    // Face indices in fallback order for a language hint ("JP", "KO"/"KR", "CN"/"ZH"/"SC";
-    // anything else uses the Japanese order). Extra faces are not listed; ChooseFace adds them.
+    // Face indices in fallback order for a language: a BCP 47 tag ("ja", "ko", "zh-Hans",
+    // "zh-Hant", "zh-TW") or a short hint ("JP", "KO"/"KR", "CN", "TW"); anything else uses
+    // the Japanese order. Extra faces are not listed; ChooseFace adds them.
     const std::vector<int>& FaceOrder(std::string_view language) const;
     static FontRole CjkRoleFor(std::string_view language);
 
@@ -120,7 +121,7 @@ private:
     std::deque<FontFace> faces_;
     std::vector<FaceFiles> faceFiles_;
     std::vector<FontFile> files_;
-    std::vector<int> orderJapanese_, orderKorean_, orderChinese_;
+    std::vector<int> orderJapanese_, orderKorean_, orderChinese_, orderTraditional_;
     std::vector<int> extras_;                         // faces found through FcFontSort
     std::unordered_map<char32_t, int> extraLookups_;  // cp -> extra face or -1
     std::unordered_map<uint64_t, Entry> cache_;

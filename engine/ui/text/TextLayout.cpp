@@ -4,28 +4,42 @@
 #include <cmath>
 #include <limits>
 
+#include <unicode/uchar.h>
+
+#include "engine/ui/text/LineBreaker.h"
 #include "engine/ui/text/Unicode.h"
 
 namespace engine {
 namespace {
 
 constexpr int kMaxPixelSize = 2048;
-constexpr char32_t kZeroWidthSpace = 0x200B;
-constexpr char32_t kSoftHyphen = 0x00AD;
 
 bool IsDroppedControl(char32_t cp) { return (cp < 0x20 && cp != '\n') || (cp >= 0x7F && cp <= 0x9F) || cp == 0xFEFF; }
-
-bool IsLetterLike(char32_t cp) { return unicode::ScriptTag(cp) != nullptr; }
 
 }  // namespace
 
 TextLayout::TextLayout(FontLibrary& fonts, const std::vector<TextSpan>& spans, std::string_view language)
-    : fonts_(fonts) {
+    : fonts_(&fonts) {
     Decode(spans);
     BuildClusters();
     AssignFonts(language);
-    FindBreaks();
+    FindBreaks(language);
     BuildSegments();
+}
+
+TextLayout::TextLayout(std::u32string_view text, std::string_view language) {
+    chars_.assign(text);
+    charSpan_.assign(chars_.size(), 0);
+    BuildClusters();
+    FindBreaks(language);
+}
+
+std::vector<uint32_t> TextLayout::LineStarts(std::u32string_view text, std::string_view language) {
+    const TextLayout layout(text, language);
+    std::vector<uint32_t> starts;
+    for (const Cluster& c : layout.clusters_)
+        if (c.breakBefore != BreakLevel::None) starts.push_back(c.begin);
+    return starts;
 }
 
 void TextLayout::Decode(const std::vector<TextSpan>& spans) {
@@ -47,6 +61,7 @@ void TextLayout::Decode(const std::vector<TextSpan>& spans) {
 }
 
 void TextLayout::BuildClusters() {
+    const std::vector<bool> starts = LineBreaker::ClusterStarts(chars_);
     for (uint32_t i = 0; i < chars_.size(); ++i) {
         const char32_t cp = chars_[i];
         const bool lineBreak = cp == '\n';
@@ -54,8 +69,10 @@ void TextLayout::BuildClusters() {
         if (!clusters_.empty() && !lineBreak && !space) {
             Cluster& prev = clusters_.back();
             const char32_t prevLast = chars_[prev.end - 1];
-            if (prev.kind == Kind::Text && (unicode::IsExtend(cp) || unicode::IsThaiTrailing(cp) ||
-                                            unicode::IsThaiLeadingVowel(prevLast) || prevLast == 0x200D)) {
+            // Beyond grapheme clusters, Thai vowels stay with their consonant, so a word too
+            // long for its line is never cut between them.
+            const bool thai = unicode::IsThaiTrailing(cp) || unicode::IsThaiLeadingVowel(prevLast);
+            if (prev.kind == Kind::Text && (!starts[i] || thai)) {
                 prev.end = i + 1;
                 continue;
             }
@@ -76,8 +93,8 @@ void TextLayout::BuildClusters() {
 }
 
 void TextLayout::AssignFonts(std::string_view language) {
-    const std::vector<int>& order = fonts_.FaceOrder(language);
-    const int fallback = !order.empty() ? order.front() : (fonts_.FaceCount() > 0 ? 0 : -1);
+    const std::vector<int>& order = fonts_->FaceOrder(language);
+    const int fallback = !order.empty() ? order.front() : (fonts_->FaceCount() > 0 ? 0 : -1);
     auto bold = [&](const Cluster& c) { return spans_[c.span].bold; };
     auto text = [&](const Cluster& c) { return std::u32string_view(chars_).substr(c.begin, c.end - c.begin); };
     auto base = [&](const Cluster& c) {
@@ -88,11 +105,11 @@ void TextLayout::AssignFonts(std::string_view language) {
     auto providesAll = [&](int face, const Cluster& c) {
         if (face < 0) return false;
         for (uint32_t i = c.begin; i < c.end; ++i)
-            if (!unicode::IsDefaultIgnorable(chars_[i]) && !fonts_.Provides(face, bold(c), chars_[i])) return false;
+            if (!unicode::IsDefaultIgnorable(chars_[i]) && !fonts_->Provides(face, bold(c), chars_[i])) return false;
         return true;
     };
     auto choose = [&](const Cluster& c) {
-        const int face = fonts_.ChooseFace(text(c), bold(c), order);
+        const int face = fonts_->ChooseFace(text(c), bold(c), order);
         return face >= 0 ? face : fallback;
     };
     auto isStrong = [&](const Cluster& c) { return c.kind == Kind::Text && !unicode::IsNeutral(base(c)); };
@@ -123,7 +140,7 @@ void TextLayout::AssignFonts(std::string_view language) {
             continue;
         }
         // Opening brackets belong to what follows them, everything else to what precedes.
-        const bool opening = unicode::IsNoLineEnd(base(c));
+        const bool opening = unicode::IsOpening(base(c));
         const int first = opening ? next : prevStrong;
         const int second = opening ? prevStrong : next;
         int face = -1;
@@ -144,40 +161,17 @@ void TextLayout::AssignFonts(std::string_view language) {
         for (uint32_t i = c.begin; i < c.end; ++i) {
             if (unicode::IsDefaultIgnorable(chars_[i])) continue;
             if (c.kind == Kind::Text) hasInk_ = true;
-            if (!fonts_.Provides(c.face, bold(c), chars_[i])) ++missing_;
+            if (!fonts_->Provides(c.face, bold(c), chars_[i])) ++missing_;
         }
     }
 }
 
-void TextLayout::FindBreaks() {
-    auto base = [&](const Cluster& c) { return chars_[c.begin]; };
+void TextLayout::FindBreaks(std::string_view language) {
+    const std::vector<BreakLevel> breaks = LineBreaker::LineBreaks(chars_, language);
     for (size_t i = 1; i < clusters_.size(); ++i) {
         Cluster& c = clusters_[i];
         const Cluster& p = clusters_[i - 1];
-        bool allowed = false;
-        if (p.kind == Kind::Newline) {
-            allowed = true;
-        } else if (c.kind == Kind::Space || c.kind == Kind::Newline) {
-            allowed = false;  // spaces hang at the end of the line they follow
-        } else if (p.kind == Kind::Space) {
-            allowed = true;
-        } else if (p.kind == Kind::Hidden) {
-            allowed = base(p) == kZeroWidthSpace || base(p) == kSoftHyphen;
-        } else if (c.kind == Kind::Hidden) {
-            allowed = false;
-        } else {
-            const char32_t before = base(p);
-            const char32_t after = base(c);
-            if (unicode::IsNoLineStart(after) || unicode::IsNoLineEnd(before)) {
-                allowed = false;
-            } else if (unicode::IsIdeographic(before) || unicode::IsIdeographic(after)) {
-                allowed = true;
-            } else if ((before == '-' || before == 0x2010) && i >= 2 && clusters_[i - 2].kind == Kind::Text &&
-                       IsLetterLike(base(clusters_[i - 2])) && IsLetterLike(after)) {
-                allowed = true;  // "well-|known"
-            }
-        }
-        c.breakBefore = allowed;
+        c.breakBefore = p.kind == Kind::Newline ? BreakLevel::Preferred : breaks[c.begin];
     }
 }
 
@@ -195,7 +189,7 @@ void TextLayout::BuildSegments() {
         if (c.kind == Kind::Newline) {
             close(start, i, true);
             start = i + 1;
-        } else if (i > start && c.breakBefore) {
+        } else if (i > start && c.breakBefore == BreakLevel::Preferred) {
             close(start, i, false);
             start = i;
         }
@@ -209,7 +203,7 @@ int TextLayout::PixelSize(uint16_t span, double pxPerRef) const {
 }
 
 TTF_Font* TextLayout::FontOf(const Cluster& c, double pxPerRef) {
-    return fonts_.Get(c.face, spans_[c.span].bold, PixelSize(c.span, pxPerRef));
+    return fonts_->Get(c.face, spans_[c.span].bold, PixelSize(c.span, pxPerRef));
 }
 
 std::string TextLayout::Utf8Of(const Cluster& c) const {
@@ -275,7 +269,7 @@ LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
         }
         const char32_t firstChar = chars_[first.begin];
         i = j;
-        TTF_Font* font = fonts_.Get(run.face, run.bold, run.pixelSize);
+        TTF_Font* font = fonts_->Get(run.face, run.bold, run.pixelSize);
         if (!font) continue;
         if (!run.script) run.script = lastScript;
         lastScript = run.script;
@@ -289,7 +283,7 @@ LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
         run.ascent = TTF_FontAscent(font);
         run.surfaceHeight = h;
         run.topOverflow =
-            fonts_.TopOverflow(run.face, run.bold, run.pixelSize, run.utf8, run.script, h - TTF_FontHeight(font));
+            fonts_->TopOverflow(run.face, run.bold, run.pixelSize, run.utf8, run.script, h - TTF_FontHeight(font));
         run.advance = std::max(0, w - run.xStart);
         run.x = line.width;
         line.width += run.advance;
@@ -308,11 +302,10 @@ LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
     return line;
 }
 
-LayoutResult TextLayout::Lay(double pxPerRef, int maxWidth, float lineSpacing) {
-    LayoutResult result;
-    if (clusters_.empty()) return result;
-    if (!(lineSpacing > 0.0f) || lineSpacing > 10.0f) lineSpacing = 1.0f;
-
+// Greedy filling: each segment (a word, a phrase) goes on the current line if it fits,
+// else starts the next one. A segment wider than a whole line is split at its fallback
+// breaks, and a piece still too wide between clusters where it overflows.
+std::vector<TextLayout::LineRange> TextLayout::FillLines(double pxPerRef, int maxWidth) {
     std::vector<LineRange> ranges;
     LineRange current{segments_.front().begin, segments_.front().begin, segments_.front().begin};
     int width = 0;
@@ -322,38 +315,93 @@ LayoutResult TextLayout::Lay(double pxPerRef, int maxWidth, float lineSpacing) {
         width = 0;
         hasContent = false;
     };
-    for (const Segment& seg : segments_) {
-        const int contentWidth = Measure(seg.begin, seg.contentEnd, pxPerRef);
-        const int trailingWidth = Measure(seg.contentEnd, seg.end, pxPerRef);
-        if (maxWidth > 0 && hasContent && width + contentWidth > maxWidth) {
+    // Places [begin, end) with no break inside it unless it is wider than a line.
+    auto place = [&](uint32_t begin, uint32_t end, int w, auto&& split) {
+        if (maxWidth > 0 && hasContent && width + w > maxWidth) {
             ranges.push_back(current);
-            startLine(seg.begin);
+            startLine(begin);
         }
-        if (maxWidth > 0 && !hasContent && contentWidth > maxWidth) {
-            // A word longer than the line: break it between clusters where it overflows.
-            for (uint32_t k = seg.begin; k < seg.contentEnd; ++k) {
-                const int w = Measure(k, k + 1, pxPerRef);
-                if (hasContent && width + w > maxWidth) {
-                    ranges.push_back(current);
-                    startLine(k);
-                }
-                width += w;
-                current.end = k + 1;
-                hasContent = true;
+        if (maxWidth > 0 && !hasContent && w > maxWidth && end - begin > 1) {
+            split(begin, end);
+            return;
+        }
+        width += w;
+        current.end = end;
+        if (end > begin) hasContent = true;
+    };
+    auto byCluster = [&](uint32_t begin, uint32_t end) {
+        for (uint32_t k = begin; k < end; ++k) {
+            const int w = Measure(k, k + 1, pxPerRef);
+            if (hasContent && width + w > maxWidth) {
+                ranges.push_back(current);
+                startLine(k);
             }
-            width += trailingWidth;
-        } else {
-            width += contentWidth + trailingWidth;
-            current.end = seg.contentEnd;
-            if (seg.contentEnd > seg.begin) hasContent = true;
+            width += w;
+            current.end = k + 1;
+            hasContent = true;
         }
+    };
+    auto byFallback = [&](uint32_t begin, uint32_t end) {
+        uint32_t pieceBegin = begin;
+        for (uint32_t k = begin + 1; k <= end; ++k) {
+            if (k < end && clusters_[k].breakBefore == BreakLevel::None) continue;
+            place(pieceBegin, k, Measure(pieceBegin, k, pxPerRef), byCluster);
+            pieceBegin = k;
+        }
+    };
+    for (const Segment& seg : segments_) {
+        place(seg.begin, seg.contentEnd, Measure(seg.begin, seg.contentEnd, pxPerRef), byFallback);
+        width += Measure(seg.contentEnd, seg.end, pxPerRef);
         if (seg.hardBreak) {
             current.metricsCluster = seg.end;  // the newline itself
+            current.paragraphEnd = true;
             ranges.push_back(current);
             startLine(seg.end + 1);
         }
     }
+    current.paragraphEnd = true;
     ranges.push_back(current);
+    if (maxWidth > 0) AvoidLoneLetters(ranges, pxPerRef, maxWidth);
+    return ranges;
+}
+
+// A paragraph's last line holding a single letter ("た", "ก") reads as a leftover: it takes
+// the previous line's last piece along when both then fit.
+void TextLayout::AvoidLoneLetters(std::vector<LineRange>& ranges, double pxPerRef, int maxWidth) {
+    auto letters = [&](const LineRange& r) {
+        int n = 0;
+        for (uint32_t k = r.begin; k < r.end; ++k)
+            if (clusters_[k].kind == Kind::Text && u_isalnum(static_cast<UChar32>(chars_[clusters_[k].begin]))) ++n;
+        return n;
+    };
+    auto lastBreak = [&](const LineRange& r, BreakLevel level) -> uint32_t {
+        for (uint32_t k = r.end; k-- > r.begin + 1;)
+            if (clusters_[k].breakBefore >= level) return k;
+        return 0;
+    };
+    for (size_t i = 1; i < ranges.size(); ++i) {
+        LineRange& last = ranges[i];
+        LineRange& prev = ranges[i - 1];
+        if (!last.paragraphEnd || prev.paragraphEnd || letters(last) != 1) continue;
+        // The last phrase or word boundary of the line before; a fallback break only if none.
+        uint32_t k = lastBreak(prev, BreakLevel::Preferred);
+        if (k == 0) k = lastBreak(prev, BreakLevel::Fallback);
+        if (k == 0) continue;
+        LineRange shorter{prev.begin, k, prev.metricsCluster, false};
+        while (shorter.end > shorter.begin &&
+               (clusters_[shorter.end - 1].kind == Kind::Space || clusters_[shorter.end - 1].kind == Kind::Hidden))
+            --shorter.end;
+        if (letters(shorter) == 0 || Measure(k, last.end, pxPerRef) > maxWidth) continue;
+        prev = shorter;
+        last.begin = k;
+    }
+}
+
+LayoutResult TextLayout::Lay(double pxPerRef, int maxWidth, float lineSpacing) {
+    LayoutResult result;
+    if (clusters_.empty()) return result;
+    if (!(lineSpacing > 0.0f) || lineSpacing > 10.0f) lineSpacing = 1.0f;
+    const std::vector<LineRange> ranges = FillLines(pxPerRef, maxWidth);
 
     int y = 0;
     for (size_t i = 0; i < ranges.size(); ++i) {

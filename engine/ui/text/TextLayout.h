@@ -2,11 +2,11 @@
 // Itemises styled text once (clusters, a font per cluster, break opportunities) and then
 // lays it out into lines at any pixel size; shrink-to-fit lays out several sizes.
 //
-// Clusters keep combining marks, Thai vowels and tone marks with their base, so neither a
-// font switch nor a line break ever splits one. Spaces and punctuation take the font of
-// the text around them. Lines break after spaces, between CJK characters (with kinsoku),
-// after hyphens and at ZWSP/soft hyphens; a word wider than the line (Thai has no spaces)
-// is broken between clusters where it would overflow.
+// Clusters (ICU's grapheme clusters, with Thai vowels kept on their consonant) are never
+// split by a font switch or a line break. Spaces and punctuation take the font of the text
+// around them. Lines break where LineBreaker says, for the label's language: between words,
+// Japanese phrases, Thai dictionary words; a phrase wider than the line falls back to the
+// standard breaks inside it, and a word wider than the line is cut between clusters.
 #include <SDL2/SDL_pixels.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/ui/text/FontLibrary.h"
+#include "engine/ui/text/LineBreaker.h"
 #include "engine/ui/text/RichTextParser.h"
 
 namespace engine {
@@ -63,6 +64,10 @@ public:
     // maxWidth <= 0 breaks only at newlines.
     LayoutResult Lay(double pxPerRef, int maxWidth, float lineSpacing);
 
+    // Character offsets where a line may start, as the layout finds them for the language
+    // (clusters and breaks, no fonts needed).
+    static std::vector<uint32_t> LineStarts(std::u32string_view text, std::string_view language);
+
 private:
     enum class Kind : uint8_t { Text, Space, Newline, Hidden };
     struct Cluster {
@@ -71,7 +76,7 @@ private:
         uint16_t span = 0;
         int16_t face = -1;
         Kind kind = Kind::Text;
-        bool breakBefore = false;  // a line may start here
+        BreakLevel breakBefore = BreakLevel::None;  // how good a line start this is
     };
     struct Segment {
         uint32_t begin = 0;
@@ -83,12 +88,15 @@ private:
         uint32_t begin = 0;
         uint32_t end = 0;  // trailing spaces excluded
         uint32_t metricsCluster = 0;
+        bool paragraphEnd = false;  // ends at a newline or the end of the text
     };
+
+    TextLayout(std::u32string_view text, std::string_view language);
 
     void Decode(const std::vector<TextSpan>& spans);
     void BuildClusters();
     void AssignFonts(std::string_view language);
-    void FindBreaks();
+    void FindBreaks(std::string_view language);
     void BuildSegments();
 
     int PixelSize(uint16_t span, double pxPerRef) const;
@@ -96,8 +104,10 @@ private:
     int Measure(uint32_t begin, uint32_t end, double pxPerRef);
     std::string Utf8Of(const Cluster& c) const;
     LayoutLine BuildLine(const LineRange& range, double pxPerRef);
+    std::vector<LineRange> FillLines(double pxPerRef, int maxWidth);
+    void AvoidLoneLetters(std::vector<LineRange>& ranges, double pxPerRef, int maxWidth);
 
-    FontLibrary& fonts_;
+    FontLibrary* fonts_ = nullptr;
     std::vector<TextSpan> spans_;  // text moved out; style only
     std::u32string chars_;
     std::vector<uint16_t> charSpan_;

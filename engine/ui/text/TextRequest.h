@@ -27,7 +27,8 @@ struct TextRequest {
     bool shrinkToFit = false;  // make the text smaller until it fits the box
     float minFontSize = 12;    // shrink-to-fit stops here (and then clips)
     float scale = 1.0f;        // window px per reference px
-    // Picks the CJK face for Han characters: "JP" (default), "KO"/"KR", "CN"/"ZH".
+    // The text's language, a BCP 47 tag ("ja", "th", "zh-Hant") or a short hint ("JP", "KO",
+    // "CN", "TW"): it picks the line-breaking rules and the CJK face (Japanese by default).
     std::string language;
 };
 

@@ -1,7 +1,6 @@
 #pragma once
-// The few Unicode facts the text layout needs: decoding, clusters, break classes, scripts.
-// Tables cover the scripts the game ships (Latin, Cyrillic, Vietnamese, Thai, CJK, Hangul)
-// plus common symbols; anything else falls back to "ordinary letter".
+// The Unicode facts the text layout needs besides line breaking: decoding, a few character
+// classes and scripts, from ICU's character properties.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,9 +14,6 @@ std::u32string DecodeUtf8(std::string_view utf8);
 void AppendUtf8(std::string& out, char32_t cp);
 std::string EncodeUtf8(std::u32string_view text);
 
-// Marks that belong to the character before them: combining diacritics, Thai above/below
-// vowels and tone marks, variation selectors, joiners, Hangul vowel/final jamo.
-bool IsExtend(char32_t cp);
 // Thai vowels written before the consonant they follow in speech: they bind to the next one.
 bool IsThaiLeadingVowel(char32_t cp);
 // Thai spacing vowels and signs that never start a line (sara a, sara aa, sara am, ...).
@@ -27,17 +23,13 @@ bool IsThaiTrailing(char32_t cp);
 // joiners, BOM, variation selectors). Fonts often lack them; they never count as missing.
 bool IsDefaultIgnorable(char32_t cp);
 
-// Whitespace after which a line may break (not NBSP).
+// Whitespace after which a line may break (not NBSP and its kin); such spaces hang at a line's end.
 bool IsBreakingSpace(char32_t cp);
-// Han ideographs, kana and CJK punctuation: a line may break between any two of them.
-bool IsIdeographic(char32_t cp);
-// Closing punctuation and small kana that must not begin a line (kinsoku).
-bool IsNoLineStart(char32_t cp);
-// Opening brackets and quotes that must not end a line.
-bool IsNoLineEnd(char32_t cp);
+// Opening brackets and quotes: they belong to the text after them.
+bool IsOpening(char32_t cp);
 
-// Spaces, punctuation, digits and symbols: they take the font of the text around them so
-// a sentence does not switch fonts at every comma.
+// Spaces, punctuation, digits and symbols (no script of their own): they take the font of
+// the text around them so a sentence does not switch fonts at every comma.
 bool IsNeutral(char32_t cp);
 
 // ISO 15924 tag for HarfBuzz ("Latn", "Thai", ...), or nullptr for script-neutral characters.

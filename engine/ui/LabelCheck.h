@@ -1,0 +1,31 @@
+#pragma once
+// Checks every label drawn in the last frame the way a reader of its language would look at
+// it: the text fits its box, every character has a glyph, and the text stays on the art it
+// sits on (the last image drawn before it under the middle of its box: a button's plate,
+// the tab under a tab's word, the panel around a caption).
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct LabelFinding {
+    enum class Kind { Overflow, MissingGlyphs, OffArt };
+    Kind kind;
+    std::string path;  // the label's object
+    std::string text;
+    std::string detail;
+    std::string Describe() const;
+};
+
+class LabelCheck {
+public:
+    // The labels drawn in the most recent frame; off-screen or hidden ones are not looked at.
+    static std::vector<LabelFinding> Run();
+    // How far (reference px) text keeps from the art's left and right edges: the thick
+    // outline and a little air.
+    static constexpr float kOutline = 10.0f;
+    // How far (screen px) a line box may reach past the art's top or bottom.
+    static constexpr float kTolerance = 2.0f;
+};
+
+}  // namespace engine
