@@ -13,7 +13,7 @@ using namespace engine;
 
 DesktopSession::DesktopSession(const Options& o) : headless_(o.headless) {
     // Headless runs (tests, scripts) stay off the player's desktop unless asked.
-    if (!o.headless || o.desktopNotifications) notifications_ = DesktopNotifications::Connect("Tiny Isles", "tiny-isles");
+    if (!o.headless || o.desktopNotifications) notifications_ = DesktopNotifications::Connect("Tiny Isles", "org.tinyisles.TinyIsles");
     // A window has SDL's own handlers, which close the window.
     if (o.headless) QuitSignal::Install();
 }

@@ -9,9 +9,11 @@ target_compile_definitions(program PRIVATE TINY_ISLES_ASSETS_FROM_PROGRAM="${ass
 
 install(TARGETS tiny-isles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${TINY_ISLES_STAGED_ASSETS}/ DESTINATION ${TINY_ISLES_INSTALL_ASSETS})
-install(FILES ${CMAKE_SOURCE_DIR}/dist/tiny-isles.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-configure_file(${CMAKE_SOURCE_DIR}/dist/tiny-isles.metainfo.xml ${CMAKE_BINARY_DIR}/dist/tiny-isles.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/dist/tiny-isles.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The desktop entry, the metainfo and the icons share the application's id.
+set(app_id org.tinyisles.TinyIsles)
+install(FILES ${CMAKE_SOURCE_DIR}/dist/${app_id}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+configure_file(${CMAKE_SOURCE_DIR}/dist/${app_id}.metainfo.xml ${CMAKE_BINARY_DIR}/dist/${app_id}.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/dist/${app_id}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/tiny-isles.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # Icons at the desktop's standard sizes, drawn from the game's own art by the rasteriser the
@@ -19,7 +21,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/dist/tiny-isles.6 DESTINATION ${CMAKE_INSTALL_
 set(icon_svg ${CMAKE_SOURCE_DIR}/assets/art/icons/app_icon.svg)
 set(icon_pngs)
 foreach(size 16 22 24 32 48 64 128 256 512)
-  set(png ${CMAKE_BINARY_DIR}/dist/icons/${size}x${size}/tiny-isles.png)
+  set(png ${CMAKE_BINARY_DIR}/dist/icons/${size}x${size}/${app_id}.png)
   add_custom_command(OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/dist/icons/${size}x${size}
     COMMAND svg-preview ${png} --size ${size} --bg none ${icon_svg} > /dev/null
@@ -29,7 +31,7 @@ foreach(size 16 22 24 32 48 64 128 256 512)
   install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(icons ALL DEPENDS ${icon_pngs})
-install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME tiny-isles.svg)
+install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${app_id}.svg)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tiny-isles)

@@ -121,12 +121,18 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!minimised_) app.PostNotice(Notice::ToBackground);
+                    if (!minimised_) {
+                        Log::Info("minimised: drawing stops");
+                        app.PostNotice(Notice::ToBackground);
+                    }
                     minimised_ = true;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    if (minimised_) app.PostNotice(Notice::ToForeground);
+                    if (minimised_) {
+                        Log::Info("restored: drawing again");
+                        app.PostNotice(Notice::ToForeground);
+                    }
                     minimised_ = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.PostNotice(Notice::FocusGained); break;

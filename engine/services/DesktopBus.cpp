@@ -15,6 +15,17 @@ GVariant* CallBus(GDBusConnection* bus, const char* method, GVariant* args, cons
 }  // namespace
 
 GDBusConnection* Open(Kind kind, const std::string& address, std::string& error) {
+    // Without a session bus of its own, GLib would start one through X11 (dbus-launch):
+    // a game has no business leaving a bus daemon behind.
+    if (kind == Kind::Session && address.empty() && !g_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+        bool present = g_file_test(socket, G_FILE_TEST_EXISTS);
+        g_free(socket);
+        if (!present) {
+            error = "DBUS_SESSION_BUS_ADDRESS is not set";
+            return nullptr;
+        }
+    }
     GError* e = nullptr;
     gchar* where = address.empty()
                        ? g_dbus_address_get_for_bus_sync(kind == Kind::System ? G_BUS_TYPE_SYSTEM : G_BUS_TYPE_SESSION, nullptr, &e)
