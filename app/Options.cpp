@@ -15,7 +15,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     std::string clock, size;
     cli.add_flag("--headless", o.headless, "run without a window or audio device, at a fixed time step");
     cli.add_option("--data-dir", o.dataDir, "folder for settings.sqlite, analytics.jsonl (default: per-user folder)");
-    cli.add_option("--assets", o.assetsDir, "folder of the game's assets (default: assets next to the program)");
+    cli.add_option("--assets", o.assetsDir, "folder of the game's assets (default: assets beside the program, else the installed data folder)");
     cli.add_option("--clock", clock, "start the local clock at this time, e.g. 2026-12-23T10:00:00");
     cli.add_option("--seed", o.seed, "seed of the random generator");
     cli.add_option("--dt", o.dt, "seconds per frame when headless")->check(CLI::PositiveNumber);
@@ -34,6 +34,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--save", o.saveFile, "start with this JSON save record in place of the stored one (which is kept as save.replaced)")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--desktop-notifications", o.desktopNotifications,
+                 "headless: show due reminders through the desktop's notification service too, as a window does");
     try {
         cli.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -25,6 +25,7 @@ struct Options {
     std::string previewLayout;  // an island scene to lay out with test structures
     long bench = 0;          // frames to measure; 0: no benchmark
     std::string saveFile;    // a JSON save record to start with, replacing the stored one
+    bool desktopNotifications = false;  // headless: reminders on the desktop's service too
 };
 
 // Parses argv; returns the exit code to stop with (0 for --help/--version, 2 for errors),

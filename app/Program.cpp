@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/DesktopSession.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
@@ -50,11 +51,19 @@ namespace {
 
 constexpr const char* kMainScene = "GameManager";
 
+// "assets" beside the program in a build; in an install, the data folder found from the
+// program's own place, so a moved install still finds it.
 std::string DefaultAssetsDir() {
     char* base = SDL_GetBasePath();
-    std::string dir = base ? std::string(base) + "assets" : std::string("assets");
+    std::string dir = base ? std::string(base) : std::string();
     SDL_free(base);
-    return dir;
+    std::error_code ec;
+    if (std::filesystem::exists(dir + "assets/index.json", ec)) return dir + "assets";
+#ifdef TINY_ISLES_ASSETS_FROM_PROGRAM
+    if (std::filesystem::exists(dir + TINY_ISLES_ASSETS_FROM_PROGRAM "/index.json", ec))
+        return (std::filesystem::path(dir) / TINY_ISLES_ASSETS_FROM_PROGRAM).lexically_normal().string();
+#endif
+    return dir + "assets";
 }
 
 std::string DefaultDataDir() {
@@ -184,7 +193,8 @@ int RunProgram(const Options& o) {
     if (!o.saveFile.empty()) ImportSave(store, o.saveFile);
     JsonLinesAnalytics analytics(dataDir);
     Analytics::SetSink(&analytics);
-    NotificationService notifications(dataDir);
+    DesktopSession desktop(o);
+    NotificationService notifications(dataDir, desktop.Display());
     NotificationService::SetCurrent(&notifications);
     // No store on the desktop; the developer build's test store completes purchases for free.
     UnavailableStore noStore;
@@ -209,6 +219,7 @@ int RunProgram(const Options& o) {
     std::unique_ptr<RenderDevice> offscreen;
     std::unique_ptr<Platform> platform;
     RenderDevice* device = nullptr;
+    WindowPlatform* windowPlatform = nullptr;
     if (o.headless) {
         offscreen = RenderDevice::CreateOffscreen(o.width, o.height);
         if (!offscreen) return 1;
@@ -221,6 +232,7 @@ int RunProgram(const Options& o) {
             return 1;
         }
         device = &window->Device();
+        windowPlatform = window.get();
         platform = std::move(window);
     }
     RenderDevice::SetCurrent(device);
@@ -254,7 +266,7 @@ int RunProgram(const Options& o) {
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
     double lastIdle = 0;
-    application.AddHook(FramePhase::AfterFrame, [&notifications] { notifications.Update(); });
+    desktop.Attach(application, notifications, windowPlatform);
     application.AddHook(FramePhase::AfterFrame, [&store, &lastIdle] {
         if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
         lastIdle = Time::SinceStart();
@@ -290,6 +302,7 @@ int RunProgram(const Options& o) {
     long framesRun = 0;
     while (!application.QuitRequested()) {
         if (o.frames >= 0 && framesRun >= o.frames) break;
+        if (desktop.QuitRequested(application)) break;
         if (script) {
             if (!script->BeforeFrame(application, env)) {
                 if (script->Failed()) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/Application.h"
@@ -67,7 +68,12 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
     Input& in = app.GetInput();
     float x, y;
     switch (e.type) {
-        case SDL_QUIT: app.Quit(); break;
+        case SDL_QUIT:
+            // Closing the window or logging out (SDL's SIGTERM) saves as going to the background does.
+            if (!minimised_) app.PostNotice(Notice::ToBackground);
+            app.DeliverPendingNotices();
+            app.Quit();
+            break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
                 PointerAt(e.button.x, e.button.y, x, y);
@@ -115,12 +121,18 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!minimised_) app.PostNotice(Notice::ToBackground);
+                    if (!minimised_) {
+                        Log::Info("minimised: drawing stops");
+                        app.PostNotice(Notice::ToBackground);
+                    }
                     minimised_ = true;
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    if (minimised_) app.PostNotice(Notice::ToForeground);
+                    if (minimised_) {
+                        Log::Info("restored: drawing again");
+                        app.PostNotice(Notice::ToForeground);
+                    }
                     minimised_ = false;
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.PostNotice(Notice::FocusGained); break;
@@ -133,6 +145,11 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
     }
 }
 
+int WindowPlatform::SleepMs(double seconds) {
+    // Woken at least once a minute, so a clock moved meanwhile costs at most that.
+    return static_cast<int>(std::clamp(std::ceil(seconds * 1000.0), 1.0, 60'000.0));
+}
+
 void WindowPlatform::PollEvents(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, app);
@@ -140,7 +157,10 @@ void WindowPlatform::PollEvents(Application& app) {
     bool slept = false;
     if (minimised_) app.DeliverPendingNotices();
     while (minimised_ && !app.QuitRequested()) {
-        if (SDL_WaitEvent(&e)) Handle(e, app);
+        // Asleep, but what comes due meanwhile (a reminder) still goes out on time.
+        double wake = app.RunWakers();
+        bool got = wake < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, SleepMs(wake)) != 0;
+        if (got) Handle(e, app);
         slept = true;
     }
     uint64_t now = SDL_GetPerformanceCounter();

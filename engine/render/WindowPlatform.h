@@ -1,8 +1,9 @@
 #pragma once
 // A desktop window (portrait 540×960 by default, resizable, high-DPI aware). Mouse and the
 // first touch become the one pointer; minimising and restoring give the background and
-// foreground notices and, while minimised, the loop draws nothing and sleeps on events;
-// Esc and the Android back key give one back notice; closing the window quits.
+// foreground notices and, while minimised, the loop draws nothing and sleeps on events
+// (woken when a waker of the application is due); Esc and the Android back key give one back
+// notice; closing the window saves as going to the background does, then quits.
 #include <cstdint>
 #include <memory>
 
@@ -28,6 +29,8 @@ public:
     bool IsHeadless() const override { return false; }
 
     RenderDevice& Device() { return *device_; }
+    // How long one sleep while minimised may last when the next wake is `seconds` away.
+    static int SleepMs(double seconds);
     bool IsMinimised() const { return minimised_; }
 
 private:

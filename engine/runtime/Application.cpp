@@ -48,6 +48,13 @@ Application* Application::Current() { return gApp; }
 
 void Application::AddHook(FramePhase phase, std::function<void()> hook) { hooks_.emplace_back(phase, std::move(hook)); }
 
+double Application::RunWakers() {
+    double soonest = -1;
+    for (auto& waker : wakers_)
+        if (double s = waker(); s >= 0 && (soonest < 0 || s < soonest)) soonest = s;
+    return soonest;
+}
+
 void Application::RunHooks(FramePhase phase) {
     for (auto& [p, hook] : hooks_)
         if (p == phase) hook();

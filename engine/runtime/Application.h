@@ -45,6 +45,11 @@ public:
     void DeliverPendingNotices() { DeliverNotices(); }
     void AddNoticeListener(std::function<void(Notice)> listener) { noticeListeners_.push_back(std::move(listener)); }
     void AddHook(FramePhase phase, std::function<void()> hook);
+    // While the platform sleeps on events (minimised), each waker does what has come due and
+    // returns the seconds it may sleep until the next (negative: nothing pending).
+    void AddWaker(std::function<double()> waker) { wakers_.push_back(std::move(waker)); }
+    // Runs the wakers; the shortest sleep they asked for, negative when none asked.
+    double RunWakers();
 
     // How long the last frame's parts took, in seconds (for --bench).
     struct FrameTimes {
@@ -84,6 +89,7 @@ private:
     std::vector<Notice> notices_;
     std::vector<std::function<void(Notice)>> noticeListeners_;
     std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
+    std::vector<std::function<double()>> wakers_;
     FrameTimes times_;
     bool quit_ = false;
 };

@@ -1,7 +1,10 @@
 #include "engine/services/Notifications.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <limits>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +20,10 @@ NotificationService*& CurrentService() {
 
 }  // namespace
 
-NotificationService::NotificationService(std::string dataDir) {
-    if (!dataDir.empty()) path_ = dataDir + "/notifications.json";
+NotificationService::NotificationService(std::string dataDir, NotificationDisplay* display) : display_(display) {
+    if (dataDir.empty()) return;
+    path_ = dataDir + "/notifications.json";
+    Read();
 }
 
 NotificationService* NotificationService::Current() { return CurrentService(); }
@@ -37,7 +42,11 @@ int NotificationService::Send(const Notification& notification, const std::strin
         return 0;
     }
     int id = nextId_++;
-    entries_.push_back({id, channelId, notification, false});
+    Entry e;
+    e.id = id;
+    e.channel = channelId;
+    e.notification = notification;
+    entries_.push_back(std::move(e));
     Log::Info("notification {} scheduled for {}: \"{}\"", id, CivilTime::Format(notification.fireTime), notification.text);
     Write();
     return id;
@@ -49,40 +58,137 @@ NotificationStatus NotificationService::Status(int id) const {
     return it->notification.fireTime <= Clock::Current().Now() ? NotificationStatus::Delivered : NotificationStatus::Scheduled;
 }
 
+void NotificationService::Withdraw(Entry& e) {
+    if (display_ && e.displayId != 0 && e.displayOwner == display_->Owner()) display_->Withdraw(e.displayId);
+    e.displayId = 0;
+}
+
 void NotificationService::Cancel(int id) {
-    auto before = entries_.size();
-    std::erase_if(entries_, [&](const Entry& e) { return e.id == id; });
-    if (entries_.size() != before) {
-        Log::Info("notification {} withdrawn", id);
-        Write();
-    }
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+    if (it == entries_.end()) return;
+    Withdraw(*it);
+    entries_.erase(it);
+    Log::Info("notification {} withdrawn", id);
+    Write();
 }
 
 void NotificationService::CancelAll() {
     if (entries_.empty()) return;
+    for (Entry& e : entries_) Withdraw(e);
     entries_.clear();
     Log::Info("every notification withdrawn");
     Write();
 }
 
-void NotificationService::Update() {
+void NotificationService::DropWhatCameDueWhileClosed() {
     LocalMs now = Clock::Current().Now();
+    auto before = entries_.size();
+    for (Entry& e : entries_)
+        if (e.fromEarlierRun && e.notification.fireTime <= now) Withdraw(e);
+    std::erase_if(entries_, [&](const Entry& e) { return e.fromEarlierRun && e.notification.fireTime <= now; });
+    if (entries_.size() == before) return;
+    Log::Info("{} reminder(s) that came due while the game was closed dropped", before - entries_.size());
+    Write();
+}
+
+void NotificationService::Update() {
+    if (!started_) {
+        started_ = true;
+        DropWhatCameDueWhileClosed();
+    }
+    LocalMs now = Clock::Current().Now();
+    bool changed = false;
     for (Entry& e : entries_)
         if (!e.shown && e.notification.fireTime <= now) {
             e.shown = true;
+            changed = true;
+            if (display_) {
+                e.displayId = display_->Show(e.notification);
+                if (e.displayId) e.displayOwner = display_->Owner();
+            }
             Log::Info("notification {} shown: \"{}\"", e.id, e.notification.text);
         }
+    if (changed) Write();
+}
+
+std::optional<int64_t> NotificationService::MsUntilNextDue() const {
+    std::optional<int64_t> next;
+    LocalMs now = Clock::Current().Now();
+    for (const Entry& e : entries_)
+        if (!e.shown) {
+            int64_t ms = std::max<int64_t>(0, e.notification.fireTime - now);
+            if (!next || ms < *next) next = ms;
+        }
+    return next;
+}
+
+void NotificationService::Read() {
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    try {
+        nlohmann::json doc = nlohmann::json::parse(text.str());
+        // The first form of the file was the bare list.
+        const nlohmann::json& list = doc.is_array() ? doc : doc.at("reminders");
+        int highest = 0;
+        for (const nlohmann::json& r : list) {
+            Entry e;
+            e.id = r.at("id").get<int>();
+            e.channel = r.at("channel").get<std::string>();
+            e.notification.title = r.value("title", std::string());
+            e.notification.text = r.at("text").get<std::string>();
+            e.notification.smallIcon = r.value("smallIcon", std::string());
+            e.notification.largeIcon = r.value("largeIcon", std::string());
+            auto fire = CivilTime::Parse(r.at("fireTime").get<std::string>());
+            if (!fire) throw std::runtime_error("fireTime is not a local time");
+            e.notification.fireTime = *fire;
+            e.shown = r.value("shown", false);
+            e.displayId = r.value("displayId", 0u);
+            e.displayOwner = r.value("displayOwner", std::string());
+            e.fromEarlierRun = true;
+            highest = std::max(highest, e.id);
+            entries_.push_back(std::move(e));
+        }
+        int stored = doc.is_object() ? doc.value("nextId", 1) : 1;
+        nextId_ = std::max({1, stored, highest + 1});
+    } catch (const std::exception& ex) {
+        // Kept aside for a look, never read again; the game goes on without old reminders.
+        entries_.clear();
+        std::error_code ec;
+        std::filesystem::rename(path_, path_ + ".damaged", ec);
+        Log::Warning("notifications: {} is damaged ({}); kept as {}.damaged, starting with no reminders", path_, ex.what(), path_);
+    }
 }
 
 void NotificationService::Write() const {
     if (path_.empty()) return;
     nlohmann::json list = nlohmann::json::array();
-    for (const Entry& e : entries_)
-        list.push_back({{"id", e.id}, {"channel", e.channel}, {"text", e.notification.text},
-                        {"fireTime", CivilTime::Format(e.notification.fireTime)}});
-    std::ofstream out(path_, std::ios::trunc);
-    if (out) out << list.dump(1) << "\n";
-    else Log::Warning("notifications: cannot write {}", path_);
+    for (const Entry& e : entries_) {
+        nlohmann::json r = {{"id", e.id}, {"channel", e.channel}, {"title", e.notification.title},
+                            {"text", e.notification.text}, {"smallIcon", e.notification.smallIcon},
+                            {"largeIcon", e.notification.largeIcon},
+                            {"fireTime", CivilTime::Format(e.notification.fireTime)}, {"shown", e.shown}};
+        if (e.displayId) {
+            r["displayId"] = e.displayId;
+            r["displayOwner"] = e.displayOwner;
+        }
+        list.push_back(std::move(r));
+    }
+    nlohmann::json doc = {{"nextId", nextId_}, {"reminders", std::move(list)}};
+    // Written aside and renamed, so a crash mid-write leaves the old list whole.
+    std::string tmp = path_ + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
+        if (!(out << doc.dump(1) << "\n")) {
+            Log::Warning("notifications: cannot write {}", tmp);
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path_, ec);
+    if (ec) Log::Warning("notifications: cannot write {}: {}", path_, ec.message());
 }
 
 }  // namespace engine

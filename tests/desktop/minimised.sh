@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The window minimised sleeps without drawing, yet a reminder that comes due meanwhile reaches
+# the desktop's notification service on time. The reminder is one a previous run left a few
+# seconds ahead; the window is minimised the way a window manager marks it (_NET_WM_STATE).
+# minimised.sh PROGRAM NOTIFICATION_SERVER WORK_DIR   (run under xvfb-run)
+set -euo pipefail
+program=$1
+server=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work/data"
+fail() { echo "FAIL: $*" >&2; cat "$work"/*.log >&2 2>/dev/null || true; exit 1; }
+source "$(dirname "$0")/private-bus.sh"
+start_private_bus "$work" "$server"
+
+due=$(date +%Y-%m-%dT%H:%M:%S -d '+8 sec')
+printf '{"nextId": 5, "reminders": [{"id": 4, "channel": "default_channel", "text": "Come back!", "fireTime": "%s"}]}\n' "$due" \
+  > "$work/data/notifications.json"
+"$program" --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
+bus_pids+=($game)
+window=
+for _ in $(seq 1 300); do
+  window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tiny Isles"/ {print $1; exit}')
+  [ -n "$window" ] && grep -q 'language:' "$work/game.log" 2>/dev/null && break
+  sleep 0.02
+done
+[ -n "$window" ] || fail "no window"
+xprop -id "$window" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
+for _ in $(seq 1 1000); do grep -q '^notify' "$server_log" && break; sleep 0.02; done
+grep -q '^notify 1 .*body=Come back!$' "$server_log" || fail "the reminder did not reach the desktop"
+grep -q 'minimised: drawing stops' "$work/game.log" || fail "the window was never minimised"
+# The order of the game's own lines says it was shown while the window slept.
+awk '/minimised: drawing stops/ {m = 1} m && /notification 4 shown/ {f = 1} END {exit !f}' "$work/game.log" \
+  || fail "the reminder came due before the window was minimised: start-up too slow for this test"
+! grep -q 'restored: drawing again' "$work/game.log" || fail "the window came back by itself"
+kill -TERM $game
+wait $game || fail "the game did not end cleanly"
+echo "reminder shown while minimised: ok"
