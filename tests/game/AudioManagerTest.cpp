@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 #include <string>
 
 #include "engine/audio/AudioSource.h"
@@ -142,4 +146,59 @@ TEST_F(AudioManagerTest, EffectsPlayByNameAtTheSavedVolumeOnSourcesUsedAgainOnce
     for (auto& c : Find("Audio")->Components())
         if (auto* s = dynamic_cast<AudioSource*>(c.get()); s && s != music && s->IsPlaying()) ++playing;
     EXPECT_EQ(playing, 1);
+}
+
+namespace {
+
+// Every sound name the shipped content asks for: actions and animation events that call
+// Play with a name, sounds played when an object shows, and the sound a heart lands with.
+void SoundsAskedFor(const Json& j, std::set<std::string>& out) {
+    if (j.is_object()) {
+        auto call = j.find("call");
+        auto arg = j.find("arg");
+        if (call != j.end() && arg != j.end() && call->is_string() && arg->is_string() &&
+            (*call == "AudioManager.Play" || *call == "SoundCue.Play"))
+            out.insert(arg->get<std::string>());
+        for (const char* field : {"onShow", "landSound"})
+            if (auto f = j.find(field); f != j.end() && f->is_string() && !f->get<std::string>().empty())
+                out.insert(f->get<std::string>());
+        for (const auto& [key, value] : j.items()) SoundsAskedFor(value, out);
+    } else if (j.is_array()) {
+        for (const Json& value : j) SoundsAskedFor(value, out);
+    }
+}
+
+}  // namespace
+
+TEST(ShippedSoundsTest, EverySoundOfTheTableIsPlayedSomewhereAndEveryNameAskedForIsInTheTable) {
+    namespace fs = std::filesystem;
+    const fs::path assets = TEST_ASSETS_DIR;
+    std::set<std::string> asked;
+    Json table;
+    for (const char* folder : {"scenes", "templates", "anim"})
+        for (const auto& entry : fs::recursive_directory_iterator(assets / folder)) {
+            if (entry.path().extension() != ".json") continue;
+            std::ifstream in(entry.path());
+            Json j = Json::parse(in);
+            SoundsAskedFor(j, asked);
+            std::function<void(const Json&)> findTable = [&](const Json& n) {
+                if (n.is_object()) {
+                    if (n.value("type", "") == "AudioManager" && n.contains("sounds")) table = n["sounds"];
+                    for (const auto& [k, v] : n.items()) findTable(v);
+                } else if (n.is_array()) {
+                    for (const Json& v : n) findTable(v);
+                }
+            };
+            findTable(j);
+        }
+    ASSERT_TRUE(table.is_array() && !table.empty()) << "the main scene has a sound table";
+    std::set<std::string> names;
+    for (const Json& sound : table) {
+        std::string name = sound.value("_name", "");
+        names.insert(name);
+        // The audio manager starts the music itself.
+        if (name == "BGM") continue;
+        EXPECT_TRUE(asked.count(name)) << "the sound \"" << name << "\" is in the table but nothing plays it";
+    }
+    for (const std::string& name : asked) EXPECT_TRUE(names.count(name)) << "\"" << name << "\" is asked for but not in the table";
 }

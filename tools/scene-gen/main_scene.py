@@ -111,7 +111,8 @@ def tab_set(tx, keys, names, widths, top, box_bottom, panel_width=1020, margin=3
     for i, (nm, x, w) in enumerate(zip(names, xs, widths)):
         picks = [action(o, "SetActive", j == i) for j, o in enumerate(overlays)]
         tabs.append(obj(nm, at(x, y, w, tab_h, anchor=(0, 1)), image("ui/tab"), button(picks, pressed_color="#E8DCC8")))
-    words = [tx.label(nm, key, at(x, y + 6, w - 14, tab_h - 24, anchor=(0, 1)), size=40, wrap=False)
+    # inside the tab art's rounded border, shrinking a long word rather than running past it
+    words = [tx.label(nm, key, at(x, y + 6, w - 64, tab_h - 30, anchor=(0, 1)), size=40, wrap=False, min_size=24)
              for nm, key, x, w in zip(names, keys, xs, widths)]
     box = obj("Box", inset(margin, box_bottom, margin, top + tab_h - overlap), image("ui/panel"))
     return [obj("Tabs", full(), children=tabs), box, obj("Selected", full(), children=overlays),
@@ -217,21 +218,22 @@ def shop_page(gm):
         counter("Stars", "icons/star", stars, at(800, -300, 200, 96, anchor=(0, 1)), icon_size=100),
         build_button]))
 
-    # Six structures a page, in two rows of three.
+    # Six structures a page, in two rows of three, narrow enough to leave the page arrows
+    # room at the sides, clear of the cards' prices.
     slots, cards = [], []
     for i in range(6):
-        x, y = 180 + (i % 3) * 300, -700 - (i // 3) * 300
+        x, y = 210 + (i % 3) * 270, -700 - (i // 3) * 300
         icon = obj("Icon", at(0, 22, 200, 200), image(None, raycast=False, preserve=True))
         price_value = obj("Value", inset(70, 4, 16, 4), label("", size=38, bold=True, wrap=False))
-        badge = counter("Price", "icons/heart", price_value, at(0, -104, 220, 76), icon_size=76)
-        card = obj(f"Card{i}", at(x, y, 270, 270, anchor=(0, 1)), image("ui/slot_frame"),
+        badge = counter("Price", "icons/heart", price_value, at(8, -104, 200, 76), icon_size=76)
+        card = obj(f"Card{i}", at(x, y, 250, 270, anchor=(0, 1)), image("ui/slot_frame"),
                    button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"), children=[icon, badge])
         cards.append(card)
         slots.append({"SlotNum": i, "slotImage": cref(icon, "Image"), "_priceObject": ref(badge),
                       "priceTMP": cref(price_value, "Label")})
-    prev_btn = round_button("Previous", "ui/arrow_left", at(52, -845, 100, 100, anchor=(0, 1)),
+    prev_btn = round_button("Previous", "ui/arrow_left", at(40, -862, 80, 80, anchor=(0, 1)),
                             [action(root, "ShopPage.PrvPage")], icon_scale=0.9, active=False)
-    next_btn = round_button("Next", "ui/arrow_right", at(908, -845, 100, 100, anchor=(0, 1)),
+    next_btn = round_button("Next", "ui/arrow_right", at(920, -862, 80, 80, anchor=(0, 1)),
                             [action(root, "ShopPage.NextPage")], icon_scale=0.9, active=False)
     add(tab_box, obj("Grid", full(), children=cards + [prev_btn, next_btn]))
     add(box, *nodes)
@@ -528,8 +530,9 @@ def fishing_water(tx, prefix=""):
         rod])
     # the catch: the fish, its name and its words, "New!" for a first catch
     parts["fishImage"] = obj("Picture", at(0, -150, 360, 270, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
-    parts["fishName"] = obj("Name", at(0, -320, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36))
-    parts["fishDesc"] = obj("Description", row(-470, 170, 50, 50), label("", size=40, min_size=32, spacing=1.1))
+    parts["fishName"] = obj("Name", at(0, -310, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36))
+    # room for three lines of the longest words in every script, inside the card's frame
+    parts["fishDesc"] = obj("Description", row(-460, 190, 60, 60), label("", size=40, min_size=28, spacing=1.05))
     parts["newFish"] = obj("NewFish", at(220, -60, 280, 90, anchor=(0.5, 1)), image("ui/panel_header"), active=False,
                            children=[tx.label("Text", "new_fish", inset(30, 8, 30, 8), size=44, bold=True, wrap=False)])
     parts["card"] = obj("Catch", at(0, -180, 760, 640, anchor=(0.5, 1)), image("ui/panel", raycast=False), active=False,
@@ -612,11 +615,12 @@ def fishing_tutorial(gm):
         {"TextBox": cref(parts["fishDesc"], "Label"), "text": fish0["fishDesc"]}]})
 
     def prompt(name, key, button_key, actions, y=-300, active=False):
-        children = [tx.label("Text", key, inset(50, 120 if button_key else 40, 50, 40), size=46, min_size=34,
+        # the words end well above the button, however many lines a language needs
+        children = [tx.label("Text", key, inset(50, 160 if button_key else 40, 50, 40), size=46, min_size=32,
                              spacing=1.1)]
         if button_key:
             children.append(text_button(tx, "Next", button_key, at(0, 70, 340, 120, anchor=(0.5, 0)), actions, size=50))
-        return obj(name, at(0, y, 880, 360 if button_key else 220, anchor=(0.5, 1)), image("ui/dialogue_box"),
+        return obj(name, at(0, y, 880, 400 if button_key else 220, anchor=(0.5, 1)), image("ui/dialogue_box"),
                    children=children, active=active)
 
     script = "FishingTutorial."
