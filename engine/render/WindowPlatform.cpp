@@ -156,13 +156,20 @@ void WindowPlatform::PollEvents(Application& app) {
     // Minimised: nothing to draw, so sleep on events until restored or closed.
     bool slept = false;
     if (minimised_) app.DeliverPendingNotices();
+    uint64_t asleepSince = SDL_GetTicks64();
     while (minimised_ && !app.QuitRequested()) {
+        // A clock set by --clock moves with frames; asleep, it moves with the wall clock.
+        if (uint64_t t = SDL_GetTicks64(); app.GetClock().IsSet()) {
+            app.GetClock().Move(static_cast<int64_t>(t - asleepSince));
+            asleepSince = t;
+        }
         // Asleep, but what comes due meanwhile (a reminder) still goes out on time.
         double wake = app.RunWakers();
         bool got = wake < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, SleepMs(wake)) != 0;
         if (got) Handle(e, app);
         slept = true;
     }
+    if (uint64_t t = SDL_GetTicks64(); slept && app.GetClock().IsSet()) app.GetClock().Move(static_cast<int64_t>(t - asleepSince));
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;

@@ -13,10 +13,10 @@ fail() { echo "FAIL: $*" >&2; cat "$work"/*.log >&2 2>/dev/null || true; exit 1;
 source "$(dirname "$0")/private-bus.sh"
 start_private_bus "$work" "$server"
 
-due=$(date +%Y-%m-%dT%H:%M:%S -d '+8 sec')
-printf '{"nextId": 5, "reminders": [{"id": 4, "channel": "default_channel", "text": "Come back!", "fireTime": "%s"}]}\n' "$due" \
-  > "$work/data/notifications.json"
-"$program" --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
+# A set clock, so the time asleep must count on it as on the wall clock.
+printf '{"nextId": 5, "reminders": [{"id": 4, "channel": "default_channel", "text": "Come back!", "fireTime": "%s"}]}\n' \
+  2026-12-23T10:00:08 > "$work/data/notifications.json"
+"$program" --clock 2026-12-23T10:00:00 --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
 bus_pids+=($game)
 window=
 for _ in $(seq 1 300); do
