@@ -4,14 +4,8 @@
 # plays the system bus too, with the stand-in logind on it.
 # suspend.sh PROGRAM NOTIFICATION_SERVER WORK_DIR   (run under xvfb-run)
 set -euo pipefail
-program=$1
-server=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*" >&2; cat "$work"/*.log >&2 2>/dev/null || true; exit 1; }
 source "$(dirname "$0")/private-bus.sh"
-start_private_bus "$work" "$server"
+begin_bus_test "$@"
 export DBUS_SYSTEM_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS
 
 wait_for() {  # COUNT LINE: until the server has logged LINE COUNT times
