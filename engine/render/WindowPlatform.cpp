@@ -1,6 +1,7 @@
 #include "engine/render/WindowPlatform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetIndex.h"
 
 namespace engine {
 
@@ -46,6 +48,19 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(int width, int height) {
     p->device_ = RenderDevice::ForWindow(p->window_, p->renderer_);
     p->lastCounter_ = SDL_GetPerformanceCounter();
     return p;
+}
+
+void WindowPlatform::SetIcon(const std::string& sprite) {
+    auto path = AssetIndex::Current().PathOf(AssetKind::Sprite, sprite);
+    SDL_RWops* rw = path ? SDL_RWFromFile(path->c_str(), "rb") : nullptr;
+    SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, 128, 128) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!icon) {
+        Log::Warning("no window icon from {}", sprite);
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 WindowPlatform::~WindowPlatform() {
