@@ -274,6 +274,7 @@ int RunProgram(const Options& o) {
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+    if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(application, o.previewLayout)) return 1;
     } else {

@@ -1,6 +1,7 @@
 #include "engine/render/WindowPlatform.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetIndex.h"
 
 namespace engine {
 
@@ -46,6 +48,19 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(int width, int height) {
     p->device_ = RenderDevice::ForWindow(p->window_, p->renderer_);
     p->lastCounter_ = SDL_GetPerformanceCounter();
     return p;
+}
+
+void WindowPlatform::SetIcon(const std::string& sprite) {
+    auto path = AssetIndex::Current().PathOf(AssetKind::Sprite, sprite);
+    SDL_RWops* rw = path ? SDL_RWFromFile(path->c_str(), "rb") : nullptr;
+    SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, 128, 128) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    if (!icon) {
+        Log::Warning("no window icon from {}", sprite);
+        return;
+    }
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
 }
 
 WindowPlatform::~WindowPlatform() {
@@ -156,13 +171,20 @@ void WindowPlatform::PollEvents(Application& app) {
     // Minimised: nothing to draw, so sleep on events until restored or closed.
     bool slept = false;
     if (minimised_) app.DeliverPendingNotices();
+    uint64_t asleepSince = SDL_GetTicks64();
     while (minimised_ && !app.QuitRequested()) {
+        // A clock set by --clock moves with frames; asleep, it moves with the wall clock.
+        if (uint64_t t = SDL_GetTicks64(); app.GetClock().IsSet()) {
+            app.GetClock().Move(static_cast<int64_t>(t - asleepSince));
+            asleepSince = t;
+        }
         // Asleep, but what comes due meanwhile (a reminder) still goes out on time.
         double wake = app.RunWakers();
         bool got = wake < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, SleepMs(wake)) != 0;
         if (got) Handle(e, app);
         slept = true;
     }
+    if (uint64_t t = SDL_GetTicks64(); slept && app.GetClock().IsSet()) app.GetClock().Move(static_cast<int64_t>(t - asleepSince));
     uint64_t now = SDL_GetPerformanceCounter();
     double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;

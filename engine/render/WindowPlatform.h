@@ -6,6 +6,7 @@
 // notice; closing the window saves as going to the background does, then quits.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/runtime/Platform.h"
 
@@ -29,6 +30,9 @@ public:
     bool IsHeadless() const override { return false; }
 
     RenderDevice& Device() { return *device_; }
+    // The window's icon, drawn from an SVG sprite of the assets (for desktops that do not
+    // take it from the menu entry).
+    void SetIcon(const std::string& sprite);
     // How long one sleep while minimised may last when the next wake is `seconds` away.
     static int SleepMs(double seconds);
     bool IsMinimised() const { return minimised_; }

@@ -4,19 +4,14 @@
 # seconds ahead; the window is minimised the way a window manager marks it (_NET_WM_STATE).
 # minimised.sh PROGRAM NOTIFICATION_SERVER WORK_DIR   (run under xvfb-run)
 set -euo pipefail
-program=$1
-server=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work/data"
-fail() { echo "FAIL: $*" >&2; cat "$work"/*.log >&2 2>/dev/null || true; exit 1; }
 source "$(dirname "$0")/private-bus.sh"
-start_private_bus "$work" "$server"
+begin_bus_test "$@"
+mkdir -p "$work/data"
 
-due=$(date +%Y-%m-%dT%H:%M:%S -d '+8 sec')
-printf '{"nextId": 5, "reminders": [{"id": 4, "channel": "default_channel", "text": "Come back!", "fireTime": "%s"}]}\n' "$due" \
-  > "$work/data/notifications.json"
-"$program" --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
+# A set clock, so the time asleep must count on it as on the wall clock.
+printf '{"nextId": 5, "reminders": [{"id": 4, "channel": "default_channel", "text": "Come back!", "fireTime": "%s"}]}\n' \
+  2026-12-23T10:00:08 > "$work/data/notifications.json"
+"$program" --clock 2026-12-23T10:00:00 --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
 bus_pids+=($game)
 window=
 for _ in $(seq 1 300); do

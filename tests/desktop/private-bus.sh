@@ -1,6 +1,21 @@
 # Sourced by the desktop tests: a private session bus with the stand-in notification service,
 # both stopped when the test's shell exits. Sets DBUS_SESSION_BUS_ADDRESS. Skips (77) only
 # where dbus-daemon is not installed.
+
+# begin_bus_test PROGRAM NOTIFICATION_SERVER WORK_DIR: sets program, server and work, makes
+# the work folder afresh and starts the bus.
+begin_bus_test() {
+  program=$1
+  server=$2
+  work=$3
+  rm -rf "$work"
+  mkdir -p "$work"
+  start_private_bus "$work" "$server"
+}
+
+# Stops the test with what the game and the server logged.
+fail() { echo "FAIL: $*" >&2; cat "$work"/*.log >&2 2>/dev/null || true; exit 1; }
+
 # start_private_bus WORK_DIR NOTIFICATION_SERVER
 start_private_bus() {
   local dir=$1 server=$2

@@ -4,15 +4,9 @@
 # and withdrawn on return. Skips (77) only where dbus-daemon is not installed.
 # reminder.sh PROGRAM NOTIFICATION_SERVER WORK_DIR
 set -euo pipefail
-program=$1
-server=$2
-work=$3
-rm -rf "$work"
-mkdir -p "$work"
-fail() { echo "FAIL: $*" >&2; [ -f "$work/server.log" ] && cat "$work/server.log" >&2; exit 1; }
 
 source "$(dirname "$0")/private-bus.sh"
-start_private_bus "$work" "$server"
+begin_bus_test "$@"
 
 cat > "$work/away.script" <<'SCRIPT'
 frames 30

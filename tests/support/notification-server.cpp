@@ -1,6 +1,7 @@
 // A small stand-in for the desktop's services, for tests on a private bus: the freedesktop
 // notification service and, on the same bus, the part of logind that announces a suspend.
-// Every call is written to the log file, one line each; "ready" once both names are owned.
+// Every call is written to the log file, one line each; "ready" once both names are owned,
+// "released" when a delay lock handed out is given back.
 // notification-server LOG [--no-notifications]
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
@@ -53,6 +54,13 @@ void Line(const char* format, ...) {
     std::fflush(gLog);
 }
 
+// The caller closing its end of the lock is logind's "released".
+gboolean OnLockReleased(gint fd, GIOCondition, gpointer) {
+    Line("released");
+    close(fd);
+    return G_SOURCE_REMOVE;
+}
+
 void OnCall(GDBusConnection* bus, const gchar*, const gchar* path, const gchar* iface, const gchar* method,
             GVariant* params, GDBusMethodInvocation* call, gpointer) {
     if (!std::strcmp(method, "GetCapabilities")) {
@@ -90,6 +98,7 @@ void OnCall(GDBusConnection* bus, const gchar*, const gchar* path, const gchar* 
         GUnixFDList* fds = g_unix_fd_list_new();
         gint index = g_unix_fd_list_append(fds, pipeFds[0], nullptr);
         close(pipeFds[0]);
+        g_unix_fd_add(pipeFds[1], static_cast<GIOCondition>(G_IO_ERR | G_IO_HUP), OnLockReleased, nullptr);
         Line("inhibit %s %s", what, mode);
         g_dbus_method_invocation_return_value_with_unix_fd_list(call, g_variant_new("(h)", index), fds);
         g_object_unref(fds);
