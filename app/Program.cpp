@@ -195,6 +195,7 @@ int RunProgram(const Options& o) {
     Analytics::SetSink(&analytics);
     DesktopSession desktop(o);
     NotificationService notifications(dataDir, desktop.Display());
+    notifications.SetQuickReminders(o.dev);
     NotificationService::SetCurrent(&notifications);
     // No store on the desktop; the developer build's test store completes purchases for free.
     UnavailableStore noStore;

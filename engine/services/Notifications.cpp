@@ -46,6 +46,10 @@ int NotificationService::Send(const Notification& notification, const std::strin
     e.id = id;
     e.channel = channelId;
     e.notification = notification;
+    if (quick_) {
+        LocalMs now = Clock::Current().Now();
+        if (e.notification.fireTime > now) e.notification.fireTime = now + (e.notification.fireTime - now) / 600;
+    }
     entries_.push_back(std::move(e));
     Log::Info("notification {} scheduled for {}: \"{}\"", id, CivilTime::Format(notification.fireTime), notification.text);
     Write();

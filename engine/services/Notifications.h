@@ -49,6 +49,10 @@ public:
     // from it. With a display, due reminders are shown on it too.
     explicit NotificationService(std::string dataDir = {}, NotificationDisplay* display = nullptr);
 
+    // Developer mode: each hour of a reminder's delay passes in six seconds, so a developer (and
+    // a test in a real window) sees a reminder without waiting hours for it.
+    void SetQuickReminders(bool quick) { quick_ = quick; }
+
     void RegisterChannel(const NotificationChannel& channel);
     // Schedules on a registered channel; returns its id (0 when the channel is unknown).
     int Send(const Notification& notification, const std::string& channelId);
@@ -88,6 +92,7 @@ private:
     std::vector<Entry> entries_;
     int nextId_ = 1;
     bool started_ = false;
+    bool quick_ = false;
 };
 
 }  // namespace engine

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window minimised sleeps without drawing, yet a reminder that comes due meanwhile reaches
-# the desktop's notification service on time. The reminder is one a previous run left a few
-# seconds ahead; the window is minimised the way a window manager marks it (_NET_WM_STATE).
+# the desktop's notification service on time. The reminder is the new player's first, which
+# developer mode brings due twelve seconds on instead of two hours; the window is minimised
+# the way a window manager marks it (_NET_WM_STATE).
 # minimised.sh PROGRAM NOTIFICATION_SERVER WORK_DIR   (run under xvfb-run)
 set -euo pipefail
 source "$(dirname "$0")/private-bus.sh"
@@ -9,23 +10,21 @@ begin_bus_test "$@"
 mkdir -p "$work/data"
 
 # A set clock, so the time asleep must count on it as on the wall clock.
-printf '{"nextId": 5, "reminders": [{"id": 4, "channel": "default_channel", "text": "Come back!", "fireTime": "%s"}]}\n' \
-  2026-12-23T10:00:08 > "$work/data/notifications.json"
-"$program" --clock 2026-12-23T10:00:00 --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
+"$program" --dev --clock 2026-12-23T10:00:00 --data-dir "$work/data" --log "$work/game.log" >/dev/null 2>&1 & game=$!
 bus_pids+=($game)
 window=
 for _ in $(seq 1 300); do
   window=$(xwininfo -root -tree 2>/dev/null | awk '/"Tiny Isles"/ {print $1; exit}')
-  [ -n "$window" ] && grep -q 'language:' "$work/game.log" 2>/dev/null && break
+  [ -n "$window" ] && grep -q 'notification 1 scheduled' "$work/game.log" 2>/dev/null && break
   sleep 0.02
 done
 [ -n "$window" ] || fail "no window"
 xprop -id "$window" -f _NET_WM_STATE 32a -set _NET_WM_STATE _NET_WM_STATE_HIDDEN
 for _ in $(seq 1 1000); do grep -q '^notify' "$server_log" && break; sleep 0.02; done
-grep -q '^notify 1 .*body=Come back!$' "$server_log" || fail "the reminder did not reach the desktop"
+grep -q '^notify 1 .*body=.' "$server_log" || fail "the reminder did not reach the desktop"
 grep -q 'minimised: drawing stops' "$work/game.log" || fail "the window was never minimised"
 # The order of the game's own lines says it was shown while the window slept.
-awk '/minimised: drawing stops/ {m = 1} m && /notification 4 shown/ {f = 1} END {exit !f}' "$work/game.log" \
+awk '/minimised: drawing stops/ {m = 1} m && /notification 1 shown/ {f = 1} END {exit !f}' "$work/game.log" \
   || fail "the reminder came due before the window was minimised: start-up too slow for this test"
 ! grep -q 'restored: drawing again' "$work/game.log" || fail "the window came back by itself"
 kill -TERM $game
