@@ -126,11 +126,11 @@ void Fishing::CatchFish() {
     fishHooked = false;
 }
 
-void Fishing::RandomFish() {
-    int r = Random::Range(0, 100);
-    Rarity rarity = r == 0 ? Rarity::Legendary : r <= 10 ? Rarity::Rare : r <= 30 ? Rarity::Uncommon : Rarity::Common;
-    GetFish(rarity);
+Rarity Fishing::RarityOf(int roll) {
+    return roll == 0 ? Rarity::Legendary : roll <= 10 ? Rarity::Rare : roll <= 30 ? Rarity::Uncommon : Rarity::Common;
 }
+
+void Fishing::RandomFish() { GetFish(RarityOf(Random::Range(0, 100))); }
 
 std::vector<int> Fishing::GetRarity(Rarity rarity) const {
     std::vector<int> out;

@@ -47,6 +47,8 @@ public:
     void CatchFish();
     void RandomFish();
     void GetFish(FishData::Data::Rarity rarity);
+    // The rarity of a roll from 0 to 99: 1 legendary, 10 rare, 20 uncommon, 69 common in 100.
+    static FishData::Data::Rarity RarityOf(int roll);
     std::vector<int> GetRarity(FishData::Data::Rarity rarity) const;
     void AddBait(int amount);
     void RefreshBait();

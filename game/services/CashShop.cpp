@@ -78,6 +78,7 @@ void CashShop::OnDestroyed() {
 
 void CashShop::OnInitialized() {
     m_StoreController = PurchaseService::Current();
+    purchasing_ = false;  // a fresh connection: nothing of ours is waiting
     for (ShopButton& b : shops)
         if (Label* label = b.price.Get()) label->SetText(GetProductPriceFromtStore(b.id));
     if (GameObject* note = unavailableNote.Get()) note->SetActive(false);
@@ -108,8 +109,13 @@ void CashShop::BuyProductID(const std::string& productID) {
     }
     if (loading) loading->SetActive(false);
     const StoreProduct* product = m_StoreController->Find(productID);
+    if (purchasing_) {
+        Log::Info("a purchase is already with the store");
+        return;
+    }
     if (product && product->availableToPurchase) {
         Log::Info("We bought it!");
+        purchasing_ = true;
         m_StoreController->InitiatePurchase(*product);
     } else {
         Log::Info("NoProduct");
@@ -121,6 +127,7 @@ void CashShop::RestorePurchases() {
 }
 
 PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
+    purchasing_ = false;
     GameManager* gm = GameManager::instance;
     const std::string& id = purchase.product.id;
     // A store hands a purchase over again when it never heard it was completed (the game was

@@ -42,7 +42,7 @@ public:
     void OnInitialized() override;
     void OnInitializeFailed(engine::InitializationFailure failure) override;
     engine::PurchaseResult ProcessPurchase(const engine::PurchaseEvent& purchase) override;
-    void OnPurchaseFailed(const engine::StoreProduct&, engine::PurchaseFailure) override {}
+    void OnPurchaseFailed(const engine::StoreProduct&, engine::PurchaseFailure) override { purchasing_ = false; }
 
     void OnFirstRun() override { InitializePurchasing(); }
     void OnShow() override;
@@ -52,6 +52,8 @@ public:
 
 private:
     bool firstRunDone_ = false;
+    // A purchase is with the store: a second tap on a Buy button starts no second one.
+    static inline bool purchasing_ = false;
 };
 
 // The decimal in the current number culture's general format: 0.99, or 0,99 where the

@@ -24,13 +24,14 @@ const char* kMain = R"({"objects": [
      "fishing": {"ref": 30},
      "ui": {"CashShop": {"ref": 3}, "eventImagePop": {"ref": 4}, "happinessQtyObj": {"ref": 5}, "eventQtyText": {"ref": 6},
             "eventText": {"ref": 7}, "happinessTMP": {"ref": 8}}}]},
-  {"name": "Ads", "components": [{"type": "TapOnScript", "Andriod_RewardedVideo_PlacementID": "p"},
+  {"name": "Ads", "components": [{"type": "TapOnScript", "Andriod_RewardedVideo_PlacementID": "p", "loading": {"ref": 10}},
                                  {"type": "AdsController", "id": 2}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Happiness", "components": [{"type": "Label", "id": 8}]},
     {"id": 3, "name": "Shop", "active": false, "components": [{"type": "CashShop", "loadingAnimation": {"ref": 9}}],
      "children": [{"id": 9, "name": "Loading", "active": false}]},
     {"name": "Stage", "active": false, "components": [{"type": "Fishing", "id": 30}]},
+    {"id": 10, "name": "VideoLoading", "active": false},
     {"id": 4, "name": "Result", "active": false, "children": [
       {"name": "Text", "components": [{"type": "Label", "id": 7}]},
       {"id": 5, "name": "Amount", "active": false, "children": [{"name": "Value", "components": [{"type": "Label", "id": 6}]}]}]}]}]})";
@@ -64,7 +65,7 @@ TEST_F(AdsTest, AReadyVideoShowsAtOnceAndPaysTheEventsMinimumTimesTen) {
     ads->CollectReward(0);
     Frames(1);
     EXPECT_EQ(service.shows, 1);
-    EXPECT_FALSE(Find("Canvas/Shop/Loading")->ActiveSelf());
+    EXPECT_FALSE(Shown("Canvas/VideoLoading"));
     EXPECT_EQ(SaveManager::data->happiness, 150);
     EXPECT_TRUE(Shown("Canvas/Result/Amount"));
     EXPECT_EQ(Text("Canvas/Result/Amount/Value"), "150");
@@ -86,13 +87,15 @@ TEST_F(AdsTest, WithNoneReadyTheRequestLoadsWaitsOnTheLoadingAnimationAndThenSho
     // Now nothing is ready and a load is pending.
     ads->CollectBait();
     Frames(2);
-    EXPECT_TRUE(Find("Canvas/Shop/Loading")->ActiveSelf());
+    // Asked for from the fishing screen, with the shop closed: the dots are on the screen.
+    ASSERT_FALSE(Shown("Canvas/Shop"));
+    EXPECT_TRUE(Shown("Canvas/VideoLoading"));
     EXPECT_EQ(service.shows, 1);
     Frames(70);
     EXPECT_TRUE(log.Contains("Adsloading . . ."));
     service.FinishLoad();
     Frames(65);
-    EXPECT_FALSE(Find("Canvas/Shop/Loading")->ActiveSelf());
+    EXPECT_FALSE(Shown("Canvas/VideoLoading"));
     EXPECT_EQ(service.shows, 2);
     EXPECT_EQ(SaveManager::data->baitAmt, 7);
 }

@@ -104,6 +104,45 @@ TEST_F(CashShopTest, APurchaseDeliveredAgainIsGrantedOnceAcrossRestarts) {
     EXPECT_EQ(SaveManager::data->happiness, 20100);
 }
 
+namespace {
+
+// A store whose purchases wait for the player at the store's own screen.
+class SlowStore : public PurchaseService {
+public:
+    void Initialize(StoreListener* listener, const std::vector<std::string>& ids) override {
+        listener_ = listener;
+        for (const std::string& id : ids) products_.push_back({id, "$0.99", "USD", 0.99, true});
+        listener->OnInitialized();
+    }
+    const StoreProduct* Find(const std::string& id) const override {
+        for (const StoreProduct& p : products_)
+            if (p.id == id) return &p;
+        return nullptr;
+    }
+    void InitiatePurchase(const StoreProduct& product) override { started.push_back(product); }
+    void Complete(size_t i) { listener_->ProcessPurchase({started[i], "T" + std::to_string(i)}); }
+    std::vector<StoreProduct> started;
+
+private:
+    StoreListener* listener_ = nullptr;
+    std::vector<StoreProduct> products_;
+};
+
+}  // namespace
+
+TEST_F(CashShopTest, ASecondTapWhileAPurchaseIsWithTheStoreStartsNoSecondOne) {
+    SlowStore slow;
+    Start(&slow);
+    shop->Buy10000Happiness();
+    shop->Buy10000Happiness();
+    shop->Buy50000Happiness();
+    ASSERT_EQ(slow.started.size(), 1u);
+    slow.Complete(0);
+    EXPECT_EQ(SaveManager::data->happiness, 10100);
+    shop->Buy10000Happiness();  // the store has answered: the next purchase may start
+    EXPECT_EQ(slow.started.size(), 2u);
+}
+
 TEST_F(CashShopTest, TestPurchasesGrantButAreNotReportedAsRevenue) {
     TestStore testStore;  // the developer build's store: nothing is paid
     Start(&testStore);

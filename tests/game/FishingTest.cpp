@@ -274,13 +274,49 @@ TEST_F(FishingTest, BaitComesBackFromTheSavedClockWhateverTheTimeAway) {
     SaveManager::data->baitOA = OADate::FromLocal(Clock::Current().Now() - 26 * 60'000LL);
     timer->CountDown();
     EXPECT_EQ(Text("Canvas/Stage/CountDown/Time"), "04: 00");
-    // At or above the cap nothing moves and the countdown hides.
-    SaveManager::data->baitAmt = 8;
-    double oa = SaveManager::data->baitOA;
+    // At or above the cap nothing moves and the countdown hides, however long ago the clock
+    // started: exactly at the cap too.
+    timer->energyMins = 30;
+    for (int bait : {5, 8}) {
+        Find("Canvas/Stage/CountDown/Time")->SetActive(true);
+        SaveManager::data->baitAmt = bait;
+        double oa = OADate::FromLocal(Clock::Current().Now() - 120 * 60'000LL);
+        SaveManager::data->baitOA = oa;
+        timer->CountDown();
+        EXPECT_EQ(SaveManager::data->baitAmt, bait);
+        EXPECT_DOUBLE_EQ(SaveManager::data->baitOA, oa) << bait;
+        EXPECT_FALSE(Find("Canvas/Stage/CountDown/Time")->ActiveSelf()) << bait;
+    }
+}
+
+TEST(FishRarityTest, RollsOfAHundredSplitOneTenTwentyAndSixtyNine) {
+    using R = FishData::Data::Rarity;
+    struct Case {
+        int roll;
+        R rarity;
+    } cases[] = {{0, R::Legendary}, {1, R::Rare}, {10, R::Rare}, {11, R::Uncommon},
+                 {30, R::Uncommon}, {31, R::Common}, {99, R::Common}};
+    for (const Case& c : cases) EXPECT_EQ(game::Fishing::RarityOf(c.roll), c.rarity) << c.roll;
+    int counts[4] = {};
+    for (int roll = 0; roll < 100; ++roll) ++counts[static_cast<int>(game::Fishing::RarityOf(roll))];
+    EXPECT_EQ(counts[static_cast<int>(R::Common)], 69);
+    EXPECT_EQ(counts[static_cast<int>(R::Uncommon)], 20);
+    EXPECT_EQ(counts[static_cast<int>(R::Rare)], 10);
+    EXPECT_EQ(counts[static_cast<int>(R::Legendary)], 1);
+}
+
+TEST_F(FishingTest, ABaitClockAheadOfTheTimeCountsFromNow) {
+    // The clock was set back a day: the next bait comes a period from now, not a day later.
+    Start(R"("baitAmt": 2)");
+    auto* timer = Get<CountDownTimer>("Canvas/Stage/CountDown");
+    SaveManager::data->baitOA = OADate::FromLocal(Clock::Current().Now() + 24 * 3'600'000LL);
     timer->CountDown();
-    EXPECT_EQ(SaveManager::data->baitAmt, 8);
-    EXPECT_DOUBLE_EQ(SaveManager::data->baitOA, oa);
-    EXPECT_FALSE(Find("Canvas/Stage/CountDown/Time")->ActiveSelf());
+    EXPECT_EQ(SaveManager::data->baitAmt, 2);
+    EXPECT_NEAR(SaveManager::data->baitOA, app->GetClock().NowOA(), 1.0 / 86400);
+    EXPECT_EQ(Text("Canvas/Stage/CountDown/Time"), "30: 00");
+    app->GetClock().Set(app->GetClock().Now() + 30 * 60'000 + 1000);
+    timer->CountDown();
+    EXPECT_EQ(SaveManager::data->baitAmt, 3);
 }
 
 TEST_F(FishingTest, TheLessonThrowsWaitsBitesAndLandsFishZeroWithoutBait) {

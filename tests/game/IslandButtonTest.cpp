@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Scene.h"
+
 #include <string>
 
 #include "engine/runtime/Clock.h"
@@ -103,6 +105,27 @@ TEST_F(IslandButtonTest, BuyingTakesThePriceExactlyAndTravelsOrOpensTheCashShopW
     // Owned now: a tap travels at once.
     Get<IslandButton>("Canvas/Map/Greenland")->Clicked();
     Frames(90);
+    EXPECT_NE(app->Scenes().GetScene("Greenland"), nullptr);
+}
+
+TEST_F(IslandButtonTest, BuyTappedTwiceOnTheWayPaysAndTravelsOnce) {
+    Start(3, 2500);
+    pirate->BuyIsland();
+    Frames(1);
+    pirate->BuyIsland();
+    pirate->Clicked();
+    EXPECT_EQ(SaveManager::data->happiness, 1500);
+    Frames(90);
+    int pirates = 0;
+    for (const auto& scene : app->Scenes().Scenes()) pirates += scene->Name() == "PirateIsle";
+    EXPECT_EQ(pirates, 1);
+    EXPECT_EQ(SaveManager::data->islandSaves.size(), 2u);
+    // Home again with two quick taps: one trip, one island beside the main scene.
+    GameManager::instance->ActiveMap();
+    Get<IslandButton>("Canvas/Map/Greenland")->Clicked();
+    Get<IslandButton>("Canvas/Map/Greenland")->Clicked();
+    Frames(90);
+    EXPECT_EQ(app->Scenes().Scenes().size(), 2u);
     EXPECT_NE(app->Scenes().GetScene("Greenland"), nullptr);
 }
 

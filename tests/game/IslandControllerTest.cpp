@@ -140,25 +140,26 @@ TEST_F(IslandTest, NoResetBeforeItIsDueOrWithTheClockSetBack) {
 }
 
 TEST_F(IslandTest, TheResetComesExactlyWhenDueAndASavedTimeAheadOfTheClockCountsFromNow) {
-    // Set-ups at 10:00 with resetHours 2; a reset places the collected fluffy anew, uncollected.
+    // Set-ups with resetHours 2, run at the very moment the case names; a reset places the
+    // collected fluffy anew, uncollected.
+    Start(std::string(R"("fluffyCount": 2, "islandSlotStructure": [1, -1], )") + kRecent);
+    ASSERT_EQ(GameManager::instance->resetHours, 2.0f);
     struct Case {
-        const char* lastReset;
+        int64_t lastResetFromNowMs;
         bool resets;
     } cases[] = {
-        {"2026-12-23T08:00:00", true},    // exactly two hours
-        {"2026-12-23T08:00:01", false},   // a second short
-        {"2026-12-24T10:00:00", false},   // a day ahead: the clock was set back
+        {-2 * 3'600'000, true},            // exactly two hours
+        {-2 * 3'600'000 + 1000, false},    // a second short
+        {24 * 3'600'000, false},           // a day ahead: the clock was set back
     };
     for (const Case& c : cases) {
-        app->Scenes().UnloadAll();
-        SaveManager::data.reset();
-        std::string oa = fmt::format("{:.17g}", OADate::FromLocal(*CivilTime::Parse(c.lastReset)));
-        Start(R"("fluffyCount": 2, "islandSlotStructure": [1, -1], "lastResetOA": )" + oa + R"(, "lastUpgradeOA": )" + oa +
-              R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": true}])");
-        ASSERT_EQ(GameManager::instance->resetHours, 2.0f);
-        ASSERT_FALSE(Record().activeFluffies.empty()) << c.lastReset;
-        EXPECT_EQ(!Record().activeFluffies[0].happinessCollected, c.resets) << c.lastReset;
-        if (!c.resets && std::string(c.lastReset) > "2026-12-23T10")
+        SCOPED_TRACE(c.lastResetFromNowMs);
+        Record().lastResetOA = OADate::FromLocal(app->GetClock().Now() + c.lastResetFromNowMs);
+        Record().activeFluffies = {{-1, -1, 0, true}};
+        island_->SetupIsland();
+        ASSERT_FALSE(Record().activeFluffies.empty());
+        EXPECT_EQ(!Record().activeFluffies[0].happinessCollected, c.resets);
+        if (c.lastResetFromNowMs > 0)
             EXPECT_NEAR(Record().lastResetOA, app->GetClock().NowOA(), 1e-6) << "counted from now, not from the future";
     }
     // Set back a day: the reset comes two hours after the set-up that found the clock behind,

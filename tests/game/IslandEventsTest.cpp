@@ -13,6 +13,8 @@
 #include "game/events/InteractableObject.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
+#include "engine/runtime/Time.h"
+#include "engine/services/RewardedAds.h"
 #include "support/GameFixture.h"
 
 using namespace engine;
@@ -32,12 +34,16 @@ const char* kMain = R"({"objects": [
      "ui": {"happinessTMP": {"ref": 3}, "happinessPopUp": "PopUp", "eventPopUp": "EventPop",
             "eventImagePop": {"ref": 4}, "eventImage": {"ref": 5}, "eventText": {"ref": 6},
             "happinessQtyObj": {"ref": 7}, "eventQtyText": {"ref": 8}, "foodTMP": {"ref": 9},
-            "newFluffyPopUp": {"ref": 10}, "fluffyLeftPopUp": {"ref": 11}}}]},
+            "newFluffyPopUp": {"ref": 10}, "fluffyLeftPopUp": {"ref": 11}, "fishingButton": {"ref": 12},
+            "fishingPopUpTutorial": {"ref": 13}}}]},
+  {"name": "Ads", "components": [{"type": "TapOnScript"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Happiness", "components": [{"type": "Label", "id": 3}]},
     {"name": "Food", "components": [{"type": "Label", "id": 9}]},
     {"id": 10, "name": "NewFluffies", "active": false},
     {"id": 11, "name": "FluffiesLeft", "active": false},
+    {"id": 12, "name": "FishingButton", "active": false},
+    {"id": 13, "name": "FishingHint", "active": false},
     {"id": 4, "name": "Result", "active": false, "children": [
       {"name": "Picture", "components": [{"type": "Image", "id": 5}]},
       {"name": "Text", "components": [{"type": "Label", "id": 6}]},
@@ -56,7 +62,8 @@ std::string Catalogue() {
       {"eventType": "GainOrLoseFluffy", "min": 1, "max": 2, "goodInteraction": )" + Outcome("c_good", "Stays") +
            R"(, "badInteraction": )" + Outcome("c_bad", "Leaves") + R"(},
       {"eventType": "LoseHappinness", "min": 1, "max": 2, "badInteraction": )" + Outcome("d_bad", "Rain") + R"(},
-      {"eventType": "GainFluffy", "min": 1, "max": 2, "goodInteraction": )" + Outcome("e_good", "Hatched") + R"(}]})";
+      {"eventType": "GainFluffy", "min": 1, "max": 2, "goodInteraction": )" + Outcome("e_good", "Hatched") + R"(},
+      {"eventType": "WatchAdsForHappiness", "min": 2, "max": 3, "goodInteraction": )" + Outcome("f_good", "Thanks") + R"(}]})";
 }
 
 // Three spawn points, four free fluffy places; the events of the island's list.
@@ -88,7 +95,7 @@ protected:
         AddTemplate("EventPop", R"({"name": "EventPop", "tag": "EventPopUp", "components": [
             {"type": "EventPopUp", "iconSprite": {"ref": 2}}, {"type": "CircleCollider", "radius": 0.3}],
             "children": [{"name": "Icon", "components": [{"type": "SpriteRenderer", "id": 2}]}]})");
-        for (int i = 0; i < 5; ++i) AddTemplate("E" + std::to_string(i), EventObject(i));
+        for (int i = 0; i < 6; ++i) AddTemplate("E" + std::to_string(i), EventObject(i));
         AddTemplate("Berries", EventObject(0, true, 20));
         Random::Seed(7);
     }
@@ -112,6 +119,17 @@ protected:
         return n;
     }
     std::string ResultText() { return Get<Label>("Canvas/Result/Text")->text; }
+    // The seconds of frame time, from now, at the frames where `step` returns true.
+    template <typename F>
+    std::vector<double> TimesWhen(double limit, F step) {
+        std::vector<double> at;
+        double t0 = Time::SinceStart();
+        while (Time::SinceStart() - t0 < limit) {
+            Frames(1);
+            if (step()) at.push_back(Time::SinceStart() - t0);
+        }
+        return at;
+    }
 
     IslandController* island_ = nullptr;
     EventData* catalogue = nullptr;
@@ -297,4 +315,96 @@ TEST_F(IslandEventsTest, ARepeatableEventStaysAndOffersANewPopUpAtItsNextInterva
     EXPECT_FALSE(object->popUp);
     Frames(90);
     EXPECT_TRUE(object->popUp) << "back at the 20 s mark of its own clock";
+}
+
+namespace {
+
+const char* kAllTutorials = R"("tutorialPart1Completed": true, "tutorialPart2Completed": true, "mapTutorial": true,
+                                "fishingTutorialPart01Completed": true, "fishingTutorialPart02Completed": true)";
+
+}  // namespace
+
+TEST_F(IslandEventsTest, AttemptsComeAtTheIntervalGrowingByFiveOnlyOnceTheTutorialsAreDone) {
+    for (bool done : {true, false}) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        Start(R"([{"eventObject": "E0", "percentage": 100}])", kRecent,
+              done ? kAllTutorials : R"("tutorialPart1Completed": true, "tutorialPart2Completed": true, "mapTutorial": true)");
+        island_->eventSpawnSeconds = 30;
+        island_->timer = 0;
+        int interval = island_->eventSpawnSeconds;
+        std::vector<double> attempts = TimesWhen(110, [&] {
+            bool grew = island_->eventSpawnSeconds != interval;
+            interval = island_->eventSpawnSeconds;
+            return grew;
+        });
+        if (done) {
+            ASSERT_EQ(attempts.size(), 3u);
+            const double expected[] = {30, 65, 105};
+            // (a float accumulator of 1/60 s steps may take a frame more per interval)
+            for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(attempts[i], expected[i], 3.5 / 60) << i;
+            EXPECT_EQ(Spawned(), 3) << "each attempt spawned its event";
+        } else {
+            EXPECT_TRUE(attempts.empty());
+            EXPECT_EQ(island_->eventSpawnSeconds, 30);
+            EXPECT_LT(island_->timer, 30.0f) << "the accumulator still restarts";
+            EXPECT_EQ(Spawned(), 0);
+        }
+    }
+}
+
+TEST_F(IslandEventsTest, TheFishingButtonComesBackAfterFifteenSecondsAFishOutsideFishing) {
+    struct Case {
+        int caught;
+        const char* tutorials;
+        std::vector<double> shown;  // when the button is shown again, hidden by the test each time
+    } cases[] = {
+        {3, kAllTutorials, {45, 90}},
+        {0, kAllTutorials, {15}},  // then at every frame: the accumulator is not reset
+        {0, R"("tutorialPart2Completed": true, "mapTutorial": true)", {5}},  // the first reveal, with its hint
+    };
+    for (const Case& c : cases) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        Start("[]", std::string(kRecent) + R"(, "fishCaughtCount": )" + std::to_string(c.caught), c.tutorials);
+        GameObject* button = Find("Canvas/FishingButton");
+        std::vector<double> shown = TimesWhen(c.shown.back() + 1, [&] {
+            if (!button->ActiveSelf()) return false;
+            button->SetActive(false);
+            return true;
+        });
+        SCOPED_TRACE(c.caught);
+        ASSERT_GE(shown.size(), c.shown.size());
+        for (size_t i = 0; i < c.shown.size(); ++i) EXPECT_NEAR(shown[i], c.shown[i], 1.5 / 60) << i;
+        if (c.caught == 3) EXPECT_EQ(shown.size(), 2u);
+        if (c.caught == 0 && std::string(c.tutorials) == kAllTutorials) EXPECT_GT(shown.size(), 10u) << "every frame after";
+        if (std::string(c.tutorials) != kAllTutorials) {
+            EXPECT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(Shown("Canvas/FishingHint"));
+            EXPECT_TRUE(SaveManager::data->fishingTutorialPart01Completed);
+        }
+    }
+    // While fishing is open the cool-down stands still.
+    app->Scenes().UnloadAll();
+    SaveManager::data.reset();
+    Start("[]", std::string(kRecent) + R"(, "fishCaughtCount": 1)", kAllTutorials);
+    GameManager::instance->FishingOpened = true;
+    Frames(60 * 20);
+    EXPECT_FALSE(Shown("Canvas/FishingButton"));
+    GameManager::instance->FishingOpened = false;
+    Frames(60 * 15 + 2);
+    EXPECT_TRUE(Shown("Canvas/FishingButton"));
+}
+
+TEST_F(IslandEventsTest, TheVideoEventIsOfferedOnlyWhenAVideoIsReady) {
+    TestAds ads;
+    ads.deferLoads = true;
+    RewardedAdService::SetCurrent(&ads);
+    Start(R"([{"eventObject": "E5", "percentage": 100}])", kRecent, kAllTutorials);
+    for (int i = 0; i < 20; ++i) island_->RandomEvent(false);
+    EXPECT_EQ(Spawned(), 0) << "no video loaded: nothing to offer";
+    ads.FinishLoad();
+    island_->RandomEvent(false);
+    EXPECT_EQ(Spawned(), 1);
+    RewardedAdService::SetCurrent(nullptr);
 }

@@ -91,6 +91,7 @@ TEST_F(SaveTest, RecordsFromOtherWritersLoadWithDefaultsForMissingMembers) {
     EXPECT_EQ(d.BGMVolumn, 0.5f);
     EXPECT_EQ(d.SFXVolumn, 0.0f) << "missing members stay at their defaults";
     EXPECT_TRUE(d.fishesCollected.empty());
+    EXPECT_TRUE(d.grantedTransactions.empty()) << "an older record has granted none";
     ASSERT_EQ(d.islandSaves.size(), 1u);
     EXPECT_EQ(d.islandSaves[0].islandSlotStructure, (std::vector<int>{3, -1}));
     EXPECT_TRUE(DamagedKeys().empty()) << "nothing was dropped, so nothing is kept aside";

@@ -295,6 +295,47 @@ TEST_F(ShopPageTest, TabsListWhatTheLevelAllowsSixToAPageWithEmptySlotsAndPageBu
     EXPECT_TRUE(Shown("Canvas/Shop/Next"));
 }
 
+TEST_F(ShopPageTest, EachOpeningListsWhatIsBuyableNowAndAnUnchangedListKeepsItsPage) {
+    Start();
+    shop->SelectResidential();
+    shop->SelectSlot(2);
+    gm->SetUnActiveShop();
+    gm->SetActiveShop();
+    EXPECT_EQ(shop->selectedStructure, 12) << "nothing unlocked: the preview stays";
+    // A level-up between two openings: the Manor is offered at once, no tab change needed.
+    gm->SetUnActiveShop();
+    SaveManager::data->islandLevel = 2;
+    gm->SetActiveShop();
+    EXPECT_EQ(shop->structures, (std::vector<int>{10, 11, 12, 13, 14, 15, 16}));
+    EXPECT_TRUE(Shown("Canvas/Shop/Next"));
+}
+
+TEST_F(ShopPageTest, AConfirmationTappedTwiceBuildsAndChargesOnce) {
+    Start(1000, "[]");
+    PickSlot(0, 1);  // the Carousel, 100
+    shop->Build();
+    shop->Build();
+    EXPECT_EQ(SaveManager::data->happiness, 900);
+    EXPECT_EQ(Record().islandSlotStructure, (std::vector<int>{0, 0, -1}));
+    EXPECT_TRUE(log.Contains("confirmed already"));
+}
+
+TEST_F(ShopPageTest, AReloadJustAfterBuildingKeepsTheStarsRating) {
+    // The main scene reloads (the away rule) before the stars have even left: their points are
+    // in the record all the same, whether the reload comes at once or while they fly.
+    for (int framesBefore : {0, 10, 40}) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        Start(1000, "[]");
+        PickSlot(0, 1);  // the Carousel: 3 stars
+        shop->Build();
+        Frames(framesBefore);
+        app->Scenes().LoadScene("GameManager");
+        Frames(90);
+        EXPECT_EQ(SaveManager::data->islandRating, 3) << framesBefore;
+    }
+}
+
 TEST_F(ShopPageTest, AHappinessBalanceEqualToThePriceIsEnoughOneLessOpensTheInAppShop) {
     struct Case {
         int happiness;

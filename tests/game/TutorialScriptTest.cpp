@@ -80,6 +80,20 @@ TEST_F(TutorialScriptTest, EveryStartBeforePart1IsDoneBeginsAtTheWelcomeAndStamp
     EXPECT_NEAR(SaveManager::data->gameStartOA, OADate::FromLocal(*CivilTime::Parse("2026-12-24T08:00:00")), second);
 }
 
+TEST_F(TutorialScriptTest, AStartAfterTheFirstStructureWasPlacedGoesOnFromWellDoneOnceTheScreenIsFree) {
+    // The game stopped between placing the first structure and "well done".
+    Start(R"({"islandSaves": [{"islandName": "Greenland", "islandSlotStructure": [-1, -1, 6, -1]}], "happiness": 1750})");
+    GameManager::instance->Wait = true;  // the island's new fluffies hold the screen
+    Frames(130);
+    EXPECT_FALSE(Shown("Canvas/Tutorial/T1")) << "no welcome to an island with no fluffies yet";
+    EXPECT_FALSE(Shown("Canvas/Tutorial/T4"));
+    GameManager::instance->Wait = false;
+    Frames(65);
+    EXPECT_TRUE(Shown("Canvas/Tutorial/T4"));
+    EXPECT_FALSE(Shown("Canvas/Tutorial/T1"));
+    EXPECT_TRUE(SaveManager::data->startCounting);
+}
+
 TEST_F(TutorialScriptTest, Part1OpensTheShopShowsTheNextStepASecondLaterAndRestartsIntoPart2) {
     Start();
     Script()->EnterBuild();

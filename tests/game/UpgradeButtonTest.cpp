@@ -121,6 +121,36 @@ TEST_F(UpgradeTest, BuyingTakesThePriceShowsTheStructureAndWaitsADayForTheNext) 
     EXPECT_FALSE(Shown("UI/Offer30"));
 }
 
+TEST_F(UpgradeTest, AnOfferSellsItsOwnUpgradeOnceHoweverOftenBuyIsTapped) {
+    Start("2026-12-24T10:00:00", "2026-12-20T10:00:00", 0, 5000);
+    Offer(0)->BuyUpgrade();
+    Offer(0)->BuyUpgrade();  // the same frame
+    Frames(1);
+    Offer(0)->BuyUpgrade();  // the next
+    EXPECT_EQ(SaveManager::data->happiness, 4500);
+    EXPECT_EQ(SaveManager::GetIsland("Isle")->upgradeLevel, 1);
+    EXPECT_FALSE(Shown("Windmill")) << "the second upgrade waits a day and its own offer";
+    // An offer that is not the next one sells nothing either.
+    Offer(1)->BuyUpgrade();
+    EXPECT_EQ(SaveManager::GetIsland("Isle")->upgradeLevel, 1);
+    EXPECT_EQ(SaveManager::data->happiness, 4500);
+}
+
+TEST_F(UpgradeTest, ALastPurchaseAheadOfTheClockCountsFromNow) {
+    // The clock was set back a week: the offer comes a day from now, not eight days.
+    Start("2026-12-24T10:00:00", "2026-12-31T10:00:00", 1, 0);
+    EXPECT_FALSE(Shown("UI/Offer30"));
+    EXPECT_NEAR(SaveManager::GetIsland("Isle")->lastUpgradeOA, app->GetClock().NowOA(), 1e-6);
+    for (const char* at : {"2026-12-25T09:59:00", "2026-12-25T10:00:01"}) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        app->GetClock().Set(*CivilTime::Parse(at));
+        app->Scenes().LoadNow("GameManager", false);
+        Frames(2);
+        EXPECT_EQ(Shown("UI/Offer30"), std::string(at) == "2026-12-25T10:00:01") << at;
+    }
+}
+
 TEST_F(UpgradeTest, TheFirstOfferShowsTheTutorialOnceTheScreenIsFree) {
     // Two fluffies and no food: the same set-up tells the player some left, and waits.
     Start("2026-12-24T10:00:00", "2026-12-20T10:00:00", 0, 0, false, 2);
