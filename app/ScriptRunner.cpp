@@ -33,7 +33,7 @@ const Shape kCommands[] = {
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
     {"expect-count", 2, 2},
     {"expect-shown", 1, 1}, {"expect-hidden", 1, 1},
-    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 0},
+    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 1},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -235,7 +235,8 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         target->SetActive(name == "show");
     } else if (name == "check-labels") {
         // Reported, not fatal: a review wants every finding of every screen in one run.
-        for (const LabelFinding& f : LabelCheck::Run()) Log::Warning("label check: {}", f.Describe());
+        const std::string screen = c.args.empty() ? "" : " [" + c.args[0] + "]";
+        for (const LabelFinding& f : LabelCheck::Run()) Log::Warning("label check{}: {}", screen, f.Describe());
     } else if (name == "quit") {
         app.Quit();
     }

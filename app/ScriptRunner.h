@@ -4,7 +4,7 @@
 //   clock 2026-12-24T10:00:00 | clock +2h | background | foreground | focus-lost | focus-gained | back
 //   screenshot FILE | dump-save FILE | expect-log TEXT | expect-count TAG N | quit
 //   expect-shown PATH | expect-hidden PATH
-//   show PATH | hide PATH (any object, hidden or not) | check-labels (logs each label finding)
+//   show PATH | hide PATH (any object, hidden or not) | check-labels [SCREEN] (logs each label finding)
 // tap takes reference-canvas coordinates (1080×1920, origin top-left, as read off a
 // screenshot). Blank lines and lines starting with # are skipped.
 #include <functional>

@@ -145,7 +145,8 @@ void Label::Rasterize(const Key& key) {
     ++rasterCount_;
     TextImage image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
-    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.textWidth, m.textHeight};
+    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.textWidth, m.textHeight,
+                m.inkLeft, m.inkTop, m.inkRight, m.inkBottom};
     // Said once per text, so a designer sees a label that is too small in some language.
     if ((!m.fits || m.missingGlyphs > 0) && text != reportedText_) {
         reportedText_ = text;
@@ -204,12 +205,14 @@ void Label::Draw(UiDrawContext& ctx) {
     if (std::fabs(fx - 1) < 1e-3f && std::fabs(fy - 1) < 1e-3f) {
         dst = {std::round(dst.x), std::round(dst.y), static_cast<float>(textureW_), static_cast<float>(textureH_)};
     }
-    // The text block inside the picture, placed as the rasteriser aligns it.
-    const float textW = metrics_.textWidth * fx, textH = metrics_.textHeight * fy;
-    drawnText_.x = dst.x + (dst.w - textW) * (h * 0.5f);
-    drawnText_.y = dst.y + (dst.h - textH) * (1 - v * 0.5f);
-    drawnText_.w = textW;
-    drawnText_.h = textH;
+    // The ink inside the picture (rows counted from its top; the screen's y goes up).
+    drawnInk_ = {};
+    if (metrics_.inkRight >= metrics_.inkLeft) {
+        drawnInk_.x = dst.x + metrics_.inkLeft * fx;
+        drawnInk_.w = (metrics_.inkRight + 1 - metrics_.inkLeft) * fx;
+        drawnInk_.y = dst.y + dst.h - (metrics_.inkBottom + 1) * fy;
+        drawnInk_.h = (metrics_.inkBottom + 1 - metrics_.inkTop) * fy;
+    }
     drawnFrame_ = Time::FrameCount();
 
     DrawParams p;

@@ -24,6 +24,7 @@ struct LabelMetrics {
     int missingGlyphs = 0;  // characters no installed font has
     int textWidth = 0;      // the laid-out text, picture pixels
     int textHeight = 0;
+    int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;  // drawn pixels, picture px, inclusive
 };
 
 class Label : public Graphic {
@@ -55,9 +56,9 @@ public:
     // Whether a picture of the text is held (on some renderer).
     bool HasPicture() const { return texture_ != nullptr; }
 
-    // Where the laid-out text was drawn last (screen pixels, y up; unclipped, so an
-    // overflowing text reaches past its box), and in which frame (Time::FrameCount).
-    const ScreenRect& DrawnTextRect() const { return drawnText_; }
+    // Where the text's ink was drawn last (screen pixels, y up; zero size when none), and in
+    // which frame (Time::FrameCount).
+    const ScreenRect& DrawnInkRect() const { return drawnInk_; }
     uint64_t DrawnFrame() const { return drawnFrame_; }
     // Every label alive, for checks over a whole screen.
     static const std::set<Label*>& All();
@@ -95,7 +96,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     int textureW_ = 0, textureH_ = 0;
     LabelMetrics metrics_;
-    ScreenRect drawnText_;
+    ScreenRect drawnInk_;
     uint64_t drawnFrame_ = 0;
 
     static inline uint64_t rasterCount_ = 0;

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "engine/core/GameObject.h"
@@ -85,14 +84,15 @@ std::vector<LabelFinding> LabelCheck::Run() {
         const Image* art = ArtUnder(*l, it->second);
         if (!art) continue;
         const ScreenRect a = art->GetScreenRect();
-        const ScreenRect t = l->DrawnTextRect();
+        const ScreenRect t = l->DrawnInkRect();
+        if (t.w <= 0 || t.h <= 0) continue;
         const UiRect local = art->LocalRect();
         const float scale = local.w > 0 ? a.w / local.w : 1.0f;
-        // Sideways the text must keep off the art's outline; up and down the line boxes
-        // (taller than the ink) must stay within the art.
-        const float side = kOutline * scale;
+        // The ink keeps off the art's outline: sideways by the outline and some air, up and
+        // down by the outline.
+        const float side = kOutline * scale, edge = kOutlineVertical * scale;
         const float left = (a.x + side) - t.x, right = (t.x + t.w) - (a.x + a.w - side);
-        const float below = a.y - t.y - kTolerance, above = (t.y + t.h) - (a.y + a.h) - kTolerance;
+        const float below = (a.y + edge) - t.y, above = (t.y + t.h) - (a.y + a.h - edge);
         const float worst = std::max({left, right, below, above});
         if (worst > 0.0f)
             findings.push_back({LabelFinding::Kind::OffArt, path, l->text,

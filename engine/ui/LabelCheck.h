@@ -21,11 +21,10 @@ class LabelCheck {
 public:
     // The labels drawn in the most recent frame; off-screen or hidden ones are not looked at.
     static std::vector<LabelFinding> Run();
-    // How far (reference px) text keeps from the art's left and right edges: the thick
-    // outline and a little air.
+    // How far (reference px) the text's ink keeps from the art's left and right edges (the
+    // thick outline and a little air) and from its top and bottom (the outline).
     static constexpr float kOutline = 10.0f;
-    // How far (screen px) a line box may reach past the art's top or bottom.
-    static constexpr float kTolerance = 2.0f;
+    static constexpr float kOutlineVertical = 6.0f;
 };
 
 }  // namespace engine

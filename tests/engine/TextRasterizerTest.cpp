@@ -134,17 +134,22 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextScriptTest,
                                            ScriptCase{"Japanese", "建てる", "JP", FontRole::Japanese},
                                            ScriptCase{"Korean", "건설하기", "KO", FontRole::Korean},
                                            ScriptCase{"Chinese", "建造", "CN", FontRole::Chinese},
+                                           ScriptCase{"TraditionalChinese", "建造島嶼", "zh-Hant", FontRole::TraditionalChinese},
                                            ScriptCase{"Thai", "สร้างสิ่งก่อสร้าง", "TH", FontRole::Thai}),
                          [](const ::testing::TestParamInfo<ScriptCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TextRasterizerTest, LanguageHintPicksTheCjkFace) {
-    if (!HasRole(FontRole::Japanese) || !HasRole(FontRole::Korean) || !HasRole(FontRole::Chinese))
-        GTEST_SKIP() << "Noto Sans CJK JP/KR/SC not all installed";
+    if (!HasRole(FontRole::Japanese) || !HasRole(FontRole::Korean) || !HasRole(FontRole::Chinese) ||
+        !HasRole(FontRole::TraditionalChinese))
+        GTEST_SKIP() << "Noto Sans CJK JP/KR/SC/TC not all installed";
     const struct {
         const char* language;
         FontRole role;
-    } cases[] = {{"JP", FontRole::Japanese},  {"", FontRole::Japanese},  {"KO", FontRole::Korean},
-                 {"ko_KR", FontRole::Korean}, {"CN", FontRole::Chinese}, {"zh-CN", FontRole::Chinese}};
+    } cases[] = {{"JP", FontRole::Japanese},  {"", FontRole::Japanese},  {"ja", FontRole::Japanese},
+                 {"KO", FontRole::Korean},    {"ko_KR", FontRole::Korean}, {"CN", FontRole::Chinese},
+                 {"zh-CN", FontRole::Chinese}, {"zh-Hans", FontRole::Chinese}, {"TW", FontRole::TraditionalChinese},
+                 {"zh-Hant", FontRole::TraditionalChinese}, {"zh-TW", FontRole::TraditionalChinese},
+                 {"zh_HK", FontRole::TraditionalChinese}};
     for (const auto& c : cases) {
         const FontFace* face = Fonts().FontFor(U'\u5EFA', false, c.language);
         ASSERT_NE(face, nullptr);
@@ -442,6 +447,100 @@ TEST_F(TextRasterizerTest, LinesBreakAtTheLastOpportunityThatFits) {
         std::string firstLine;
         for (const LayoutRun& run : result.lines[0].runs) firstLine += run.utf8;
         EXPECT_EQ(firstLine, c.first) << c.text;
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "some cases skipped: " << skipped;
+}
+
+// The lines of a layout as text.
+std::vector<std::string> LinesOf(const LayoutResult& result) {
+    std::vector<std::string> lines;
+    for (const LayoutLine& line : result.lines) {
+        std::string text;
+        for (const LayoutRun& run : line.runs) text += run.utf8;
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+TEST_F(TextRasterizerTest, LinesBreakOnlyWhereAReaderOfTheLanguageWould) {
+    // Across many widths, no line boundary may fall inside any of the `whole` words (for
+    // Japanese, phrases: a word and its particles).
+    const struct {
+        const char* language;
+        const char* text;
+        std::vector<std::string> whole;
+    } cases[] = {
+        {"ja", "フラッフィーが島にやってきた！新しいおうちを建てよう。", {"フラッフィーが", "島にやって", "建てよう。"}},
+        {"ko", "새 복슬이가 왔어요! 집을 지어 주세요.", {"복슬이가", "왔어요!", "주세요."}},
+        {"th", "ฟลัฟฟี่ตัวใหม่มาแล้ว พวกมันได้ยินเรื่องเกาะแสนอบอุ่นของคุณ", {"ใหม่", "แล้ว", "ได้ยิน", "เรื่อง", "อบอุ่น"}},
+        {"vi", "Những chú fluffies mới đã đến đảo của bạn!", {"Những", "fluffies", "của"}},
+    };
+    std::string skipped;
+    for (const auto& c : cases) {
+        std::string reason;
+        if (!Covered(c.text, c.language, &reason)) {
+            skipped += reason + "; ";
+            continue;
+        }
+        TextLayout layout(Fonts(), RichTextParser::Plain(c.text, TextSpanStyle{false, {0, 0, 0, 255}, 40}), c.language);
+        const int full = layout.Lay(1.0, 0, 1.0f).width;
+        for (int width = full / 6; width < full; width += 23) {
+            const std::vector<std::string> lines = LinesOf(layout.Lay(1.0, width, 1.0f));
+            for (size_t i = 0; i + 1 < lines.size(); ++i) {
+                const std::string seam = lines[i] + "|" + lines[i + 1];
+                for (const std::string& word : c.whole) {
+                    for (size_t cut = 1; cut < word.size(); ++cut) {
+                        const std::string split = word.substr(0, cut) + "|" + word.substr(cut);
+                        if (seam.find(split) == std::string::npos) continue;
+                        // A word wider than the whole line may still have to be cut.
+                        TextLayout alone(Fonts(), RichTextParser::Plain(word, TextSpanStyle{false, {0, 0, 0, 255}, 40}),
+                                         c.language);
+                        EXPECT_GT(alone.Lay(1.0, 0, 1.0f).width, width)
+                            << c.language << " cut \"" << word << "\" at width " << width << ": " << seam;
+                    }
+                }
+            }
+        }
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "some cases skipped: " << skipped;
+}
+
+TEST_F(TextRasterizerTest, WrappedLinesFitTheirWidthAndNoneEndsAsALoneLetter) {
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        // Many short words at a small size: measured one by one they add up short of the line.
+        {"vi", "Trên mình nó có những chiếc cỏ ba lá may mắn. Các fluffies bảo bắt được nó thì trời sẽ nắng đẹp."},
+        {"de", "Dein allererster Fang! Diese freundliche Elritze begrüßt neue Angler besonders gern."},
+        {"ja", "はらっぱの小川の王さま。雨あがりには、にじ色のしまもようがいちばん輝くよ。"},
+        {"zh-Hant", "毛球們聽說了你溫暖的小島，今天又來了新朋友！"},
+    };
+    std::string skipped;
+    for (const auto& c : cases) {
+        std::string reason;
+        if (!Covered(c.text, c.language, &reason)) {
+            skipped += reason + "; ";
+            continue;
+        }
+        for (double px : {12.0, 17.0, 24.0}) {
+            TextLayout layout(Fonts(), RichTextParser::Plain(c.text, TextSpanStyle{false, {0, 0, 0, 255}, 24}), c.language);
+            const double scale = px / 24.0;
+            const int full = layout.Lay(scale, 0, 1.0f).width;
+            for (int width = full / 5; width < full; width += 7) {
+                const LayoutResult result = layout.Lay(scale, width, 1.0f);
+                const std::vector<std::string> lines = LinesOf(result);
+                for (size_t i = 0; i < result.lines.size(); ++i)
+                    EXPECT_LE(result.lines[i].width, width) << c.language << " " << px << " px: \"" << lines[i] << "\"";
+                ASSERT_GE(lines.size(), 2u);
+                // One letter alone (its punctuation aside) on the last line reads as a leftover.
+                std::u32string last;
+                for (char32_t cp : unicode::DecodeUtf8(lines.back()))
+                    if (u_isalnum(static_cast<UChar32>(cp))) last.push_back(cp);
+                EXPECT_GT(last.size(), 1u) << c.language << " " << px << " px, width " << width << ": \"" << lines.back()
+                                           << "\" alone after \"" << lines[lines.size() - 2] << "\"";
+            }
+        }
     }
     if (!skipped.empty()) GTEST_SKIP() << "some cases skipped: " << skipped;
 }

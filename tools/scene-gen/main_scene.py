@@ -269,7 +269,7 @@ def map_panel(gm):
                        {"name": "Closed", "clip": "IslandPopClosed"},
                        {"name": "ExpandIslandPopUp", "clip": "ExpandIslandPopUp"},
                        {"name": "ExpandIslandPopAway", "clip": "ExpandIslandPopAway"}], "defaultState": "Closed"}},
-                   children=[plate(tx, "Name", key, at(0, -132, 400, 56), margin=12)])
+                   children=[plate(tx, "Name", key, at(0, -134, 400, 64), margin=12)])
         pop = obj("PricePop", at(side * 330, 10, 380, 250), image("ui/panel"), active=False, children=[
             counter("Price", "icons/heart", price_label, at(0, -66, 300, 90, anchor=(0.5, 1)), icon_size=92),
             text_button(tx, "Buy", "buy", at(0, 62, 260, 110, anchor=(0.5, 0)),
@@ -332,7 +332,7 @@ def fish_book(tx):
         icon = obj("Icon", at(170, 0, 260, 195, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
         name = obj("Name", at(330, 62, 500, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
                    label("???", size=46, bold=True, align="MiddleLeft", wrap=False, min_size=32))
-        desc = obj("Desc", at(330, -48, 510, 160, anchor=(0, 0.5), pivot=(0, 0.5)),
+        desc = obj("Desc", at(330, -48, 490, 160, anchor=(0, 0.5), pivot=(0, 0.5)),
                    label("???", size=36, align="UpperLeft", min_size=24, spacing=1.05))
         display = obj(f"Fish{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"),
                       children=[icon, name, desc])

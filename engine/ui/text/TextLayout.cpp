@@ -304,39 +304,36 @@ LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
 
 // Greedy filling: each segment (a word, a phrase) goes on the current line if it fits,
 // else starts the next one. A segment wider than a whole line is split at its fallback
-// breaks, and a piece still too wide between clusters where it overflows.
+// breaks, and a piece still too wide between clusters where it overflows. A line is
+// measured whole: pieces measured one by one lose their fractional advances.
 std::vector<TextLayout::LineRange> TextLayout::FillLines(double pxPerRef, int maxWidth) {
     std::vector<LineRange> ranges;
     LineRange current{segments_.front().begin, segments_.front().begin, segments_.front().begin};
-    int width = 0;
     bool hasContent = false;
     auto startLine = [&](uint32_t at) {
         current = LineRange{at, at, at};
-        width = 0;
         hasContent = false;
     };
+    auto fits = [&](uint32_t end) { return maxWidth <= 0 || Measure(current.begin, end, pxPerRef) <= maxWidth; };
     // Places [begin, end) with no break inside it unless it is wider than a line.
-    auto place = [&](uint32_t begin, uint32_t end, int w, auto&& split) {
-        if (maxWidth > 0 && hasContent && width + w > maxWidth) {
+    auto place = [&](uint32_t begin, uint32_t end, auto&& split) {
+        if (hasContent && !fits(end)) {
             ranges.push_back(current);
             startLine(begin);
         }
-        if (maxWidth > 0 && !hasContent && w > maxWidth && end - begin > 1) {
+        if (!hasContent && end - begin > 1 && !fits(end)) {
             split(begin, end);
             return;
         }
-        width += w;
         current.end = end;
         if (end > begin) hasContent = true;
     };
     auto byCluster = [&](uint32_t begin, uint32_t end) {
         for (uint32_t k = begin; k < end; ++k) {
-            const int w = Measure(k, k + 1, pxPerRef);
-            if (hasContent && width + w > maxWidth) {
+            if (hasContent && !fits(k + 1)) {
                 ranges.push_back(current);
                 startLine(k);
             }
-            width += w;
             current.end = k + 1;
             hasContent = true;
         }
@@ -345,13 +342,12 @@ std::vector<TextLayout::LineRange> TextLayout::FillLines(double pxPerRef, int ma
         uint32_t pieceBegin = begin;
         for (uint32_t k = begin + 1; k <= end; ++k) {
             if (k < end && clusters_[k].breakBefore == BreakLevel::None) continue;
-            place(pieceBegin, k, Measure(pieceBegin, k, pxPerRef), byCluster);
+            place(pieceBegin, k, byCluster);
             pieceBegin = k;
         }
     };
     for (const Segment& seg : segments_) {
-        place(seg.begin, seg.contentEnd, Measure(seg.begin, seg.contentEnd, pxPerRef), byFallback);
-        width += Measure(seg.contentEnd, seg.end, pxPerRef);
+        place(seg.begin, seg.contentEnd, byFallback);
         if (seg.hardBreak) {
             current.metricsCluster = seg.end;  // the newline itself
             current.paragraphEnd = true;

@@ -51,6 +51,22 @@ void BlendOver(SDL_Surface* dst, const SDL_Surface* src, int dx, int dy) {
     }
 }
 
+void FindInk(const SDL_Surface* s, TextMetrics& m) {
+    m.inkLeft = s->w;
+    m.inkTop = s->h;
+    m.inkRight = m.inkBottom = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] >> 24) < 128) continue;
+            m.inkLeft = std::min(m.inkLeft, x);
+            m.inkRight = std::max(m.inkRight, x);
+            m.inkTop = std::min(m.inkTop, y);
+            m.inkBottom = std::max(m.inkBottom, y);
+        }
+    }
+}
+
 }  // namespace
 
 TextRasterizer::TextRasterizer() : owned_(std::make_unique<FontLibrary>()), fonts_(owned_.get()) {}
@@ -186,6 +202,7 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
             SDL_FreeSurface(glyphs);
         }
     }
+    FindInk(surface, metrics);
     return TextImage(surface, metrics);
 }
 

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/ui/Label.h"
+#include "engine/ui/LabelCheck.h"
+#include "engine/ui/UiSystem.h"
+#include "support/RenderFixture.h"
+
+namespace engine {
+namespace {
+
+const char* kPlateSvg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#FFB347"/></svg>)";
+
+// One plate (400x120 reference px) and, as its child or its sibling drawn after it, a label.
+std::string Scene(const std::string& label, bool labelIsChild = true, bool labelShown = true) {
+    const std::string labelObject = R"({"name": "Text", "active": )" + std::string(labelShown ? "true" : "false") +
+                                    R"(, "components": [)" + label + "]}";
+    std::string plate = R"({"name": "Plate", "components": [{"type": "RectTransform", "sizeDelta": [400, 120]},
+        {"type": "Image", "sprite": "test/plate"}])";
+    plate += labelIsChild ? R"(, "children": [)" + labelObject + "]}" : "}, " + labelObject;
+    return R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [)" + plate + "]}]}";
+}
+
+std::string LabelIn(float w, float h, const std::string& text, const std::string& extra = "") {
+    return R"({"type": "RectTransform", "sizeDelta": [)" + std::to_string(w) + ", " + std::to_string(h) +
+           R"(]}, {"type": "Label", "text": ")" + text + R"(", "fontSize": 48)" + extra + "}";
+}
+
+class LabelCheckTest : public test::RenderTestBase {
+protected:
+    void SetUp() override {
+        OpenScreen(540, 960);
+        UiSystem::Install();
+        AssetIndex::Current().AddInMemory(AssetKind::Sprite, "test/plate", kPlateSvg);
+    }
+};
+
+TEST_F(LabelCheckTest, FindsTextOffItsArtTooBigForItsBoxOrWithoutGlyphs) {
+    using Kind = LabelFinding::Kind;
+    const struct {
+        const char* name;
+        std::string scene;
+        std::vector<Kind> expected;
+    } cases[] = {
+        {"fits its plate", Scene(LabelIn(360, 100, "Build")), {}},
+        // The box is wider than the plate and the text fills it.
+        {"runs past the plate", Scene(LabelIn(700, 100, "Build a cosy house", R"(, "wrap": false)")), {Kind::OffArt}},
+        // Within the plate's rect but over its outline: a few px from the edge.
+        {"touches the outline", Scene(LabelIn(396, 100, "Build", R"(, "alignment": "MiddleLeft")")), {Kind::OffArt}},
+        {"keeps off the outline", Scene(LabelIn(360, 100, "Build", R"(, "alignment": "MiddleLeft")")), {}},
+        // A label drawn on the plate counts even when it is not the plate's child.
+        {"sibling on the plate", Scene(LabelIn(700, 100, "Build a cosy house", R"(, "wrap": false)"), false), {Kind::OffArt}},
+        {"too long to shrink into its box",
+         Scene(LabelIn(300, 60, "Build a cosy little house for everyone", R"(, "autoSize": true, "minFontSize": 40)")),
+         {Kind::Overflow}},
+        {"no font has the character", Scene(LabelIn(360, 100, "\U0010FFFD")), {Kind::MissingGlyphs}},
+        {"hidden labels are not read", Scene(LabelIn(700, 100, "Build a cosy house", R"(, "wrap": false)"), true, false), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->Scenes().UnloadAll();
+        LoadSceneText("S", c.scene);
+        Frames(2);
+        std::vector<Kind> found;
+        for (const LabelFinding& f : LabelCheck::Run()) {
+            EXPECT_EQ(f.path, "Canvas/" + std::string(f.path.find("Plate/") != std::string::npos ? "Plate/Text" : "Text"));
+            found.push_back(f.kind);
+        }
+        EXPECT_EQ(found, c.expected);
+    }
+}
+
+TEST_F(LabelCheckTest, OnlyTheLabelsOfTheLastFrameAreRead) {
+    LoadSceneText("S", Scene(LabelIn(700, 100, "Build a cosy house", R"(, "wrap": false)")));
+    Frames(2);
+    ASSERT_EQ(LabelCheck::Run().size(), 1u);
+    Find("Canvas/Plate/Text")->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(LabelCheck::Run().empty()) << "a label hidden since is not on the screen";
+}
+
+}  // namespace
+}  // namespace engine
