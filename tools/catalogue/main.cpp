@@ -2,6 +2,8 @@
 //   catalogue balance FILE [--write] [--tiers N]   refill the tiers from each structure's level
 //   catalogue find FILE SPRITE-NAME                 number of the last structure with that icon
 //   catalogue check FILE                            validate the file against the staged assets
+//   catalogue diary-find FILE SPRITE-NAME           number of the last diary entry with that picture
+//   catalogue diary-check FILE [--structures FILE]  validate a diary catalogue
 // Every command takes --assets DIR, the staged asset folder whose index names every sprite
 // and template. Exit codes: 0 done, 1 check failed / nothing found / not written, 2 bad use.
 #include <CLI/CLI.hpp>
@@ -13,6 +15,7 @@
 
 #include "CatalogueCheck.h"
 #include "CatalogueFile.h"
+#include "DiaryCheck.h"
 #include "engine/scene/AssetIndex.h"
 
 #ifndef CATALOGUE_DEFAULT_ASSETS
@@ -28,6 +31,8 @@ constexpr const char* kUsage =
     "usage: catalogue [--assets DIR] balance FILE [--write] [--tiers N]\n"
     "       catalogue [--assets DIR] find FILE SPRITE-NAME\n"
     "       catalogue [--assets DIR] check FILE\n"
+    "       catalogue [--assets DIR] diary-find FILE SPRITE-NAME\n"
+    "       catalogue [--assets DIR] diary-check FILE [--structures FILE]\n"
     "       catalogue --help\n";
 
 void PrintErrors(const std::vector<std::string>& errors, const char* label) {
@@ -102,6 +107,47 @@ int Check(const CatalogueFile& file) {
     return 0;
 }
 
+int DiaryFind(const std::string& path, const std::string& sprite) {
+    std::vector<std::string> errors;
+    auto diary = catalogue::ReadDiary(path, errors);
+    PrintErrors(errors, diary ? "warning" : "error");
+    if (!diary) return 1;
+    if (!engine::AssetIndex::Current().Has(engine::AssetKind::Sprite, sprite))
+        fmt::print(stderr, "warning: there is no sprite named \"{}\" in the asset index\n", sprite);
+    diary->iconToBeFound = engine::SpriteRef(sprite);
+    if (!diary->LookForData()) {
+        fmt::print(stderr, "no diary entry has the picture \"{}\"\n", sprite);
+        return 1;
+    }
+    fmt::print("{}\n", diary->diaryNumToBeFound);
+    return 0;
+}
+
+int DiaryCheckCommand(const std::string& path, const std::string& structuresPath) {
+    std::vector<std::string> errors;
+    auto diary = catalogue::ReadDiary(path, errors);
+    std::optional<CatalogueFile> structures;
+    if (!structuresPath.empty()) {
+        structures.emplace();
+        if (!structures->Read(structuresPath)) {
+            PrintErrors(structures->Errors(), "error");
+            return 1;
+        }
+    }
+    catalogue::DiaryReport report;
+    if (diary) report = catalogue::CheckDiary(*diary, structures ? &structures->Data() : nullptr);
+    report.errors.insert(report.errors.begin(), errors.begin(), errors.end());
+    PrintErrors(report.warnings, "warning");
+    PrintErrors(report.errors, "error");
+    if (!diary || !report.errors.empty()) {
+        fmt::print(stderr, "{}: FAILED: {}, {}\n", path, Plural(report.errors.size(), "error"),
+                   Plural(report.warnings.size(), "warning"));
+        return 1;
+    }
+    fmt::print("{}: ok: {}, {}\n", path, fmt::format("{} {}", diary->data.size(), diary->data.size() == 1 ? "entry" : "entries"), Plural(report.warnings.size(), "warning"));
+    return 0;
+}
+
 // CLI11 reports a misspelt command as a missing one; say what was typed instead.
 std::optional<std::string> UnknownCommand(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
@@ -111,7 +157,7 @@ std::optional<std::string> UnknownCommand(int argc, char** argv) {
             continue;
         }
         if (a.empty() || a[0] == '-') continue;
-        if (a == "balance" || a == "find" || a == "check") return std::nullopt;
+        if (a == "balance" || a == "find" || a == "check" || a == "diary-find" || a == "diary-check") return std::nullopt;
         return "unknown command \"" + a + "\"";
     }
     return std::nullopt;
@@ -141,6 +187,15 @@ int main(int argc, char** argv) {
     CLI::App* check = app.add_subcommand("check", "validate names, amounts and levels; exit 1 on any error");
     check->add_option("FILE", file, "catalogue file")->required()->check(CLI::ExistingFile);
 
+    std::string structuresPath;
+    CLI::App* diaryFind = app.add_subcommand("diary-find", "print the number of the last diary entry whose picture is SPRITE-NAME");
+    diaryFind->add_option("FILE", file, "diary catalogue file")->required()->check(CLI::ExistingFile);
+    diaryFind->add_option("SPRITE-NAME", sprite, "sprite name, e.g. diary/first_friend")->required();
+    CLI::App* diaryCheck = app.add_subcommand("diary-check", "validate a diary catalogue's quests, pictures and texts; exit 1 on any error");
+    diaryCheck->add_option("FILE", file, "diary catalogue file")->required()->check(CLI::ExistingFile);
+    diaryCheck->add_option("--structures", structuresPath, "the structure catalogue whose numbers the quests use")
+        ->check(CLI::ExistingFile);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -154,8 +209,11 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "{}: no asset index in {}: sprite and template names cannot be resolved "
                            "(build the assets target or pass --assets DIR)\n", check->parsed() ? "error" : "warning", assets);
         // Every name would be reported; that says nothing about the file.
-        if (check->parsed()) return 1;
+        if (check->parsed() || diaryCheck->parsed()) return 1;
     }
+
+    if (diaryFind->parsed()) return DiaryFind(file, sprite);
+    if (diaryCheck->parsed()) return DiaryCheckCommand(file, structuresPath);
 
     CatalogueFile catalogue;
     if (!catalogue.Read(file)) {

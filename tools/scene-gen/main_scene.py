@@ -358,10 +358,10 @@ def diary_book(tx):
         picture_node = obj("Picture", at(150, 0, 230, 230, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
         title = obj("Name", at(290, 78, 530, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
                     label("", size=44, bold=True, align="MiddleLeft", wrap=False, min_size=30))
-        desc = obj("Desc", at(290, -12, 530, 110, anchor=(0, 0.5), pivot=(0, 0.5)),
+        desc = obj("Desc", at(290, -18, 530, 124, anchor=(0, 0.5), pivot=(0, 0.5)),
                    label("", size=34, align="UpperLeft", min_size=24, spacing=1.05))
-        date = obj("Date", at(-30, -92, 300, 50, anchor=(1, 0.5), pivot=(1, 0.5)),
-                   label("", size=32, align="MiddleRight", wrap=False, color="#8A6F5C", min_size=24))
+        date = obj("Date", at(-30, -102, 300, 40, anchor=(1, 0.5), pivot=(1, 0.5)),
+                   label("", size=30, align="MiddleRight", wrap=False, color="#8A6F5C", min_size=24))
         display = obj(f"Entry{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"), active=False,
                       children=[picture_node, title, desc, date])
         displays.append(display)
