@@ -114,7 +114,9 @@ TEST_F(IslandTest, ADueResetMovesThePopulationTowardTheFood) {
         EXPECT_EQ(island_->totalFood, c.food);
         EXPECT_EQ(Shown("Canvas/NewFluffies"), c.popUp && std::string(c.popUp) == "NewFluffies");
         EXPECT_EQ(Shown("Canvas/FluffiesLeft"), c.popUp && std::string(c.popUp) == "FluffiesLeft");
-        if (c.popUp) EXPECT_TRUE(GameManager::instance->Wait);
+        if (c.popUp) {
+            EXPECT_TRUE(GameManager::instance->Wait);
+        }
         EXPECT_EQ(r.fishCaughtCount, 0);
         EXPECT_TRUE(r.islandEvents.empty());
         EXPECT_NEAR(r.lastResetOA, app->GetClock().NowOA(), 1.0 / 86400) << "the reset is stamped now";
@@ -159,8 +161,9 @@ TEST_F(IslandTest, TheResetComesExactlyWhenDueAndASavedTimeAheadOfTheClockCounts
         island_->SetupIsland();
         ASSERT_FALSE(Record().activeFluffies.empty());
         EXPECT_EQ(!Record().activeFluffies[0].happinessCollected, c.resets);
-        if (c.lastResetFromNowMs > 0)
+        if (c.lastResetFromNowMs > 0) {
             EXPECT_NEAR(Record().lastResetOA, app->GetClock().NowOA(), 1e-6) << "counted from now, not from the future";
+        }
     }
     // Set back a day: the reset comes two hours after the set-up that found the clock behind,
     // not a day and two hours later.
