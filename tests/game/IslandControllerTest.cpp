@@ -207,6 +207,9 @@ TEST_F(IslandTest, TravellingToTheIslandOnScreenShowsEachUncollectedPopUpOnce) {
           R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": false},
                                   {"slotNum": -1, "structureNum": -1, "fluffyNum": 1, "happinessCollected": false}])");
     ASSERT_EQ(island_->happinessPopUps.size(), 2u);
+    int before = SaveManager::data->happiness;
+    // One collected just before the trip: its hearts are still flying as the clouds come in.
+    island_->happinessPopUps[1]->GetComponent<game::HappinessPopUp>()->CollectHappiness();
     Ref<GameObject> old = island_->happinessPopUps[0];
     GameManager::instance->islandToBeLoaded = "Isle";
     GameManager::instance->LoadIsland();
@@ -229,7 +232,8 @@ TEST_F(IslandTest, TravellingToTheIslandOnScreenShowsEachUncollectedPopUpOnce) {
                 for (const auto& child : o->Children()) stack.push_back(child.get());
             }
         }
-    EXPECT_EQ(popUps, 2);
+    EXPECT_EQ(popUps, 1) << "the uncollected fluffy's pop-up, once";
+    EXPECT_EQ(SaveManager::data->happiness, before + 15) << "the hearts in flight paid once";
 }
 
 TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollectedTwice) {
