@@ -261,6 +261,13 @@ Routine GameManager::LoadScene() {
     Show(ui.clouds, true);
     co_await Seconds(0.5);
     SceneLoadHandle load = SceneManager::Current().LoadSceneAdditive(islandToBeLoaded);
+    if (load.IsDone() && load.Failed()) {
+        // No such island: stay where we are rather than unload the one on screen.
+        Log::Error("cannot travel to \"{}\"; staying on {}", islandToBeLoaded, currentIsland);
+        PlayState(ui.clouds, "CloudOut");
+        switching_ = false;
+        co_return;
+    }
     if (!currentIsland.empty()) SceneManager::Current().UnloadScene(currentIsland);
     co_await Seconds(0.5);
     while (!load.IsDone()) co_await NextFrame();

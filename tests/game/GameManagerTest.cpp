@@ -215,6 +215,16 @@ TEST_F(GameManagerTest, LoadIslandSwitchesBehindTheCloudsAndHidesTheMap) {
     EXPECT_FALSE(Shown("Canvas/Map"));
 }
 
+TEST_F(GameManagerTest, TravelToAnIslandThatDoesNotExistStaysOnTheIslandOnScreen) {
+    Start();
+    gm->islandToBeLoaded = "Atlantis";
+    gm->LoadIsland();
+    Frames(90);
+    EXPECT_NE(app->Scenes().GetScene("Greenland"), nullptr);
+    EXPECT_TRUE(log.Contains("cannot travel to \"Atlantis\""));
+    EXPECT_FALSE(gm->Switching()) << "the next trip may start";
+}
+
 TEST_F(GameManagerTest, HappinessSaturatesAndRatingFollowsTheLevelTable) {
     Start();
     Find("Canvas/Clouds")->SetActive(false);

@@ -114,7 +114,9 @@ TEST_F(IslandTest, ADueResetMovesThePopulationTowardTheFood) {
         EXPECT_EQ(island_->totalFood, c.food);
         EXPECT_EQ(Shown("Canvas/NewFluffies"), c.popUp && std::string(c.popUp) == "NewFluffies");
         EXPECT_EQ(Shown("Canvas/FluffiesLeft"), c.popUp && std::string(c.popUp) == "FluffiesLeft");
-        if (c.popUp) EXPECT_TRUE(GameManager::instance->Wait);
+        if (c.popUp) {
+            EXPECT_TRUE(GameManager::instance->Wait);
+        }
         EXPECT_EQ(r.fishCaughtCount, 0);
         EXPECT_TRUE(r.islandEvents.empty());
         EXPECT_NEAR(r.lastResetOA, app->GetClock().NowOA(), 1.0 / 86400) << "the reset is stamped now";
@@ -159,8 +161,9 @@ TEST_F(IslandTest, TheResetComesExactlyWhenDueAndASavedTimeAheadOfTheClockCounts
         island_->SetupIsland();
         ASSERT_FALSE(Record().activeFluffies.empty());
         EXPECT_EQ(!Record().activeFluffies[0].happinessCollected, c.resets);
-        if (c.lastResetFromNowMs > 0)
+        if (c.lastResetFromNowMs > 0) {
             EXPECT_NEAR(Record().lastResetOA, app->GetClock().NowOA(), 1e-6) << "counted from now, not from the future";
+        }
     }
     // Set back a day: the reset comes two hours after the set-up that found the clock behind,
     // not a day and two hours later.
@@ -204,6 +207,9 @@ TEST_F(IslandTest, TravellingToTheIslandOnScreenShowsEachUncollectedPopUpOnce) {
           R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": false},
                                   {"slotNum": -1, "structureNum": -1, "fluffyNum": 1, "happinessCollected": false}])");
     ASSERT_EQ(island_->happinessPopUps.size(), 2u);
+    int before = SaveManager::data->happiness;
+    // One collected just before the trip: its hearts are still flying as the clouds come in.
+    island_->happinessPopUps[1]->GetComponent<game::HappinessPopUp>()->CollectHappiness();
     Ref<GameObject> old = island_->happinessPopUps[0];
     GameManager::instance->islandToBeLoaded = "Isle";
     GameManager::instance->LoadIsland();
@@ -226,7 +232,8 @@ TEST_F(IslandTest, TravellingToTheIslandOnScreenShowsEachUncollectedPopUpOnce) {
                 for (const auto& child : o->Children()) stack.push_back(child.get());
             }
         }
-    EXPECT_EQ(popUps, 2);
+    EXPECT_EQ(popUps, 1) << "the uncollected fluffy's pop-up, once";
+    EXPECT_EQ(SaveManager::data->happiness, before + 15) << "the hearts in flight paid once";
 }
 
 TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollectedTwice) {

@@ -376,8 +376,12 @@ TEST_F(IslandEventsTest, TheFishingButtonComesBackAfterFifteenSecondsAFishOutsid
         SCOPED_TRACE(c.caught);
         ASSERT_GE(shown.size(), c.shown.size());
         for (size_t i = 0; i < c.shown.size(); ++i) EXPECT_NEAR(shown[i], c.shown[i], 1.5 / 60) << i;
-        if (c.caught == 3) EXPECT_EQ(shown.size(), 2u);
-        if (c.caught == 0 && std::string(c.tutorials) == kAllTutorials) EXPECT_GT(shown.size(), 10u) << "every frame after";
+        if (c.caught == 3) {
+            EXPECT_EQ(shown.size(), 2u);
+        }
+        if (c.caught == 0 && std::string(c.tutorials) == kAllTutorials) {
+            EXPECT_GT(shown.size(), 10u) << "every frame after";
+        }
         if (std::string(c.tutorials) != kAllTutorials) {
             EXPECT_EQ(shown.size(), 1u);
             EXPECT_TRUE(Shown("Canvas/FishingHint"));
