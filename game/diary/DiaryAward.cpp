@@ -27,10 +27,12 @@ T* ComponentOf(const Ref<GameObject>& o) {
 void GameManager::CollectDiary() { StartRoutine(GetDiary()); }
 
 Routine GameManager::GetDiary() {
-    // The tutorial's greeting comes before the first award, so wait for it as for a pop-up.
+    // The tutorial's greeting comes before the first award, so wait for it as for a pop-up;
+    // and a second award sequence (another island started meanwhile) never shows its entry
+    // over one still open.
     auto held = [this] {
         auto* tutorial = ComponentOf<TutorialScript>(ui.Tutorial);
-        return Wait || (tutorial && Shown(ui.Tutorial) && tutorial->GreetingPending());
+        return Wait || Shown(ui.diaryPopUp) || (tutorial && Shown(ui.Tutorial) && tutorial->GreetingPending());
     };
     while (held()) co_await Seconds(1.0);
     auto* book = ComponentOf<EventLogBook>(ui.eventLogBook);
