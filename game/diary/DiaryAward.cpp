@@ -28,10 +28,12 @@ void GameManager::CollectDiary() { StartRoutine(GetDiary()); }
 
 Routine GameManager::GetDiary() {
     // The tutorial's greeting comes before the first award, so wait for it as for a pop-up;
-    // an open panel holds the award until the player is back on the island.
+    // a second award sequence (another island started meanwhile) never shows its entry over
+    // one still open, and an open panel holds the award until the player is back on the island.
     auto held = [this] {
         auto* tutorial = ComponentOf<TutorialScript>(ui.Tutorial);
-        return Wait || !IslandScreenFree() || (tutorial && Shown(ui.Tutorial) && tutorial->GreetingPending());
+        return Wait || Shown(ui.diaryPopUp) || !IslandScreenFree() ||
+               (tutorial && Shown(ui.Tutorial) && tutorial->GreetingPending());
     };
     while (held()) co_await Seconds(1.0);
     auto* book = ComponentOf<EventLogBook>(ui.eventLogBook);

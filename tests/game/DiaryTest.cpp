@@ -277,6 +277,23 @@ TEST_F(DiaryTest, WhileAPopUpHoldsTheScreenTheAwardWaitsAndComesWithinASecondOfI
     EXPECT_EQ(Awarded(), std::vector<int>{0});
 }
 
+TEST_F(DiaryTest, AnotherTestWhileAPageIsOpenWaitsForItInsteadOfCoveringIt) {
+    quests_ = {kAtOnce, kNever, kAtOnce};
+    Start(quests_, kRecord);
+    ASSERT_EQ(Picture(), "p0");
+    // Another island starts while the first page is still open.
+    Book()->CheckQuest();
+    Frames(3 * 60);
+    EXPECT_EQ(Picture(), "p0");
+    EXPECT_EQ(Awarded(), std::vector<int>{0});
+    Get<DiaryPopUp>("Canvas/Pop")->SetInActive();
+    EXPECT_LE(UntilShown(), 1.05);
+    EXPECT_EQ(Picture(), "p2");
+    Get<DiaryPopUp>("Canvas/Pop")->SetInActive();
+    EXPECT_GE(UntilShown(3), 3.0) << "each entry once";
+    EXPECT_EQ(Awarded(), (std::vector<int>{0, 2}));
+}
+
 TEST_F(DiaryTest, AnEntryAwardedBeforeARestartIsNotTestedAgain) {
     quests_ = {kAtOnce, kAtOnce};
     Start(quests_, kRecord);
