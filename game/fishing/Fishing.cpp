@@ -8,6 +8,7 @@
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -177,11 +178,11 @@ void Fishing::RefreshBait() {
     if (!SaveManager::data) return;
     int count = SaveManager::data->baitAmt;
     GameManager* gm = GameManager::instance;
-    if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(std::to_string(count));
+    if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(Readout::Number(count));
     if (count >= 6) {
         Show(baitQty, true);
         Show(baitArray, false);
-        if (Label* qty = baitQTYTmp.Get()) qty->SetText(std::to_string(count));
+        if (Label* qty = baitQTYTmp.Get()) qty->SetText(Readout::Number(count));
         return;
     }
     Show(baitQty, false);
