@@ -31,7 +31,7 @@ const Shape kCommands[] = {
     {"tap-tag", 1, 2},     {"clock", 1, 1},        {"background", 0, 0},   {"foreground", 0, 0},
     {"focus-lost", 0, 0},  {"focus-gained", 0, 0}, {"back", 0, 0},         {"screenshot", 1, 1},
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
-    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 1},
+    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 1}, {"wait-for", 1, 2},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -106,6 +106,10 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
             bad("tap-tag takes a tag and an index from 0");
             return std::nullopt;
         }
+        if (c.name == "wait-for" && n == 2 && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
+            bad("wait-for takes a path and a number of seconds");
+            return std::nullopt;
+        }
         if (c.name == "clock") {
             const std::string& a = c.args[0];
             bool relative = a[0] == '+' || a[0] == '-';
@@ -135,6 +139,14 @@ bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
         --framesToRun_;
         return true;
     }
+    if (waitingFor_) {
+        GameObject* target = app.Scenes().Find(waitingFor_->args[0]);
+        if (!target || !target->ActiveInHierarchy()) {
+            if (waitFramesLeft_-- > 0) return true;
+            return Fail(*waitingFor_, fmt::format("\"{}\" was not shown in time", waitingFor_->args[0]));
+        }
+        waitingFor_ = nullptr;
+    }
     while (next_ < commands_.size()) {
         const ScriptCommand& c = commands_[next_++];
         if (!Execute(c, app, env)) return false;
@@ -144,6 +156,7 @@ bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
             --framesToRun_;
             return true;
         }
+        if (waitingFor_) return BeforeFrame(app, env);
     }
     return false;
 }
@@ -211,6 +224,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         if (!out) return Fail(c, fmt::format("cannot write {}", c.args[0]));
     } else if (name == "expect-log") {
         if (!Log::HistoryContains(c.rest)) return Fail(c, fmt::format("the log has no line containing \"{}\"", c.rest));
+    } else if (name == "wait-for") {
+        // Frames pass until the object is shown, at most the given seconds (default 10).
+        const double limit = c.args.size() > 1 ? *Number(c.args[1]) : 10.0;
+        waitingFor_ = &c;
+        waitFramesLeft_ = static_cast<long>(std::ceil(limit / app.GetPlatform().FrameSeconds()));
     } else if (name == "show" || name == "hide") {
         GameObject* target = app.Scenes().Find(c.args[0]);
         if (!target) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));
