@@ -33,7 +33,7 @@ const Shape kCommands[] = {
     {"dump-save", 1, 1},   {"expect-log", 1, 1000}, {"quit", 0, 0},
     {"expect-count", 2, 2},
     {"expect-shown", 1, 1}, {"expect-hidden", 1, 1},
-    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 1},
+    {"show", 1, 1},        {"hide", 1, 1},         {"check-labels", 0, 1}, {"wait-for", 1, 2},
 };
 
 std::optional<double> Number(const std::string& s) {
@@ -112,6 +112,10 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
             bad("expect-count takes a tag and a count from 0");
             return std::nullopt;
         }
+        if (c.name == "wait-for" && n == 2 && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
+            bad("wait-for takes a path and a number of seconds");
+            return std::nullopt;
+        }
         if (c.name == "clock") {
             const std::string& a = c.args[0];
             bool relative = a[0] == '+' || a[0] == '-';
@@ -141,6 +145,14 @@ bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
         --framesToRun_;
         return true;
     }
+    if (waitingFor_) {
+        GameObject* target = app.Scenes().Find(waitingFor_->args[0]);
+        if (!target || !target->ActiveInHierarchy()) {
+            if (waitFramesLeft_-- > 0) return true;
+            return Fail(*waitingFor_, fmt::format("\"{}\" was not shown in time", waitingFor_->args[0]));
+        }
+        waitingFor_ = nullptr;
+    }
     while (next_ < commands_.size()) {
         const ScriptCommand& c = commands_[next_++];
         if (!Execute(c, app, env)) return false;
@@ -150,6 +162,7 @@ bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
             --framesToRun_;
             return true;
         }
+        if (waitingFor_) return BeforeFrame(app, env);
     }
     return false;
 }
@@ -229,6 +242,11 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         if (!o) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));
         if (o->ActiveInHierarchy() != (name == "expect-shown"))
             return Fail(c, fmt::format("\"{}\" is {}", c.args[0], o->ActiveInHierarchy() ? "shown" : "hidden"));
+    } else if (name == "wait-for") {
+        // Frames pass until the object is shown, at most the given seconds (default 10).
+        const double limit = c.args.size() > 1 ? *Number(c.args[1]) : 10.0;
+        waitingFor_ = &c;
+        waitFramesLeft_ = static_cast<long>(std::ceil(limit / app.GetPlatform().FrameSeconds()));
     } else if (name == "show" || name == "hide") {
         GameObject* target = app.Scenes().Find(c.args[0]);
         if (!target) return Fail(c, fmt::format("no object at \"{}\"", c.args[0]));

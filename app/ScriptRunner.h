@@ -5,6 +5,7 @@
 //   screenshot FILE | dump-save FILE | expect-log TEXT | expect-count TAG N | quit
 //   expect-shown PATH | expect-hidden PATH
 //   show PATH | hide PATH (any object, hidden or not) | check-labels [SCREEN] (logs each label finding)
+//   wait-for PATH [SECONDS] (frames pass until the object is shown; fails after SECONDS, default 10)
 // tap takes reference-canvas coordinates (1080×1920, origin top-left, as read off a
 // screenshot). Blank lines and lines starting with # are skipped.
 #include <functional>
@@ -48,7 +49,9 @@ public:
     bool BeforeFrame(engine::Application& app, const ScriptEnvironment& env);
     bool Failed() const { return !error_.empty(); }
     const std::string& Error() const { return error_; }
-    bool Finished() const { return next_ >= commands_.size() && framesToRun_ == 0 && !releasePending_; }
+    bool Finished() const {
+        return next_ >= commands_.size() && framesToRun_ == 0 && !releasePending_ && !waitingFor_;
+    }
 
 private:
     bool Execute(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
@@ -60,6 +63,8 @@ private:
     bool releasePending_ = false;
     engine::Vec2 releaseAt_;
     std::string error_;
+    const ScriptCommand* waitingFor_ = nullptr;  // a wait-for still waiting
+    long waitFramesLeft_ = 0;
 };
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "engine/scene/AssetIndex.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/ui/text/TextRasterizer.h"
 
 using namespace engine;
 
@@ -54,7 +55,30 @@ void RunLabel(benchmark::State& state, bool change) {
 void BM_LabelUnchangedFrame(benchmark::State& state) { RunLabel(state, false); }
 void BM_LabelChangedFrame(benchmark::State& state) { RunLabel(state, true); }
 
+// One rasterisation of a fish description that wraps and shrinks to fit its box: line
+// breaking by language, each line measured whole, at 540×960's scale.
+void BM_WrappedDescription(benchmark::State& state) {
+    static TextRasterizer rasterizer;
+    const char* texts[] = {"Trên mình nó có những chiếc cỏ ba lá may mắn. Các fluffies bảo bắt được nó thì trời sẽ nắng đẹp.",
+                           "はらっぱの小川の王さま。雨あがりには、にじ色のしまもようがいちばん輝くよ。",
+                           "มีคนฝากข้อความแสนอบอุ่นไว้ในขวด ฟลัฟฟี่ทุกตัวอ่านแล้วยิ้มกันใหญ่"};
+    const char* languages[] = {"vi", "ja", "th"};
+    TextRequest request;
+    request.text = texts[state.range(0)];
+    request.language = languages[state.range(0)];
+    request.fontSize = 36;
+    request.minFontSize = 24;
+    request.boxWidth = 490;
+    request.boxHeight = 160;
+    request.wrap = true;
+    request.shrinkToFit = true;
+    request.scale = 0.5f;
+    for (auto _ : state) benchmark::DoNotOptimize(rasterizer.Rasterize(request));
+    state.SetLabel(request.language);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LabelUnchangedFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelChangedFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WrappedDescription)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/events/EventData.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -68,7 +69,7 @@ const SaveManager::EventCard* EventCollectionBook::SelectedEvent() const {
 void EventCollectionBook::SetupPage() {
     const EventData* catalogue = Catalogue();
     int count = catalogue ? static_cast<int>(catalogue->data.size()) : 0;
-    if (Label* page = pageNum.Get()) page->SetText(std::to_string(currentpageNum + 1) + " / " + std::to_string(count));
+    if (Label* page = pageNum.Get()) page->SetText(Readout::Counter(currentpageNum + 1, count));
     if (currentpageNum < 0 || currentpageNum >= count) return;
     const EventData::Data& e = catalogue->data[static_cast<size_t>(currentpageNum)];
     const SaveManager::EventCard* c = SelectedEvent();

@@ -6,6 +6,7 @@
 #include "game/core/Show.h"
 #include "game/fishing/FishData.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -52,7 +53,7 @@ bool FishCollectionBook::FishCollected(int fishNum) {
 
 void FishCollectionBook::SetupBook() {
     int caught = SaveManager::data ? static_cast<int>(SaveManager::data->fishesCollected.size()) : 0;
-    if (Label* counter = collectionNum.Get()) counter->SetText(std::to_string(caught) + " / " + std::to_string(FishCount()));
+    if (Label* counter = collectionNum.Get()) counter->SetText(Readout::Counter(caught, FishCount()));
     for (size_t i = 0; i < fishes.size(); ++i) fishes[i].slotNum = static_cast<int>(i);
     Show(nxtBtn, true);
     Show(prvBtn, false);

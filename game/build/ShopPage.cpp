@@ -10,6 +10,7 @@
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 #include "game/tutorial/TutorialScript.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -156,7 +157,7 @@ void ShopPage::SetupSlot(int i) {
         image->sprite = d->_icon;
     }
     Show(slot._priceObject, true);
-    SetLabel(slot.priceTMP, std::to_string(d->price));
+    SetLabel(slot.priceTMP, Readout::Number(d->price));
 }
 
 void ShopPage::SetPageButtons() {
@@ -216,9 +217,9 @@ void ShopPage::DisplayImage(int index) {
     else if (!d->structurePrefab.IsSet()) Log::Warning("structure {} has no template to preview", selectedStructure);
     else spawnObject.Reset(Instantiate(d->structurePrefab, spawnTransform.Get()));
     SetLabel(spawnObjectName, d->_name.Get());
-    SetLabel(spawnObjectPrice, std::to_string(d->price));
-    SetLabel(spawnObjectFood, std::to_string(d->food));
-    SetLabel(spawnObjectRequirement, std::to_string(d->structureRating));
+    SetLabel(spawnObjectPrice, Readout::Number(d->price));
+    SetLabel(spawnObjectFood, Readout::Number(d->food));
+    SetLabel(spawnObjectRequirement, Readout::Number(d->structureRating));
 }
 
 // ---------------------------------------------------------------- build mode

@@ -27,6 +27,7 @@
 #include "game/save/SaveManager.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/ui/Button.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -315,7 +316,7 @@ void GameManager::AddHappiness(int amount) {
     // Saturate rather than wrap: a balance never turns negative through an overflow.
     long long sum = static_cast<long long>(balance) + amount;
     balance = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    std::string text = std::to_string(balance);
+    std::string text = Readout::Number(balance);
     SetLabel(ui.happinessTMP, text);
     SetLabel(ui.happinessTMP2, text);
     SaveManager::SaveGame();
@@ -341,7 +342,7 @@ void GameManager::UpdateRating() {
     if (d.islandRating >= requirement()) {
         d.islandRating -= requirement();
         ++d.islandLevel;
-        SetLabel(ui.nextLvl, std::to_string(d.islandLevel + 1));
+        SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
         ShowWhenIslandScreenFree(ui.IslandLevelUP);
         if (!d.islandRatingTutorial) {
             d.islandRatingTutorial = true;
@@ -350,9 +351,9 @@ void GameManager::UpdateRating() {
         SaveManager::SaveGame();
     }
     int need = requirement();
-    SetLabel(islandRating.islandRatingTMP, std::to_string(d.islandRating) + " / " + std::to_string(need));
+    SetLabel(islandRating.islandRatingTMP, Readout::Counter(d.islandRating, need));
     if (Image* fill = islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(d.islandRating) / need);
-    SetLabel(islandRating.islandLevelTMP, std::to_string(d.islandLevel + 1));
+    SetLabel(islandRating.islandLevelTMP, Readout::Number(d.islandLevel + 1));
 }
 
 void GameManager::SpawnStar(int qty, GameObject* spawnLocation) { StartRoutine(SpawnStars(qty, spawnLocation)); }

@@ -11,6 +11,7 @@
 #include "game/island/IslandController.h"
 #include "game/services/AdsController.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -81,7 +82,7 @@ void ShowAmount(int amount) {
     GameManager::UI& ui = GameManager::instance->ui;
     Show(ui.happinessQtyObj, amount > 0);
     if (amount > 0)
-        if (Label* qty = ui.eventQtyText.Get()) qty->SetText(std::to_string(amount));
+        if (Label* qty = ui.eventQtyText.Get()) qty->SetText(Readout::Number(amount));
 }
 
 // One more fluffy on the island, placed at a free spot with its pop-up.

@@ -10,6 +10,7 @@
 #include "game/core/GameManager.h"
 #include "game/fishing/Fishing.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -67,7 +68,7 @@ void CountDownTimer::CountDown() {
     int64_t totalSeconds = std::max<int64_t>(0, leftMs) / 1000;  // a grant this frame shows 00: 00
     int minutes = static_cast<int>((totalSeconds / 60) % 60);
     int seconds = static_cast<int>(totalSeconds % 60);
-    if (Label* label = _timerText.Get()) label->SetText(fmt::format("{:02}: {:02}", minutes, seconds));
+    if (Label* label = _timerText.Get()) label->SetText(Readout::Countdown(minutes, seconds));
 }
 
 void CountDownTimer::ResetTimer() {

@@ -8,6 +8,7 @@
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -179,7 +180,7 @@ void Fishing::RefreshBait() {
     if (!SaveManager::data) return;
     int count = SaveManager::data->baitAmt;
     GameManager* gm = GameManager::instance;
-    if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(std::to_string(count));
+    if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(Readout::Number(count));
     Show(castHint, count > 0);
     Show(noBaitHint, count <= 0);
     if (count >= 6) {
@@ -187,7 +188,7 @@ void Fishing::RefreshBait() {
         Show(baitArray, false);
         // Nothing regenerates above the cap: the badge goes with its text.
         Show(countDownTimer, false);
-        if (Label* qty = baitQTYTmp.Get()) qty->SetText(std::to_string(count));
+        if (Label* qty = baitQTYTmp.Get()) qty->SetText(Readout::Number(count));
         return;
     }
     Show(baitQty, false);

@@ -18,6 +18,7 @@
 #include "game/island/UpgradeButton.h"
 #include "game/services/AdsController.h"
 #include "game/services/NotificationManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -141,13 +142,13 @@ void IslandController::SetupIsland() {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
             gm->ShowWhenIslandScreenFree(gm->ui.newFluffyPopUp);
-            if (Label* qty = gm->ui.newFluffyQty.Get()) qty->SetText(std::to_string(n));
+            if (Label* qty = gm->ui.newFluffyQty.Get()) qty->SetText(Readout::Number(n));
             record->fluffyCount += n;
             gm->Wait = true;
         } else if (record->fluffyCount > totalFood) {
             int n = record->fluffyCount - totalFood;
             gm->ShowWhenIslandScreenFree(gm->ui.fluffyLeftPopUp);
-            if (Label* qty = gm->ui.lessFluffyQty.Get()) qty->SetText(std::to_string(n));
+            if (Label* qty = gm->ui.lessFluffyQty.Get()) qty->SetText(Readout::Number(n));
             record->fluffyCount = totalFood;
             gm->Wait = true;
         }
@@ -170,8 +171,8 @@ void IslandController::SetupIsland() {
         Show(next.buyObject, true);
         if (GameObject* offer = next.buyObject.Get())
             if (auto* button = offer->GetComponent<UpgradeButton>()) {
-                if (Label* price = button->price.Get()) price->SetText(std::to_string(next.cost));
-                if (Label* rating = button->rating.Get()) rating->SetText(std::to_string(next.rating));
+                if (Label* price = button->price.Get()) price->SetText(Readout::Number(next.cost));
+                if (Label* rating = button->rating.Get()) rating->SetText(Readout::Number(next.rating));
             }
         if (!d.islandUpgradeTutorial) {
             StartRoutine(SpawnUpgradeTutorial());
@@ -442,7 +443,7 @@ void IslandController::DisplayFood() {
     Label* label = gm ? gm->ui.foodTMP.Get() : nullptr;
     if (!label || !record) return;
     label->color = record->fluffyCount > totalFood ? Color(0.93f, 0.28f, 0.28f, 1) : Color(0.2f, 0.2f, 0.2f, 1);
-    label->SetText(std::to_string(record->fluffyCount) + " / " + std::to_string(totalFood));
+    label->SetText(Readout::Counter(record->fluffyCount, totalFood));
 }
 
 void IslandController::OnFrame() {

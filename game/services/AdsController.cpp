@@ -10,6 +10,7 @@
 #include "game/events/EventData.h"
 #include "game/fishing/Fishing.h"
 #include "game/services/CashShop.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -73,7 +74,7 @@ void AdsController::HandleShowResult(ShowResult result) {
             Show(gm->ui.eventImagePop, true);
             Show(gm->ui.happinessQtyObj, true);
             gm->AddHappiness(amount);
-            if (Label* qty = gm->ui.eventQtyText.Get()) qty->SetText(std::to_string(amount));
+            if (Label* qty = gm->ui.eventQtyText.Get()) qty->SetText(Readout::Number(amount));
             if (Image* image = gm->ui.eventImage.Get()) image->sprite = e.goodInteraction.actionSprite;
             if (Label* text = gm->ui.eventText.Get()) text->SetText(e.goodInteraction.description.Get());
             Analytics::Send("rv_finish", {{"placement", "FloatyObject"}});

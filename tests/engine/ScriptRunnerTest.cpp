@@ -24,6 +24,8 @@ TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
         {"clock +2x\n", "s.script:1: clock takes a local time"},
         {"tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and an index from 0"},
         {"quit now\n", "s.script:1: quit takes 0 arguments"},
+        {"wait-for A soon\n", "s.script:1: wait-for takes a path and a number of seconds"},
+        {"show\n", "s.script:1: show takes 1 argument"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -67,4 +69,26 @@ TEST_F(EngineTest, ScriptTapsPressForOneFrameAndTapTagFindsTheNthShownObject) {
     EXPECT_EQ(Input::PointerPosition(), (Vec2{300, 400}));
     EXPECT_TRUE(script->Failed());
     EXPECT_EQ(script->Error(), "s.script:2: there are 2 shown objects tagged \"Pop\"; no number 2");
+}
+
+TEST_F(EngineTest, ScriptsShowAndHideObjectsAndWaitUntilOneIsShown) {
+    LoadSceneText("S", R"({"objects": [{"name": "A"}, {"name": "H", "active": false}, {"name": "Late", "active": false}]})");
+    std::string error;
+    auto script = ScriptRunner::Parse("s.script", "hide A\nshow H\nwait-for Late 1\nframes 1\nwait-for Never 0.5\n", error);
+    ASSERT_TRUE(script) << error;
+    app::ScriptEnvironment env;
+    int frames = 0, framesWhenLateWasSeen = -1;
+    while (script->BeforeFrame(*app, env)) {
+        if (frames == 10) Find("Late")->SetActive(true);
+        if (framesWhenLateWasSeen < 0 && script->Failed()) break;
+        app->RunFrame();
+        ++frames;
+        if (framesWhenLateWasSeen < 0 && Find("Late")->ActiveSelf()) framesWhenLateWasSeen = frames;
+    }
+    EXPECT_FALSE(Find("A")->ActiveSelf());
+    EXPECT_TRUE(Find("H")->ActiveSelf());
+    // Waited for "Late" (shown on frame 10), one frame more, then half a second for nothing.
+    EXPECT_EQ(frames, 11 + 1 + 30);
+    EXPECT_TRUE(script->Failed());
+    EXPECT_EQ(script->Error(), "s.script:5: \"Never\" was not shown in time");
 }
