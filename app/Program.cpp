@@ -71,24 +71,44 @@ std::string Percentiles(std::vector<double> ms) {
     return fmt::format("p50 {:.3f} ms  p90 {:.3f} ms  p99 {:.3f} ms  max {:.3f} ms", at(0.5), at(0.9), at(0.99), ms.back());
 }
 
-// Runs frames as fast as they go and prints the update and render times separately, and
-// the time of each save made meanwhile. `warmUp` frames run first unmeasured, so start-up
-// work (first rasterisations) is left out; a script that set the scene up needs none.
-int RunBenchmark(Application& app, long frames, long warmUp) {
-    std::vector<double> update, render, saves;
+// Runs frames as fast as they go and prints the update and render times separately, what
+// the frames drew, and the time of each save made meanwhile. Without a script to set the
+// scene up, the opening (the first two seconds of game time: clouds, first rasterisations)
+// is measured apart, so the figures after it are the steady scene's.
+int RunBenchmark(Application& app, RenderDevice& device, long frames, bool measureOpening) {
+    std::vector<double> update, render, saves, opening;
     update.reserve(frames);
     render.reserve(frames);
-    app.RunFrames(warmUp);
+    if (measureOpening)
+        while (Time::SinceStart() < 2.0 && !app.QuitRequested()) {
+            app.RunFrame();
+            opening.push_back((app.LastFrameTimes().update + app.LastFrameTimes().render) * 1000.0);
+        }
     game::SaveManager::saveTimings = &saves;
+    DrawStats drawn;
     for (long i = 0; i < frames && !app.QuitRequested(); ++i) {
         app.RunFrame();
         update.push_back(app.LastFrameTimes().update * 1000.0);
         render.push_back(app.LastFrameTimes().render * 1000.0);
+        const DrawStats& d = device.Stats();
+        drawn.blits += d.blits;
+        drawn.scaledBlits += d.scaledBlits;
+        drawn.turnedBlits += d.turnedBlits;
+        drawn.fills += d.fills;
+        drawn.pixels += d.pixels;
+        drawn.scaledPixels += d.scaledPixels;
+        drawn.fillPixels += d.fillPixels;
     }
     game::SaveManager::saveTimings = nullptr;
     if (update.empty()) return 1;
+    if (!opening.empty()) std::printf("opening %zu frames  %s\n", opening.size(), Percentiles(opening).c_str());
     std::printf("frames  %zu\nupdate  %s\nrender  %s\n", update.size(), Percentiles(update).c_str(),
                 Percentiles(render).c_str());
+    double n = static_cast<double>(update.size()), screen = static_cast<double>(device.Width()) * device.Height();
+    std::printf("drawn   %.1f blits/frame (%.1f stretched, %.1f turned), %.2f screens of sprite pixels (%.2f stretched), "
+                "%.2f screens of fills\n",
+                drawn.blits / n, drawn.scaledBlits / n, drawn.turnedBlits / n, drawn.pixels / n / screen,
+                drawn.scaledPixels / n / screen, drawn.fillPixels / n / screen);
     if (saves.empty()) std::printf("saves   0\n");
     else std::printf("saves   %zu  %s\n", saves.size(), Percentiles(saves).c_str());
     return 0;
@@ -298,7 +318,7 @@ int RunProgram(const Options& o) {
     }
     // A benchmark measures the frames after the script that set its scene up.
     if (o.bench > 0 && exitCode == 0 && !application.QuitRequested())
-        exitCode = RunBenchmark(application, o.bench, script ? 0 : 10);
+        exitCode = RunBenchmark(application, *device, o.bench, !script);
     if (!o.screenshot.empty()) {
         std::string error = device->SavePng(o.screenshot);
         if (!error.empty()) {

@@ -2,7 +2,9 @@
 // A desktop window (portrait 540×960 by default, resizable, high-DPI aware). Mouse and the
 // first touch become the one pointer; minimising and restoring give the background and
 // foreground notices and, while minimised, the loop draws nothing and sleeps on events;
-// Esc and the Android back key give one back notice; closing the window quits.
+// Esc and the Android back key give one back notice; closing the window quits. A quiet
+// screen (no input for a while, nothing but looping motion) is drawn at a quarter of the
+// display's rate to spare the battery; any input wakes the loop at once.
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +46,7 @@ private:
     int64_t fingerId_ = -1;
     uint64_t lastCounter_ = 0;
     double frameSeconds_ = 1.0 / 60.0;
+    uint64_t lastInput_ = 0;  // performance counter at the last pointer or key event
 };
 
 }  // namespace engine

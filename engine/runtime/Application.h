@@ -45,6 +45,17 @@ public:
     void DeliverPendingNotices() { DeliverNotices(); }
     void AddNoticeListener(std::function<void(Notice)> listener) { noticeListeners_.push_back(std::move(listener)); }
     void AddHook(FramePhase phase, std::function<void()> hook);
+    // Work gathered during a frame and done once at its end, before drawing (a save made
+    // many times in a frame is written once); queued again only after it has run. Also done
+    // before notices reach the services, so going to the background finds it done.
+    void AtFrameEnd(void (*work)());
+    // Whether something other than ambient motion is going on: a routine waiting, a scene
+    // loading, or a system's own check (an animation that is not a loop). A window may draw
+    // a quiet screen at a lower rate.
+    bool Busy() const;
+    void AddBusyCheck(std::function<bool()> check) { busyChecks_.push_back(std::move(check)); }
+    // Whether the frame's updates are running (work asked for now can wait for its end).
+    bool InFrame() const { return inFrame_; }
 
     // How long the last frame's parts took, in seconds (for --bench).
     struct FrameTimes {
@@ -71,6 +82,7 @@ private:
     void RunUpdates();
     void EndOfFrame();
     void RunHooks(FramePhase phase);
+    void RunFrameEndWork();
 
     std::unique_ptr<Platform> platform_;
     Input input_;
@@ -85,6 +97,9 @@ private:
     std::vector<std::function<void(Notice)>> noticeListeners_;
     std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
     FrameTimes times_;
+    std::vector<void (*)()> frameEndWork_;
+    std::vector<std::function<bool()>> busyChecks_;
+    bool inFrame_ = false;
     bool quit_ = false;
 };
 

@@ -145,6 +145,21 @@ void PlayState(const Ref<GameObject>& o, const std::string& state) {
         if (auto* animator = g->GetComponent<Animator>()) animator->Play(state);
 }
 
+// The cloud cover takes taps only while it hides the island; once it parts, the island
+// under it answers at once.
+void CloudsTakeTaps(const Ref<GameObject>& clouds, bool take) {
+    if (GameObject* g = clouds.Get())
+        if (GameObject* backdrop = g->Find("Backdrop"))
+            if (auto* image = backdrop->GetComponent<Image>()) image->raycastTarget = take;
+}
+
+bool CloudsCover(const Ref<GameObject>& clouds) {
+    GameObject* g = clouds.Get();
+    GameObject* backdrop = g && g->ActiveInHierarchy() ? g->Find("Backdrop") : nullptr;
+    auto* image = backdrop ? backdrop->GetComponent<Image>() : nullptr;
+    return g && g->ActiveInHierarchy() && (!image || image->raycastTarget);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -169,6 +184,7 @@ void GameManager::OnCreate() {
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
     PlayState(ui.clouds, "CloudOut");
+    CloudsTakeTaps(ui.clouds, false);
     if (!SaveManager::data->tutorialPart2Completed) Show(ui.Tutorial, true);
 }
 
@@ -237,12 +253,14 @@ void GameManager::LoadIsland() { StartRoutine(LoadScene()); }
 
 Routine GameManager::LoadScene() {
     Show(ui.clouds, true);
+    CloudsTakeTaps(ui.clouds, true);
     co_await Seconds(0.5);
     SceneLoadHandle load = SceneManager::Current().LoadSceneAdditive(islandToBeLoaded);
     if (!currentIsland.empty()) SceneManager::Current().UnloadScene(currentIsland);
     co_await Seconds(0.5);
     while (!load.IsDone()) co_await NextFrame();
     PlayState(ui.clouds, "CloudOut");
+    CloudsTakeTaps(ui.clouds, false);
     Show(ui.Map, false);
 }
 
@@ -418,7 +436,7 @@ Button* CloseButtonOf(GameObject* o) {
 void GameManager::Back() {
     // Nothing while the screen is fading or covered by the clouds.
     if (ui.fadeObject && ui.fadeObject->gameObject()->ActiveInHierarchy()) return;
-    if (Shown(ui.clouds)) return;
+    if (CloudsCover(ui.clouds)) return;
     // The panel or pop-up drawn on top closes first, the way its close button would.
     if (Canvas* canvas = ui.canvas.Get()) {
         const auto& layers = canvas->gameObject()->Children();

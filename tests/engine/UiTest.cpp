@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -620,4 +622,24 @@ TEST_F(UiTest, AWorldViewportFitsItsBranchIntoItsRectInSortingOrder) {
     Shot("world-viewport-refit");
     EXPECT_EQ(At(270 + 48, 480), "#FF0000");
     EXPECT_EQ(At(270, 480 + 40), "#FFFFFF");  // 100 × 50 now
+}
+
+TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotStretched) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Icon", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                      {"type": "Image", "sprite": "test/nine"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "sprite": "test/blue", "color": [1, 1, 1, 0.5]}]}
+    )"));
+    Frames(2);
+    const DrawStats& drawn = device->Stats();
+    EXPECT_EQ(drawn.blits, 1) << "only the icon is a picture";
+    EXPECT_EQ(drawn.scaledBlits, 0) << "the icon is drawn from a raster of its size";
+    EXPECT_GE(drawn.fillPixels, 540.0 * 960) << "the dimming is a fill over the screen";
+    auto near = [](Color c, Color want) {
+        return std::fabs(c.r - want.r) < 0.02f && std::fabs(c.g - want.g) < 0.02f && std::fabs(c.b - want.b) < 0.02f;
+    };
+    EXPECT_TRUE(near(device->ReadPixel(400, 480), {0.5f, 0.5f, 1, 1})) << At(400, 480) << ": half blue over white";
+    EXPECT_TRUE(near(device->ReadPixel(75, 435), {0.5f, 0, 0.5f, 1})) << At(75, 435) << ": half blue over the red corner";
 }
