@@ -69,6 +69,29 @@ std::optional<float> PlainLength(const std::string& text) {
     return v;
 }
 
+// Sorts a large picture's blocks into clear, opaque and mixed.
+void SortBlocks(SDL_Surface* s, SpriteRaster& r) {
+    constexpr int k = SpriteRaster::kBlock;
+    if (s->w * s->h < 4 * k * k) return;
+    r.blocksAcross = (s->w + k - 1) / k;
+    int down = (s->h + k - 1) / k;
+    r.blocks.assign(static_cast<size_t>(r.blocksAcross * down), SpriteRaster::kMixed);
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < r.blocksAcross; ++bx) {
+            bool clear = true, opaque = true;
+            for (int y = by * k; y < std::min(s->h, (by + 1) * k) && (clear || opaque); ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                for (int x = bx * k; x < std::min(s->w, (bx + 1) * k); ++x) {
+                    Uint32 a = row[x] >> 24;
+                    clear = clear && a == 0;
+                    opaque = opaque && a == 0xFF;
+                }
+            }
+            r.blocks[static_cast<size_t>(by * r.blocksAcross + bx)] =
+                clear ? SpriteRaster::kClear : opaque ? SpriteRaster::kOpaque : SpriteRaster::kMixed;
+        }
+}
+
 // Mirrors and checks an ARGB picture in place; true when every pixel is opaque.
 bool Prepare(SDL_Surface* s, bool flipX, bool flipY) {
     auto row = [s](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
@@ -206,13 +229,27 @@ const SpriteRaster* Sprite::Raster(SDL_Renderer* renderer, int tw, int th, bool 
     // The library keeps the picture's aspect: asked for another, the raster has its own.
     int actualW = argb->w, actualH = argb->h;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, argb);
-    SDL_FreeSurface(argb);
-    if (!texture) return nullptr;
+    if (!texture) {
+        SDL_FreeSurface(argb);
+        return nullptr;
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++rasterCount_;
     opaque_ = opaque;
-    rasters_.push_front({tw, th, flipX, flipY, opaque, texture, renderer, actualW, actualH});
+    SpriteRaster made;
+    made.w = tw;
+    made.h = th;
+    made.flipX = flipX;
+    made.flipY = flipY;
+    made.opaque = opaque;
+    made.texture = texture;
+    made.renderer = renderer;
+    made.pixelsW = actualW;
+    made.pixelsH = actualH;
+    rasters_.push_front(std::move(made));
+    if (!opaque) SortBlocks(argb, rasters_.front());
+    SDL_FreeSurface(argb);
     if (rasters_.size() > kRastersPerSprite) {
         SDL_DestroyTexture(rasters_.back().texture);
         rasters_.pop_back();
@@ -268,7 +305,12 @@ const SpriteRaster* Sprite::SlicedRaster(SDL_Renderer* renderer, int rw, int rh,
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++rasterCount_;
-    sliced_.emplace_front(key, SpriteRaster{w, h, false, false, false, texture, renderer, w, h});
+    SpriteRaster made;
+    made.w = made.pixelsW = w;
+    made.h = made.pixelsH = h;
+    made.texture = texture;
+    made.renderer = renderer;
+    sliced_.emplace_front(key, std::move(made));
     if (sliced_.size() > kSlicedPerSprite) {
         SDL_DestroyTexture(sliced_.back().second.texture);
         sliced_.pop_back();
@@ -297,6 +339,38 @@ std::optional<Color> Sprite::PlainColour() {
         plain_ = Color{((first >> 16) & 255) / 255.0f, ((first >> 8) & 255) / 255.0f, (first & 255) / 255.0f,
                        (first >> 24) / 255.0f};
     return plain_;
+}
+
+void DrawRaster(RenderDevice& device, const SpriteRaster& r, const ScreenRect& rect, const DrawParams& params) {
+    DrawParams p = params;
+    p.opaque = r.opaque;
+    // Screen rows run from the top: the top-left pixel is the one the rect's corner is in.
+    float height = static_cast<float>(device.Height());
+    float top = std::floor(height - rect.y - rect.h);
+    ScreenRect whole{std::floor(rect.x), height - top - r.h, static_cast<float>(r.w), static_cast<float>(r.h)};
+    if (r.blocks.empty() || !r.Exact() || p.rotation != 0 || !device.MayShow(whole)) {
+        device.DrawTexture(r.texture, whole, p);
+        return;
+    }
+    // Runs of blocks of one kind along each row of blocks, the clear ones left out.
+    constexpr int k = SpriteRaster::kBlock;
+    int down = static_cast<int>(r.blocks.size()) / r.blocksAcross;
+    for (int by = 0; by < down; ++by) {
+        int top = by * k, height = std::min(k, r.h - top);
+        for (int bx = 0; bx < r.blocksAcross;) {
+            unsigned char kind = r.blocks[static_cast<size_t>(by * r.blocksAcross + bx)];
+            int end = bx + 1;
+            while (end < r.blocksAcross && r.blocks[static_cast<size_t>(by * r.blocksAcross + end)] == kind) ++end;
+            if (kind != SpriteRaster::kClear) {
+                int left = bx * k, width = std::min(end * k, r.w) - left;
+                const int src[4] = {left, top, width, height};
+                p.opaque = kind == SpriteRaster::kOpaque;
+                device.DrawTexture(r.texture, {whole.x + left, whole.y + whole.h - top - height, static_cast<float>(width),
+                                               static_cast<float>(height)}, p, src);
+            }
+            bx = end;
+        }
+    }
 }
 
 }  // namespace engine

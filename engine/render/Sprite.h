@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/AssetIndex.h"
@@ -30,7 +31,20 @@ struct SpriteRaster {
     int pixelsW = 0, pixelsH = 0;       // the size it has: another aspect than the picture's
                                         // is drawn stretched
     bool Exact() const { return pixelsW == w && pixelsH == h; }
+    // A large raster in square blocks, row by row from the top: clear, opaque or mixed, so
+    // drawing skips the clear ones and copies the opaque ones without blending.
+    enum Block : unsigned char { kClear, kOpaque, kMixed };
+    static constexpr int kBlock = 64;
+    std::vector<unsigned char> blocks;
+    int blocksAcross = 0;
 };
+
+class RenderDevice;
+struct DrawParams;
+// Draws a raster pixel for pixel on whole pixels, its top-left corner where the pixel grid
+// puts the rect's (as a stretched draw of the rect would), leaving out its clear blocks.
+struct ScreenRect;
+void DrawRaster(RenderDevice& device, const SpriteRaster& raster, const ScreenRect& rect, const DrawParams& params);
 
 class Sprite {
 public:

@@ -90,9 +90,7 @@ void SpriteRenderer::Draw(RenderDevice& device, const Projection& view, Color ti
             if (const SpriteRaster* r = s->ExactRaster(device.Sdl(), static_cast<int>(std::lround(w)),
                                                        static_cast<int>(std::lround(h)), p.flipX, p.flipY)) {
                 p.flipX = p.flipY = false;
-                p.opaque = r->opaque;
-                ScreenRect at{std::round(dst.x), std::round(dst.y), static_cast<float>(r->w), static_cast<float>(r->h)};
-                device.DrawTexture(r->texture, at, p);
+                DrawRaster(device, *r, dst, p);
                 return;
             }
         }

@@ -137,11 +137,7 @@ void Image::Draw(UiDrawContext& ctx) {
         } else if (steady && p.rotation == 0) {
             const SpriteRaster* raster = s->ExactRaster(device.Sdl(), static_cast<int>(std::lround(r.w)),
                                                         static_cast<int>(std::lround(r.h)));
-            if (raster) {
-                p.opaque = raster->opaque;
-                device.DrawTexture(raster->texture, {std::round(r.x), std::round(r.y), static_cast<float>(raster->w),
-                                                     static_cast<float>(raster->h)}, p);
-            }
+            if (raster) DrawRaster(device, *raster, r, p);
         } else {
             device.DrawTexture(s->TextureFor(device.Sdl(), r.w, r.h), r, p);
         }

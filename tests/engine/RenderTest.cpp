@@ -239,3 +239,23 @@ TEST(ArtSizes, EveryPictureOfTheGameHasTheSizeItsDrawingHas) {
     }
     EXPECT_GT(pictures, 0);
 }
+
+TEST_F(RenderTest, TheClearPartsOfALargePictureAreLeftOut) {
+    Open(540, 960);
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "frame", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="0" y="0" width="384" height="384" fill="#0000FF"/></svg>)");
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "Frame", "components": [{"type": "SpriteRenderer", "sprite": "frame"}]}]})");
+    Frames(2);
+    EXPECT_EQ(At(270, 480), "#0000FF") << "opaque: drawn whole";
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="20" y="20" width="344" height="344" fill="none" stroke="#0000FF" stroke-width="40"/></svg>)");
+    Find("Frame")->GetComponent<SpriteRenderer>()->sprite = SpriteRef("ring");
+    Frames(2);
+    // 192×192 on the screen, the ring 20 pixels wide: the middle shows the background.
+    EXPECT_EQ(At(270, 480), "#00FF00");
+    EXPECT_EQ(At(270 - 86, 480), "#0000FF");
+    EXPECT_EQ(At(270, 480 + 86), "#0000FF");
+    EXPECT_EQ(At(270 + 100, 480), "#00FF00");
+    EXPECT_LT(device->Stats().pixels, 192.0 * 192 * 0.9) << "the clear middle is not drawn";
+}
