@@ -165,7 +165,7 @@ void WindowPlatform::Present(Application& app) {
     double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     // Quiet for two seconds: only ambient motion (the sea, idle loops) is left to show.
     bool quiet = !Input::PointerHeld() && static_cast<double>(now - lastInput_) > 2.0 * frequency && !app.Busy();
-    if (quiet) frameMs *= 4;
+    if (quiet) frameMs = std::max(frameMs, 100.0);
     double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;
     // Waits for an event rather than sleeping, so a touch is answered on the next frame.
     if (ms < frameMs - 1.0) SDL_WaitEventTimeout(nullptr, static_cast<int>(frameMs - 1.0 - ms));

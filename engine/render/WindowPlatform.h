@@ -3,8 +3,8 @@
 // first touch become the one pointer; minimising and restoring give the background and
 // foreground notices and, while minimised, the loop draws nothing and sleeps on events;
 // Esc and the Android back key give one back notice; closing the window quits. A quiet
-// screen (no input for a while, nothing but looping motion) is drawn at a quarter of the
-// display's rate to spare the battery; any input wakes the loop at once.
+// screen (no input for a while, nothing but looping motion) is drawn ten times a second to
+// spare the battery; any input wakes the loop at once.
 #include <cstdint>
 #include <memory>
 

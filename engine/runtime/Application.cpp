@@ -62,7 +62,7 @@ void Application::RunFrameEndWork() {
 }
 
 bool Application::Busy() const {
-    if (routines_.RunningCount() > 0 || scenes_.HasPendingRequests() || !firstRuns_.empty()) return true;
+    if (routines_.RunningCount() > 0 || scenes_.HasPendingRequests()) return true;
     return std::any_of(busyChecks_.begin(), busyChecks_.end(), [](const auto& check) { return check(); });
 }
 
