@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -10,6 +12,8 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
@@ -63,6 +67,21 @@ std::string DefaultDataDir() {
     SDL_free(pref);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
+}
+
+// Milliseconds since the process began (the kernel's start time), for start-up figures.
+double SinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {}
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000.0;
 }
 
 std::string Percentiles(std::vector<double> ms) {
@@ -315,6 +334,8 @@ int RunProgram(const Options& o) {
         if (!script && o.bench > 0) break;
         application.RunFrame();
         ++framesRun;
+        // The island takes taps from the third frame (it loads on the second).
+        if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
     }
     // A benchmark measures the frames after the script that set its scene up.
     if (o.bench > 0 && exitCode == 0 && !application.QuitRequested())
