@@ -516,7 +516,14 @@ void SettingsStore::StartIdleCheckpoint() {
     writesSinceCheckpoint_ = 0;
     // A save that meets the worker's short write waits for it rather than failing.
     sqlite3_busy_timeout(db_, 250);
-    idleCheckpoint_ = std::async(std::launch::async, [this] { return CheckpointOnWorker(); });
+    try {
+        idleCheckpoint_ = std::async(std::launch::async, [this] { return CheckpointOnWorker(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: this moment waits for the checkpoint instead.
+        writesSinceCheckpoint_ = idleCheckpointWrites_;
+        idleCheckpointWrites_ = 0;
+        if (RunCheckpoint(CheckpointMode::Passive)) RestartWal();
+    }
 }
 
 bool SettingsStore::CheckpointOnWorker() {
