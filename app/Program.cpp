@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -10,6 +12,8 @@
 #include <fmt/format.h>
 #include <fstream>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "app/DesktopSession.h"
 #include "app/ScriptRunner.h"
@@ -74,30 +78,65 @@ std::string DefaultDataDir() {
     return dir;
 }
 
+// Milliseconds since the process began (the kernel's start time), for start-up figures.
+double SinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    size_t close = text.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 22 && fields >> field; ++i) {}
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000.0;
+}
+
 std::string Percentiles(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
     return fmt::format("p50 {:.3f} ms  p90 {:.3f} ms  p99 {:.3f} ms  max {:.3f} ms", at(0.5), at(0.9), at(0.99), ms.back());
 }
 
-// Runs frames as fast as they go and prints the update and render times separately, and
-// the time of each save made meanwhile. `warmUp` frames run first unmeasured, so start-up
-// work (first rasterisations) is left out; a script that set the scene up needs none.
-int RunBenchmark(Application& app, long frames, long warmUp) {
-    std::vector<double> update, render, saves;
+// Runs frames as fast as they go and prints the update and render times separately, what
+// the frames drew, and the time of each save made meanwhile. Without a script to set the
+// scene up, the opening (the first two seconds of game time: clouds, first rasterisations)
+// is measured apart, so the figures after it are the steady scene's.
+int RunBenchmark(Application& app, RenderDevice& device, long frames, bool measureOpening) {
+    std::vector<double> update, render, saves, opening;
     update.reserve(frames);
     render.reserve(frames);
-    app.RunFrames(warmUp);
+    if (measureOpening)
+        while (Time::SinceStart() < 2.0 && !app.QuitRequested()) {
+            app.RunFrame();
+            opening.push_back((app.LastFrameTimes().update + app.LastFrameTimes().render) * 1000.0);
+        }
     game::SaveManager::saveTimings = &saves;
+    DrawStats drawn;
     for (long i = 0; i < frames && !app.QuitRequested(); ++i) {
         app.RunFrame();
         update.push_back(app.LastFrameTimes().update * 1000.0);
         render.push_back(app.LastFrameTimes().render * 1000.0);
+        const DrawStats& d = device.Stats();
+        drawn.blits += d.blits;
+        drawn.scaledBlits += d.scaledBlits;
+        drawn.turnedBlits += d.turnedBlits;
+        drawn.fills += d.fills;
+        drawn.pixels += d.pixels;
+        drawn.scaledPixels += d.scaledPixels;
+        drawn.fillPixels += d.fillPixels;
     }
     game::SaveManager::saveTimings = nullptr;
     if (update.empty()) return 1;
+    if (!opening.empty()) std::printf("opening %zu frames  %s\n", opening.size(), Percentiles(opening).c_str());
     std::printf("frames  %zu\nupdate  %s\nrender  %s\n", update.size(), Percentiles(update).c_str(),
                 Percentiles(render).c_str());
+    double n = static_cast<double>(update.size()), screen = static_cast<double>(device.Width()) * device.Height();
+    std::printf("drawn   %.1f blits/frame (%.1f stretched, %.1f turned), %.2f screens of sprite pixels (%.2f stretched), "
+                "%.2f screens of fills\n",
+                drawn.blits / n, drawn.scaledBlits / n, drawn.turnedBlits / n, drawn.pixels / n / screen,
+                drawn.scaledPixels / n / screen, drawn.fillPixels / n / screen);
     if (saves.empty()) std::printf("saves   0\n");
     else std::printf("saves   %zu  %s\n", saves.size(), Percentiles(saves).c_str());
     return 0;
@@ -317,10 +356,12 @@ int RunProgram(const Options& o) {
         if (!script && o.bench > 0) break;
         application.RunFrame();
         ++framesRun;
+        // The island takes taps from the third frame (it loads on the second).
+        if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
     }
     // A benchmark measures the frames after the script that set its scene up.
     if (o.bench > 0 && exitCode == 0 && !application.QuitRequested())
-        exitCode = RunBenchmark(application, o.bench, script ? 0 : 10);
+        exitCode = RunBenchmark(application, *device, o.bench, !script);
     if (!o.screenshot.empty()) {
         std::string error = device->SavePng(o.screenshot);
         if (!error.empty()) {

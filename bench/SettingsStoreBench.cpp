@@ -159,6 +159,35 @@ void BM_SettingsStore10000Saves(benchmark::State& state) {
     state.counters["median_ratio"] = storeMedian / rawMedian;
 }
 
+// Frames of a game that saves every frame and calls OnIdle every 30th (the program does
+// every five seconds): each frame's time is its save plus the idle call. The argument
+// says where the checkpoint runs: 1 on the worker, 0 inside the call (as before).
+void BM_IdleCheckpointFrames(benchmark::State& state) {
+    Quiet();
+    TempDir dir;
+    engine::SettingsStore store(dir.Path());
+    store.SetCheckpointOnWorker(state.range(0) != 0);
+    std::string value(kValueSize, 'x');
+    std::vector<double> frames, idleFrames;
+    uint64_t n = 0;
+    for (auto _ : state) {
+        Stamp(value, ++n);
+        const auto start = Clock::now();
+        store.SetString("save", value);
+        if (n % 30 == 0) store.OnIdle();
+        const double took = Seconds(start, Clock::now());
+        state.SetIterationTime(took);
+        frames.push_back(took * 1e3);
+        if (n % 30 == 0) idleFrames.push_back(took * 1e3);
+    }
+    store.WaitForIdleCheckpoint();
+    if (!store.IsPersistent()) state.SkipWithError("the store is not writing to disk");
+    state.counters["frame_p50_ms"] = Percentile(frames, 0.5);
+    state.counters["frame_p99_ms"] = Percentile(frames, 0.99);
+    state.counters["frame_max_ms"] = MaxOf(frames);
+    if (!idleFrames.empty()) state.counters["idle_frame_max_ms"] = MaxOf(idleFrames);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SettingsStoreSetString4K)
@@ -184,3 +213,10 @@ BENCHMARK(BM_SettingsStore10000Saves)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("max", MaxOf);
+BENCHMARK(BM_IdleCheckpointFrames)
+    ->ArgName("worker")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(600)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);

@@ -26,6 +26,12 @@ Registry& TheRegistry() {
 
 void AnimationSystem::Install(Application& app) {
     app.AddHook(FramePhase::Animate, [] { AdvanceAll(Time::DeltaTime()); });
+    app.AddBusyCheck([] { return !OnlyLoopsPlaying(); });
+}
+
+bool AnimationSystem::OnlyLoopsPlaying() {
+    const auto& shown = TheRegistry().shown;
+    return std::all_of(shown.begin(), shown.end(), [](const Animator* a) { return a->OnlyLoops(); });
 }
 
 void AnimationSystem::AdvanceAll(float dt) {

@@ -16,6 +16,8 @@ public:
     // shown during the pass start moving on the next one.
     static void AdvanceAll(float dt);
     static size_t ShownCount();
+    // Whether every shown animator plays only loops (ambient motion).
+    static bool OnlyLoopsPlaying();
 
 private:
     friend class Animator;

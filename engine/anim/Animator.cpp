@@ -410,3 +410,13 @@ void Animator::Advance(float dt) {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+bool Animator::OnlyLoops() const {
+    if (!running_ || finished_ || !controller || state_ < 0) return true;
+    const auto& states = controller->states;
+    return static_cast<size_t>(state_) < states.size() && states[state_].loop;
+}
+
+}  // namespace engine

@@ -53,6 +53,9 @@ public:
     // A non-looping clip reached its end and holds its last frame.
     bool IsFinished() const { return finished_; }
     bool IsRunning() const { return running_; }
+    // Nothing but a loop plays (or nothing at all): motion a quiet screen may show at a
+    // lower frame rate.
+    bool OnlyLoops() const;
 
     // Moves the playhead dt seconds on (times the state's speed). Called once a frame.
     void Advance(float dt);

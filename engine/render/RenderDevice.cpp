@@ -24,6 +24,18 @@ std::vector<std::function<void(SDL_Renderer*)>>& RenderDevice::TextureOwners() {
 RenderDevice* RenderDevice::Current() { return gDevice; }
 void RenderDevice::SetCurrent(RenderDevice* device) { gDevice = device; }
 
+static_assert(RenderDevice::kTextureFormat == SDL_PIXELFORMAT_ARGB8888);
+
+SDL_Texture* RenderDevice::TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (surface->format->format == kTextureFormat) return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kTextureFormat, 0);
+    if (!converted) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, converted);
+    SDL_FreeSurface(converted);
+    return texture;
+}
+
 std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int height) {
     std::unique_ptr<RenderDevice> d(new RenderDevice());
     d->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -79,15 +91,47 @@ void RenderDevice::Clear(Color c) {
 }
 
 void RenderDevice::FillRect(const ScreenRect& r, Color c) {
-    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
+    Uint8 alpha = Byte(c.a);
+    if (alpha == 0) return;
+    ++stats_.fills;
+    stats_.fillPixels += Visible(r);
+    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), alpha);
     SDL_FRect rect{r.x, height_ - r.y - r.h, r.w, r.h};
+    // An opaque fill is a plain store, not a blend.
+    if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_RenderFillRectF(renderer_, &rect);
+    if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+double RenderDevice::Visible(const ScreenRect& r) const {
+    const ScreenRect* clip = !clips_.empty() ? &clips_.back() : hasBaseClip_ ? &baseClip_ : nullptr;
+    ScreenRect screen{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    ScreenRect v = r.Intersect(clip ? clip->Intersect(screen) : screen);
+    return static_cast<double>(v.w) * v.h;
 }
 
 void RenderDevice::DrawTexture(SDL_Texture* texture, const ScreenRect& dst, const DrawParams& p, const int* src) {
     if (!texture || dst.w <= 0 || dst.h <= 0) return;
+    Uint8 alpha = Byte(p.color.a);
     SDL_SetTextureColorMod(texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
-    SDL_SetTextureAlphaMod(texture, Byte(p.color.a));
+    SDL_SetTextureAlphaMod(texture, alpha);
+    SDL_SetTextureBlendMode(texture, p.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    int sw = 0, sh = 0;
+    if (src) {
+        sw = src[2];
+        sh = src[3];
+    } else {
+        SDL_QueryTexture(texture, nullptr, nullptr, &sw, &sh);
+    }
+    double shown = Visible(dst);
+    ++stats_.blits;
+    stats_.pixels += shown;
+    if (p.rotation != 0) {
+        ++stats_.turnedBlits;
+    } else if (sw != static_cast<int>(dst.w) || sh != static_cast<int>(dst.h)) {
+        ++stats_.scaledBlits;
+        stats_.scaledPixels += shown;
+    }
     SDL_FRect d{dst.x, height_ - dst.y - dst.h, dst.w, dst.h};
     SDL_Rect s;
     if (src) s = SDL_Rect{src[0], src[1], src[2], src[3]};

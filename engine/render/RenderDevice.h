@@ -2,6 +2,7 @@
 // The one SDL renderer the game draws with: a window's, or a software renderer drawing into
 // an off-screen surface when headless. Drawing calls take screen pixels with the origin at
 // the bottom-left and y up, like the rest of the engine.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,10 +30,24 @@ struct DrawParams {
     float rotation = 0;         // degrees, counter-clockwise, about the pivot
     Vec2 pivot{0.5f, 0.5f};     // within the destination rect, 0..1 from the bottom-left
     bool flipX = false, flipY = false;
+    bool opaque = false;        // the texture has no transparent pixel: copied, not blended
+};
+
+// What the last frame drew: blits, the pixels they covered (within the clip), how many of
+// them went through a stretch and how many were turned.
+struct DrawStats {
+    long blits = 0, scaledBlits = 0, turnedBlits = 0, fills = 0;
+    double pixels = 0, scaledPixels = 0, fillPixels = 0;
 };
 
 class RenderDevice {
 public:
+    // The pixel format pictures are made in: the one the renderer draws in, so no blit
+    // converts colours.
+    static constexpr uint32_t kTextureFormat = 0x16362004u;  // SDL_PIXELFORMAT_ARGB8888
+    // A texture of a picture, converted to kTextureFormat first when it is in another.
+    static SDL_Texture* TextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface);
+
     // A software renderer into a surface of the given size.
     static std::unique_ptr<RenderDevice> CreateOffscreen(int width, int height);
     // Wraps a window's renderer (not owned by the device).
@@ -58,6 +73,9 @@ public:
     // Whether any of a rect lies inside the current clip (false when nothing can show).
     bool MayShow(const ScreenRect& rect) const;
 
+    const DrawStats& Stats() const { return stats_; }
+    void ResetStats() { stats_ = {}; }
+
     // Writes what has been drawn so far to a PNG; returns an error text, empty on success.
     std::string SavePng(const std::string& path) const;
     // Reads one pixel (screen pixels, y up) of what has been drawn, for tests.
@@ -80,6 +98,8 @@ private:
     bool hasBaseClip_ = false;
     ScreenRect baseClip_;
     std::vector<ScreenRect> clips_;
+    DrawStats stats_;
+    double Visible(const ScreenRect& r) const;
 };
 
 }  // namespace engine

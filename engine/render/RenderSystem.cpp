@@ -60,18 +60,28 @@ std::optional<Vec2> RenderSystem::ScreenCentreOf(GameObject* object) {
 void RenderSystem::DrawFrame() {
     ScreenMapping& m = ScreenMapping::Current();
     device_.RefreshSize();
+    device_.ResetStats();
     m.screenWidth = device_.Width();
     m.screenHeight = device_.Height();
     device_.SetBaseClip(nullptr);
-    device_.Clear(kLetterbox);
     Vec2 origin = m.Origin();
     ScreenRect canvas{origin.x, origin.y, ScreenMapping::kReferenceWidth * m.Scale(),
                       ScreenMapping::kReferenceHeight * m.Scale()};
+    // Only the bars beside or above the canvas show the letterbox colour.
+    float sw = static_cast<float>(device_.Width()), sh = static_cast<float>(device_.Height());
+    // They reach into the canvas's edge pixels, which the canvas then draws over: no pixel
+    // is left undrawn between the two.
+    float left = std::max(0.0f, std::ceil(canvas.x)), right = std::min(sw, std::floor(canvas.x + canvas.w));
+    float bottom = std::max(0.0f, std::ceil(canvas.y)), top = std::min(sh, std::floor(canvas.y + canvas.h));
+    for (ScreenRect bar : {ScreenRect{0, 0, left, sh}, ScreenRect{right, 0, sw - right, sh},
+                           ScreenRect{left, 0, right - left, bottom}, ScreenRect{left, top, right - left, sh - top}})
+        if (bar.w > 0 && bar.h > 0) device_.FillRect(bar, kLetterbox);
     device_.SetBaseClip(&canvas);
 
     spritesDrawn_ = 0;
-    if (Camera* camera = Camera::Main()) {
-        device_.FillRect(canvas, camera->backgroundColor);
+    Camera* camera = Camera::Main();
+    if (!camera) device_.FillRect(canvas, kLetterbox);
+    if (camera) {
         sprites_.clear();
         for (auto& scene : SceneManager::Current().Scenes())
             if (scene->IsLive())
@@ -79,8 +89,13 @@ void RenderSystem::DrawFrame() {
         std::stable_sort(sprites_.begin(), sprites_.end(),
                          [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
         Projection view = camera->GetProjection();
-        for (SpriteRenderer* s : sprites_) {
-            s->Draw(device_, view);
+        // What is drawn before an opaque picture covering the whole canvas (the sea) cannot show.
+        size_t first = sprites_.size();
+        while (first > 0 && !sprites_[first - 1]->Covers(view, canvas)) --first;
+        if (first == 0) device_.FillRect(canvas, camera->backgroundColor);
+        else --first;
+        for (size_t i = first; i < sprites_.size(); ++i) {
+            sprites_[i]->Draw(device_, view);
             ++spritesDrawn_;
         }
     }

@@ -3,18 +3,25 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
+#include "engine/render/RenderDevice.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
 namespace {
 
-constexpr size_t kRastersPerSprite = 6;
-// Raster sizes are 1/8 octave steps: at most ~9% above the drawn size, drawn scaled down.
+// Steady sprites keep one exact raster each; animated ones a few stepped sizes.
+constexpr size_t kRastersPerSprite = 8;
+// Sliced pictures (panels, buttons) are shown at many sizes at once.
+constexpr size_t kSlicedPerSprite = 24;
+// Stepped sizes are 1/8 octave apart: at most ~9% above the drawn size, drawn scaled down.
 constexpr double kStep = 1.0905077326652577;  // 2^(1/8)
+constexpr int kMaxSide = 4096;
 
 std::map<std::string, std::shared_ptr<Sprite>>& Cache() {
     static std::map<std::string, std::shared_ptr<Sprite>> cache;
@@ -37,22 +44,118 @@ bool LooksLikeSvg(const std::string& bytes) {
     return bytes.find("<svg") != std::string::npos && bytes.compare(0, 4, "\x89PNG") != 0;
 }
 
+// The value of one attribute of a tag's text, if present.
+std::optional<std::string> Attribute(const std::string& tag, const char* name) {
+    std::string key = std::string(name) + "=";
+    for (size_t at = tag.find(key); at != std::string::npos; at = tag.find(key, at + 1)) {
+        if (at == 0 || !std::isspace(static_cast<unsigned char>(tag[at - 1]))) continue;
+        size_t q = at + key.size();
+        if (q >= tag.size() || (tag[q] != '"' && tag[q] != '\'')) return std::nullopt;
+        size_t end = tag.find(tag[q], q + 1);
+        if (end == std::string::npos) return std::nullopt;
+        return tag.substr(q + 1, end - q - 1);
+    }
+    return std::nullopt;
+}
+
+// A plain length in pixels ("120" or "120px"); anything with other units is not plain.
+std::optional<float> PlainLength(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    float v = std::strtof(begin, &end);
+    if (end == begin || !(v > 0) || !std::isfinite(v)) return std::nullopt;
+    std::string rest(end);
+    if (!rest.empty() && rest != "px") return std::nullopt;
+    return v;
+}
+
+// Sorts a large picture's blocks into clear, opaque and mixed.
+void SortBlocks(SDL_Surface* s, SpriteRaster& r) {
+    constexpr int k = SpriteRaster::kBlock;
+    if (s->w * s->h < 4 * k * k) return;
+    r.blocksAcross = (s->w + k - 1) / k;
+    int down = (s->h + k - 1) / k;
+    r.blocks.assign(static_cast<size_t>(r.blocksAcross * down), SpriteRaster::kMixed);
+    for (int by = 0; by < down; ++by)
+        for (int bx = 0; bx < r.blocksAcross; ++bx) {
+            bool clear = true, opaque = true;
+            for (int y = by * k; y < std::min(s->h, (by + 1) * k) && (clear || opaque); ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                for (int x = bx * k; x < std::min(s->w, (bx + 1) * k); ++x) {
+                    Uint32 a = row[x] >> 24;
+                    clear = clear && a == 0;
+                    opaque = opaque && a == 0xFF;
+                }
+            }
+            r.blocks[static_cast<size_t>(by * r.blocksAcross + bx)] =
+                clear ? SpriteRaster::kClear : opaque ? SpriteRaster::kOpaque : SpriteRaster::kMixed;
+        }
+}
+
+// Mirrors and checks an ARGB picture in place; true when every pixel is opaque.
+bool Prepare(SDL_Surface* s, bool flipX, bool flipY) {
+    auto row = [s](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
+    if (flipX)
+        for (int y = 0; y < s->h; ++y) std::reverse(row(y), row(y) + s->w);
+    if (flipY)
+        for (int y = 0; y < s->h / 2; ++y) std::swap_ranges(row(y), row(y) + s->w, row(s->h - 1 - y));
+    for (int y = 0; y < s->h; ++y)
+        for (const Uint32* p = row(y); p != row(y) + s->w; ++p)
+            if ((*p >> 24) != 0xFF) return false;
+    return true;
+}
+
 }  // namespace
+
+std::optional<Vec2> Sprite::SvgHeaderSize(const std::string& text) {
+    size_t open = text.find("<svg");
+    if (open == std::string::npos) return std::nullopt;
+    size_t close = text.find('>', open);
+    if (close == std::string::npos) return std::nullopt;
+    std::string tag = text.substr(open, close - open);
+    auto width = Attribute(tag, "width"), height = Attribute(tag, "height");
+    if (width && height) {
+        auto w = PlainLength(*width), h = PlainLength(*height);
+        if (!w || !h) return std::nullopt;
+        // Drawn at its own size the picture has whole pixels, rounded up.
+        return Vec2{std::ceil(*w), std::ceil(*h)};
+    }
+    if (width || height) return std::nullopt;
+    auto box = Attribute(tag, "viewBox");
+    if (!box) return std::nullopt;
+    float v[4];
+    const char* p = box->c_str();
+    for (float& x : v) {
+        char* end = nullptr;
+        x = std::strtof(p, &end);
+        if (end == p) return std::nullopt;
+        p = end;
+        while (*p == ' ' || *p == ',') ++p;
+    }
+    if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
+    return Vec2{std::ceil(v[2]), std::ceil(v[3])};
+}
 
 std::shared_ptr<Sprite> Sprite::FromBytes(const std::string& name, std::string bytes) {
     std::shared_ptr<Sprite> s(new Sprite());
     LiveSprites().insert(s.get());
     s->name_ = name;
     s->vector_ = LooksLikeSvg(bytes);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* probe = s->vector_ ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
-    if (!probe) {
-        Log::Error("art/{}: cannot read the picture: {}", name, IMG_GetError());
-        return nullptr;
+    // Most art says its size in its header: no need to draw it to learn it.
+    auto header = s->vector_ ? SvgHeaderSize(bytes) : std::nullopt;
+    if (header) {
+        s->size_ = *header;
+    } else {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        SDL_Surface* probe = s->vector_ ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
+        SDL_RWclose(rw);
+        if (!probe) {
+            Log::Error("art/{}: cannot read the picture: {}", name, IMG_GetError());
+            return nullptr;
+        }
+        s->size_ = {static_cast<float>(probe->w), static_cast<float>(probe->h)};
+        SDL_FreeSurface(probe);
     }
-    s->size_ = {static_cast<float>(probe->w), static_cast<float>(probe->h)};
-    SDL_FreeSurface(probe);
     s->bytes_ = std::move(bytes);
     return s;
 }
@@ -71,7 +174,8 @@ void Sprite::ClearCache() { Cache().clear(); }
 
 Sprite::~Sprite() {
     LiveSprites().erase(this);
-    for (Raster& r : rasters_) SDL_DestroyTexture(r.texture);
+    for (SpriteRaster& r : rasters_) SDL_DestroyTexture(r.texture);
+    for (auto& [key, r] : sliced_) SDL_DestroyTexture(r.texture);
 }
 
 void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
@@ -84,20 +188,76 @@ void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
                 ++it;
             }
         }
+        for (auto it = s->sliced_.begin(); it != s->sliced_.end();) {
+            if (it->second.renderer == renderer) {
+                SDL_DestroyTexture(it->second.texture);
+                it = s->sliced_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 }
 
 SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, float w, float h) {
     int tw = vector_ ? StepUp(w) : static_cast<int>(size_.x);
     int th = vector_ ? StepUp(h) : static_cast<int>(size_.y);
-    tw = std::min(tw, 4096);
-    th = std::min(th, 4096);
+    const SpriteRaster* r = Raster(renderer, tw, th, false, false);
+    return r ? r->texture : nullptr;
+}
+
+const SpriteRaster* Sprite::ExactRaster(SDL_Renderer* renderer, int w, int h, bool flipX, bool flipY) {
+    if (!vector_) {
+        w = static_cast<int>(size_.x);
+        h = static_cast<int>(size_.y);
+    }
+    return Raster(renderer, std::max(1, w), std::max(1, h), flipX, flipY);
+}
+
+const SpriteRaster* Sprite::Raster(SDL_Renderer* renderer, int tw, int th, bool flipX, bool flipY) {
+    tw = std::min(tw, kMaxSide);
+    th = std::min(th, kMaxSide);
     for (auto it = rasters_.begin(); it != rasters_.end(); ++it) {
-        if (it->w == tw && it->h == th && it->renderer == renderer) {
+        if (it->w == tw && it->h == th && it->renderer == renderer && it->flipX == flipX && it->flipY == flipY) {
             rasters_.splice(rasters_.begin(), rasters_, it);
-            return rasters_.front().texture;
+            return &rasters_.front();
         }
     }
+    SDL_Surface* argb = Draw(tw, th);
+    if (!argb) return nullptr;
+    bool opaque = Prepare(argb, flipX, flipY);
+    // The library keeps the picture's aspect: asked for another, the raster has its own.
+    int actualW = argb->w, actualH = argb->h;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, argb);
+    if (!texture) {
+        SDL_FreeSurface(argb);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+    ++rasterCount_;
+    opaque_ = opaque;
+    SpriteRaster made;
+    made.w = tw;
+    made.h = th;
+    made.flipX = flipX;
+    made.flipY = flipY;
+    made.opaque = opaque;
+    made.texture = texture;
+    made.renderer = renderer;
+    made.pixelsW = actualW;
+    made.pixelsH = actualH;
+    rasters_.push_front(std::move(made));
+    if (!opaque) SortBlocks(argb, rasters_.front());
+    SDL_FreeSurface(argb);
+    if (rasters_.size() > kRastersPerSprite) {
+        SDL_DestroyTexture(rasters_.back().texture);
+        rasters_.pop_back();
+    }
+    return &rasters_.front();
+}
+
+SDL_Surface* Sprite::Draw(int tw, int th) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
     SDL_Surface* surface = vector_ ? IMG_LoadSizedSVG_RW(rw, tw, th) : IMG_Load_RW(rw, 0);
     SDL_RWclose(rw);
@@ -105,18 +265,112 @@ SDL_Texture* Sprite::TextureFor(SDL_Renderer* renderer, float w, float h) {
         Log::Error("art/{}: cannot draw the picture at {}x{}: {}", name_, tw, th, IMG_GetError());
         return nullptr;
     }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    // Made in the format the renderer draws in, so no blit converts colours.
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, RenderDevice::kTextureFormat, 0);
     SDL_FreeSurface(surface);
+    return argb;
+}
+
+const SpriteRaster* Sprite::SlicedRaster(SDL_Renderer* renderer, int rw, int rh, const std::array<int, 8>& source,
+                                         const std::array<int, 8>& target) {
+    Sliced key{rw, rh, source, target};
+    for (auto it = sliced_.begin(); it != sliced_.end(); ++it) {
+        if (it->first == key && it->second.renderer == renderer) {
+            sliced_.splice(sliced_.begin(), sliced_, it);
+            return &sliced_.front().second;
+        }
+    }
+    int w = target[3], h = target[7];
+    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+    SDL_Surface* picture = Draw(rw, rh);
+    if (!picture) return nullptr;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, RenderDevice::kTextureFormat);
+    if (!out) {
+        SDL_FreeSurface(picture);
+        return nullptr;
+    }
+    // Pieces are copied, not blended: each lands on clear pixels of its own.
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) {
+            SDL_Rect from{source[col], source[4 + row], source[col + 1] - source[col], source[5 + row] - source[4 + row]};
+            SDL_Rect to{target[col], target[4 + row], target[col + 1] - target[col], target[5 + row] - target[4 + row]};
+            if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+            if (from.w == to.w && from.h == to.h) SDL_BlitSurface(picture, &from, out, &to);
+            else SDL_SoftStretchLinear(picture, &from, out, &to);
+        }
+    SDL_FreeSurface(picture);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, out);
+    SDL_FreeSurface(out);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     ++rasterCount_;
-    rasters_.push_front({tw, th, texture, renderer});
-    if (rasters_.size() > kRastersPerSprite) {
-        SDL_DestroyTexture(rasters_.back().texture);
-        rasters_.pop_back();
+    SpriteRaster made;
+    made.w = made.pixelsW = w;
+    made.h = made.pixelsH = h;
+    made.texture = texture;
+    made.renderer = renderer;
+    sliced_.emplace_front(key, std::move(made));
+    if (sliced_.size() > kSlicedPerSprite) {
+        SDL_DestroyTexture(sliced_.back().second.texture);
+        sliced_.pop_back();
     }
-    return texture;
+    return &sliced_.front().second;
+}
+
+std::optional<Color> Sprite::PlainColour() {
+    if (plainChecked_) return plain_;
+    plainChecked_ = true;
+    int w = std::clamp(static_cast<int>(size_.x), 1, 64), h = std::clamp(static_cast<int>(size_.y), 1, 64);
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+    SDL_Surface* surface = vector_ ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
+    SDL_RWclose(rw);
+    SDL_Surface* argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (surface) SDL_FreeSurface(surface);
+    if (!argb) return plain_;
+    const Uint32 first = *static_cast<const Uint32*>(argb->pixels);
+    bool same = true;
+    for (int y = 0; y < argb->h && same; ++y) {
+        const Uint32* p = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        same = std::all_of(p, p + argb->w, [first](Uint32 v) { return v == first; });
+    }
+    SDL_FreeSurface(argb);
+    if (same)
+        plain_ = Color{((first >> 16) & 255) / 255.0f, ((first >> 8) & 255) / 255.0f, (first & 255) / 255.0f,
+                       (first >> 24) / 255.0f};
+    return plain_;
+}
+
+void DrawRaster(RenderDevice& device, const SpriteRaster& r, const ScreenRect& rect, const DrawParams& params) {
+    DrawParams p = params;
+    p.opaque = r.opaque;
+    // Screen rows run from the top: the top-left pixel is the one the rect's corner is in.
+    float height = static_cast<float>(device.Height());
+    float top = std::floor(height - rect.y - rect.h);
+    ScreenRect whole{std::floor(rect.x), height - top - r.h, static_cast<float>(r.w), static_cast<float>(r.h)};
+    if (r.blocks.empty() || !r.Exact() || p.rotation != 0 || !device.MayShow(whole)) {
+        device.DrawTexture(r.texture, whole, p);
+        return;
+    }
+    // Runs of blocks of one kind along each row of blocks, the clear ones left out.
+    constexpr int k = SpriteRaster::kBlock;
+    int down = static_cast<int>(r.blocks.size()) / r.blocksAcross;
+    for (int by = 0; by < down; ++by) {
+        int top = by * k, height = std::min(k, r.h - top);
+        for (int bx = 0; bx < r.blocksAcross;) {
+            unsigned char kind = r.blocks[static_cast<size_t>(by * r.blocksAcross + bx)];
+            int end = bx + 1;
+            while (end < r.blocksAcross && r.blocks[static_cast<size_t>(by * r.blocksAcross + end)] == kind) ++end;
+            if (kind != SpriteRaster::kClear) {
+                int left = bx * k, width = std::min(end * k, r.w) - left;
+                const int src[4] = {left, top, width, height};
+                p.opaque = kind == SpriteRaster::kOpaque;
+                device.DrawTexture(r.texture, {whole.x + left, whole.y + whole.h - top - height, static_cast<float>(width),
+                                               static_cast<float>(height)}, p, src);
+            }
+            bx = end;
+        }
+    }
 }
 
 }  // namespace engine

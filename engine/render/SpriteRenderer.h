@@ -5,11 +5,11 @@
 #include "engine/core/Animatable.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Component.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
 
-class RenderDevice;
 struct Projection;
 
 class SpriteRenderer : public Component, public ColorTarget, public SpriteTarget {
@@ -34,8 +34,18 @@ public:
     // Draws through a projection, multiplied by `tint`; pictures wholly outside the
     // device's clip are skipped.
     void Draw(RenderDevice& device, const Projection& view, Color tint = {1, 1, 1, 1}) const;
+    // Whether this draws opaque pixels over the whole of a screen rect, so whatever is
+    // drawn before it there cannot show.
+    bool Covers(const Projection& view, const ScreenRect& rect) const;
 
     static void Describe(ClassBuilder<SpriteRenderer>& c);
+
+private:
+    // The screen rect drawn (rotation left out); false when nothing would show.
+    bool ScreenRectOf(const Projection& view, ScreenRect& dst) const;
+    // The size drawn last frame: a size that holds gets an exact raster, one that moves
+    // (a scale animation) reuses stepped ones.
+    mutable float lastW_ = -1, lastH_ = -1;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/render/RenderDevice.h"
+#include "engine/input/Input.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
@@ -82,6 +83,8 @@ void WindowPlatform::PointerAt(float wx, float wy, float& x, float& y) const {
 void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
     Input& in = app.GetInput();
     float x, y;
+    if ((e.type >= SDL_KEYDOWN && e.type < SDL_JOYAXISMOTION) || (e.type >= SDL_FINGERDOWN && e.type <= SDL_FINGERMOTION))
+        lastInput_ = SDL_GetPerformanceCounter();
     switch (e.type) {
         case SDL_QUIT:
             // Closing the window or logging out (SDL's SIGTERM) saves as going to the background does.
@@ -192,7 +195,7 @@ void WindowPlatform::PollEvents(Application& app) {
     frameSeconds_ = slept ? 1.0 / 60.0 : std::clamp(dt, 1.0 / 1000.0, 0.1);
 }
 
-void WindowPlatform::Present(Application&) {
+void WindowPlatform::Present(Application& app) {
     if (minimised_) return;
     SDL_RenderPresent(renderer_);
     // Vsync is not always real (software GL, some virtual displays): never run faster than
@@ -200,9 +203,14 @@ void WindowPlatform::Present(Application&) {
     SDL_DisplayMode mode;
     int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     double frameMs = 1000.0 / std::clamp(hz, 30, 240);
-    uint64_t elapsed = SDL_GetPerformanceCounter() - lastCounter_;
-    double ms = 1000.0 * static_cast<double>(elapsed) / static_cast<double>(SDL_GetPerformanceFrequency());
-    if (ms < frameMs - 1.0) SDL_Delay(static_cast<Uint32>(frameMs - 1.0 - ms));
+    uint64_t now = SDL_GetPerformanceCounter();
+    double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    // Quiet for two seconds: only ambient motion (the sea, idle loops) is left to show.
+    bool quiet = !Input::PointerHeld() && static_cast<double>(now - lastInput_) > 2.0 * frequency && !app.Busy();
+    if (quiet) frameMs = std::max(frameMs, 100.0);
+    double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;
+    // Waits for an event rather than sleeping, so a touch is answered on the next frame.
+    if (ms < frameMs - 1.0) SDL_WaitEventTimeout(nullptr, static_cast<int>(frameMs - 1.0 - ms));
 }
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 // first touch become the one pointer; minimising and restoring give the background and
 // foreground notices and, while minimised, the loop draws nothing and sleeps on events
 // (woken when a waker of the application is due); Esc and the Android back key give one back
-// notice; closing the window saves as going to the background does, then quits.
+// notice; closing the window saves as going to the background does, then quits. A quiet
+// screen (no input for a while, nothing but looping motion) is drawn ten times a second to
+// spare the battery; any input wakes the loop at once.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +53,7 @@ private:
     int64_t fingerId_ = -1;
     uint64_t lastCounter_ = 0;
     double frameSeconds_ = 1.0 / 60.0;
+    uint64_t lastInput_ = 0;  // performance counter at the last pointer or key event
 };
 
 }  // namespace engine

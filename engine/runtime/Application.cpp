@@ -1,5 +1,6 @@
 #include "engine/runtime/Application.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/core/GameObject.h"
@@ -55,6 +56,23 @@ double Application::RunWakers() {
     return soonest;
 }
 
+void Application::AtFrameEnd(void (*work)()) {
+    if (std::find(frameEndWork_.begin(), frameEndWork_.end(), work) == frameEndWork_.end()) frameEndWork_.push_back(work);
+}
+
+void Application::RunFrameEndWork() {
+    while (!frameEndWork_.empty()) {
+        std::vector<void (*)()> work = std::move(frameEndWork_);
+        frameEndWork_.clear();
+        for (auto* w : work) w();
+    }
+}
+
+bool Application::Busy() const {
+    if (routines_.RunningCount() > 0 || scenes_.HasPendingRequests()) return true;
+    return std::any_of(busyChecks_.begin(), busyChecks_.end(), [](const auto& check) { return check(); });
+}
+
 void Application::RunHooks(FramePhase phase) {
     for (auto& [p, hook] : hooks_)
         if (p == phase) hook();
@@ -70,12 +88,15 @@ void Application::RunFrame() {
     clock_.Advance(dt);
     routines_.SetClock(Time::frameCount_, Time::sinceStart_);
 
+    inFrame_ = true;
     DeliverNotices();
     RunFirstRuns();
     RunUpdates();
     routines_.Tick(Time::frameCount_, Time::sinceStart_);
     RunHooks(FramePhase::Animate);
     EndOfFrame();
+    inFrame_ = false;
+    RunFrameEndWork();
     auto updated = std::chrono::steady_clock::now();
     RunHooks(FramePhase::Render);
     platform_->Present(*this);
@@ -114,6 +135,7 @@ void Application::DeliverNotices() {
                 for (auto& root : scene->Roots()) ForEachActive(root.get(), collect);
         for (auto& t : targets)
             if (Component* c = t.Get(); c && c->IsShown()) c->OnNotice(n);
+        RunFrameEndWork();
         // Services last: going to the background, the store checkpoints what the game saved.
         for (auto& l : noticeListeners_) l(n);
     }

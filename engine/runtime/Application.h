@@ -50,6 +50,17 @@ public:
     void AddWaker(std::function<double()> waker) { wakers_.push_back(std::move(waker)); }
     // Runs the wakers; the shortest sleep they asked for, negative when none asked.
     double RunWakers();
+    // Work gathered during a frame and done once at its end, before drawing (a save made
+    // many times in a frame is written once); queued again only after it has run. Also done
+    // before notices reach the services, so going to the background finds it done.
+    void AtFrameEnd(void (*work)());
+    // Whether something other than ambient motion is going on: a routine waiting, a scene
+    // loading, or a system's own check (an animation that is not a loop). A window may draw
+    // a quiet screen at a lower rate.
+    bool Busy() const;
+    void AddBusyCheck(std::function<bool()> check) { busyChecks_.push_back(std::move(check)); }
+    // Whether the frame's updates are running (work asked for now can wait for its end).
+    bool InFrame() const { return inFrame_; }
 
     // How long the last frame's parts took, in seconds (for --bench).
     struct FrameTimes {
@@ -76,6 +87,7 @@ private:
     void RunUpdates();
     void EndOfFrame();
     void RunHooks(FramePhase phase);
+    void RunFrameEndWork();
 
     std::unique_ptr<Platform> platform_;
     Input input_;
@@ -91,6 +103,9 @@ private:
     std::vector<std::pair<FramePhase, std::function<void()>>> hooks_;
     std::vector<std::function<double()>> wakers_;
     FrameTimes times_;
+    std::vector<void (*)()> frameEndWork_;
+    std::vector<std::function<bool()>> busyChecks_;
+    bool inFrame_ = false;
     bool quit_ = false;
 };
 

@@ -41,6 +41,7 @@ public:
 
     // Carries out the requests made so far; the frame loop calls it at the end of a frame.
     void ProcessRequests();
+    bool HasPendingRequests() const { return !requests_.empty(); }
     // Loads at once (start-up, tools and tests); nullptr when refused or unreadable.
     Scene* LoadNow(const std::string& name, bool additive);
     void UnloadAll();

@@ -475,6 +475,9 @@ void SettingsStore::LoadReadOnlyCopy() {
 }
 
 void SettingsStore::CloseConnection() {
+    WaitForIdleCheckpoint();
+    if (checkpointDb_) sqlite3_close(checkpointDb_);
+    checkpointDb_ = nullptr;
     Connection c{db_, upsert_, remove_, removeAll_};
     c.Close();
     db_ = nullptr;
@@ -498,7 +501,60 @@ void SettingsStore::OnIdle() {
         if (!RetryDue()) return;
         if (!db_ ? !TryOpen() : !FlushPending()) return;
     }
-    if (db_ && writesSinceCheckpoint_ > 0 && RunCheckpoint(CheckpointMode::Passive)) RestartWal();
+    if (!db_ || writesSinceCheckpoint_ == 0) return;
+    if (checkpointOnWorker_ && sqlite3_threadsafe() != 0) StartIdleCheckpoint();
+    else if (RunCheckpoint(CheckpointMode::Passive)) RestartWal();
+}
+
+void SettingsStore::StartIdleCheckpoint() {
+    if (idleCheckpoint_.valid()) {
+        if (idleCheckpoint_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+        WaitForIdleCheckpoint();
+        if (writesSinceCheckpoint_ == 0) return;
+    }
+    idleCheckpointWrites_ = writesSinceCheckpoint_;
+    writesSinceCheckpoint_ = 0;
+    // A save that meets the worker's short write waits for it rather than failing.
+    sqlite3_busy_timeout(db_, 250);
+    try {
+        idleCheckpoint_ = std::async(std::launch::async, [this] { return CheckpointOnWorker(); });
+    } catch (const std::system_error&) {
+        // No thread to be had: this moment waits for the checkpoint instead.
+        writesSinceCheckpoint_ = idleCheckpointWrites_;
+        idleCheckpointWrites_ = 0;
+        if (RunCheckpoint(CheckpointMode::Passive)) RestartWal();
+    }
+}
+
+bool SettingsStore::CheckpointOnWorker() {
+    if (!checkpointDb_) {
+        if (sqlite3_open_v2(filePath_.c_str(), &checkpointDb_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_close(checkpointDb_);
+            checkpointDb_ = nullptr;
+            return false;
+        }
+        sqlite3_busy_timeout(checkpointDb_, 1000);
+        sqlite3_wal_autocheckpoint(checkpointDb_, 0);
+        sqlite3_exec(checkpointDb_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    }
+    if (sqlite3_wal_checkpoint_v2(checkpointDb_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    // The write that starts the WAL over (and syncs its header) is made here too, so the
+    // next save is a plain append.
+    sqlite3_exec(checkpointDb_, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    return true;
+}
+
+void SettingsStore::WaitForIdleCheckpoint() {
+    if (!idleCheckpoint_.valid()) return;
+    if (!idleCheckpoint_.get()) {
+        // Committed values are safe in the WAL; the checkpoint is tried again next time.
+        writesSinceCheckpoint_ += idleCheckpointWrites_;
+        if (!checkpointFailureLogged_) Log::Warning("settings store: checkpoint of {} failed", filePath_);
+        checkpointFailureLogged_ = true;
+    }
+    idleCheckpointWrites_ = 0;
 }
 
 bool SettingsStore::IsPersistent() const { return db_ != nullptr && !HasPending(); }
@@ -512,6 +568,7 @@ void SettingsStore::RestartWal() {
 }
 
 bool SettingsStore::RunCheckpoint(CheckpointMode mode) {
+    WaitForIdleCheckpoint();
     const int kind = mode == CheckpointMode::Truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
     const int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, kind, nullptr, nullptr);
     if (rc == SQLITE_OK) {

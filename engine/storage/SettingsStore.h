@@ -8,9 +8,11 @@
 //
 // When the disk misbehaves the store keeps the changes in memory, logs once, and
 // writes them when the disk works again. A damaged file is moved aside, never
-// deleted. Not thread-safe: the game uses it from the main thread.
+// deleted. Not thread-safe: the game uses it from the main thread (only the idle
+// checkpoint runs on a worker, through a connection of its own).
 #include <chrono>
 #include <cstddef>
+#include <future>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,6 +55,11 @@ public:
     // (then it retries). Reopening a file that could not be opened only happens here
     // and in Checkpoint, so a save never waits for it.
     void OnIdle();
+    // Whether OnIdle's checkpoint runs on a worker thread (its own connection), so no frame
+    // waits for the disk; off, it runs in the call (for side-by-side measurements).
+    void SetCheckpointOnWorker(bool on) { checkpointOnWorker_ = on; }
+    // Waits for a checkpoint started by OnIdle to end.
+    void WaitForIdleCheckpoint();
 
     // True when the file is open and holds every change made so far.
     bool IsPersistent() const;
@@ -85,6 +92,8 @@ private:
     bool RetryDue() const;
     bool RunCheckpoint(CheckpointMode mode);
     void RestartWal();
+    void StartIdleCheckpoint();
+    bool CheckpointOnWorker();
 
     std::string dataDir_;
     std::string filePath_;
@@ -106,6 +115,12 @@ private:
     std::size_t writesSinceCheckpoint_ = 0;
     std::chrono::milliseconds retryDelay_{5000};
     std::chrono::steady_clock::time_point lastAttempt_{};
+
+    // The idle checkpoint on a worker: its own connection, used only there or after joining.
+    bool checkpointOnWorker_ = true;
+    std::future<bool> idleCheckpoint_;
+    std::size_t idleCheckpointWrites_ = 0;
+    sqlite3* checkpointDb_ = nullptr;
 };
 
 }  // namespace engine

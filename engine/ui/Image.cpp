@@ -3,8 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -96,6 +98,9 @@ void Image::Draw(UiDrawContext& ctx) {
 
     bool sliced = s && slice.Any();
     if (s && preserveAspect && !sliced) r = Fit(r, s->Size());
+    bool steady = (r.w == lastW_ && r.h == lastH_) || lastW_ < 0;
+    lastW_ = r.w;
+    lastH_ = r.h;
 
     if (fillMethod == FillMethod::Radial360 && fill < 1) {
         DrawRadial(ctx, s, r, c);
@@ -117,7 +122,7 @@ void Image::Draw(UiDrawContext& ctx) {
     if (!s) {
         device.FillRect(r, c);
     } else if (sliced) {
-        DrawSliced(ctx, *s, r, c);
+        DrawSliced(ctx, *s, r, c, steady);
     } else {
         DrawParams p;
         p.color = c;
@@ -125,19 +130,30 @@ void Image::Draw(UiDrawContext& ctx) {
             p.rotation = gameObject()->transform.Rotation();
             if (auto* rt = gameObject()->GetComponent<RectTransform>()) p.pivot = rt->pivot;
         }
-        device.DrawTexture(s->TextureFor(device.Sdl(), r.w, r.h), r, p);
+        // A plain colour over a large rect (the dimming behind pop-ups) is a fill, not a stretch.
+        std::optional<Color> plain = p.rotation == 0 && r.w * r.h > 128 * 128 ? s->PlainColour() : std::nullopt;
+        if (plain) {
+            device.FillRect(r, Multiply(c, *plain));
+        } else if (steady && p.rotation == 0) {
+            const SpriteRaster* raster = s->ExactRaster(device.Sdl(), static_cast<int>(std::lround(r.w)),
+                                                        static_cast<int>(std::lround(r.h)));
+            if (raster) DrawRaster(device, *raster, r, p);
+        } else {
+            device.DrawTexture(s->TextureFor(device.Sdl(), r.w, r.h), r, p);
+        }
     }
     if (clipped) device.PopClip();
 }
 
-void Image::DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color c) const {
+void Image::DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color c, bool steady) const {
     Vec2 natural = s.Size();
     if (natural.x <= 0 || natural.y <= 0) return;
     // Rasterised at the size the canvas shows the sprite at, so corners stay crisp.
-    SDL_Texture* texture = s.TextureFor(ctx.device.Sdl(), natural.x * ctx.canvasScale, natural.y * ctx.canvasScale);
-    if (!texture) return;
-    int tw = 0, th = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SpriteRaster* raster = s.ExactRaster(ctx.device.Sdl(), static_cast<int>(std::lround(natural.x * ctx.canvasScale)),
+                                               static_cast<int>(std::lround(natural.y * ctx.canvasScale)));
+    if (!raster) return;
+    SDL_Texture* texture = raster->texture;
+    int tw = raster->pixelsW, th = raster->pixelsH;
     float tx = tw / natural.x, ty = th / natural.y;  // texture px per sprite px
 
     // Corners at their natural size as the object is shown (canvas, parents' and own scale).
@@ -168,6 +184,17 @@ void Image::DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color
 
     DrawParams p;
     p.color = c;
+    if (steady) {
+        // At a size that holds, the pieces are put together once and copied as one picture.
+        const std::array<int, 8> source{sx[0], sx[1], sx[2], sx[3], sy[0], sy[1], sy[2], sy[3]};
+        auto px = [](float v) { return static_cast<int>(v); };
+        const std::array<int, 8> target{0, px(xs[1] - xs[0]), px(xs[2] - xs[0]), px(xs[3] - xs[0]),
+                                        0, px(ys[3] - ys[2]), px(ys[3] - ys[1]), px(ys[3] - ys[0])};
+        if (const SpriteRaster* whole = s.SlicedRaster(ctx.device.Sdl(), tw, th, source, target)) {
+            ctx.device.DrawTexture(whole->texture, {xs[0], ys[0], static_cast<float>(whole->w), static_cast<float>(whole->h)}, p);
+            return;
+        }
+    }
     for (int row = 0; row < 3; ++row) {      // screen rows from the bottom
         int srcRow = 2 - row;                // texture rows from the top
         int sh = sy[srcRow + 1] - sy[srcRow];

@@ -49,11 +49,13 @@ public:
     static void Describe(ClassBuilder<Image>& c);
 
 private:
-    void DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color c) const;
+    void DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color c, bool steady) const;
     void DrawRadial(UiDrawContext& ctx, Sprite* s, const ScreenRect& r, Color c) const;
 
     Color tint_;
     SpriteRef override_;
+    // The size drawn last frame: one that holds is drawn from an exact raster.
+    float lastW_ = -1, lastH_ = -1;
 };
 
 }  // namespace engine

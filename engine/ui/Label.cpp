@@ -155,7 +155,7 @@ void Label::Rasterize(const Key& key) {
         if (m.missingGlyphs > 0) Log::Warning("{}: {} characters have no glyph in any font: \"{}\"", where, m.missingGlyphs, text);
     }
     if (image.Empty()) return;
-    texture_ = SDL_CreateTextureFromSurface(key.renderer, image.Surface());
+    texture_ = RenderDevice::TextureFromSurface(key.renderer, image.Surface());
     if (!texture_) {
         Log::Error("{}: cannot make the label's picture: {}", gameObject() ? gameObject()->Path() : "label", SDL_GetError());
         return;

@@ -152,6 +152,21 @@ void PlayState(const Ref<GameObject>& o, const std::string& state) {
         if (auto* animator = g->GetComponent<Animator>()) animator->Play(state);
 }
 
+// The cloud cover takes taps only while it hides the island; once it parts, the island
+// under it answers at once.
+void CloudsTakeTaps(const Ref<GameObject>& clouds, bool take) {
+    if (GameObject* g = clouds.Get())
+        if (GameObject* backdrop = g->Find("Backdrop"))
+            if (auto* image = backdrop->GetComponent<Image>()) image->raycastTarget = take;
+}
+
+bool CloudsCover(const Ref<GameObject>& clouds) {
+    GameObject* g = clouds.Get();
+    GameObject* backdrop = g && g->ActiveInHierarchy() ? g->Find("Backdrop") : nullptr;
+    auto* image = backdrop ? backdrop->GetComponent<Image>() : nullptr;
+    return g && g->ActiveInHierarchy() && (!image || image->raycastTarget);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- start-up
@@ -177,6 +192,7 @@ void GameManager::OnCreate() {
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
     PlayState(ui.clouds, "CloudOut");
+    CloudsTakeTaps(ui.clouds, false);
     if (!SaveManager::data->tutorialPart2Completed) Show(ui.Tutorial, true);
 }
 
@@ -260,12 +276,14 @@ Routine GameManager::LoadScene() {
         island->happinessPopUps.clear();
     }
     Show(ui.clouds, true);
+    CloudsTakeTaps(ui.clouds, true);
     co_await Seconds(0.5);
     SceneLoadHandle load = SceneManager::Current().LoadSceneAdditive(islandToBeLoaded);
     if (load.IsDone() && load.Failed()) {
         // No such island: stay where we are rather than unload the one on screen.
         Log::Error("cannot travel to \"{}\"; staying on {}", islandToBeLoaded, currentIsland);
         PlayState(ui.clouds, "CloudOut");
+        CloudsTakeTaps(ui.clouds, false);
         switching_ = false;
         co_return;
     }
@@ -273,6 +291,7 @@ Routine GameManager::LoadScene() {
     co_await Seconds(0.5);
     while (!load.IsDone()) co_await NextFrame();
     PlayState(ui.clouds, "CloudOut");
+    CloudsTakeTaps(ui.clouds, false);
     Show(ui.Map, false);
     switching_ = false;
 }
@@ -488,7 +507,7 @@ Button* CloseButtonOf(GameObject* o) {
 void GameManager::Back() {
     // Nothing while the screen is fading or covered by the clouds.
     if (ui.fadeObject && ui.fadeObject->gameObject()->ActiveInHierarchy()) return;
-    if (Shown(ui.clouds)) return;
+    if (CloudsCover(ui.clouds)) return;
     // The first part of the tutorial leads the player through the shop step by step: closing
     // a panel under its pointer would leave the pointer on nothing.
     if (Shown(ui.Tutorial) && SaveManager::data && !SaveManager::data->tutorialPart1Completed) return;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/SettingsStore.h"
@@ -141,6 +142,8 @@ std::unique_ptr<SaveManager::Data> NewRecord() {
 }  // namespace
 
 void SaveManager::LoadGame() {
+    // A save this frame asked for is in the store before the store is read.
+    FlushSave();
     engine::SettingsStore* store = Store();
     if (!store || !store->HasKey(kKey)) {
         Log::Info("New Save");
@@ -164,6 +167,23 @@ void SaveManager::LoadGame() {
 std::vector<double>* SaveManager::saveTimings = nullptr;
 
 void SaveManager::SaveGame() {
+    if (!data) return;
+    if (engine::Application* app = engine::Application::Current(); app && app->InFrame()) {
+        savePending_ = true;
+        app->AtFrameEnd(&SaveManager::FlushSave);
+        return;
+    }
+    savePending_ = false;
+    WriteSave();
+}
+
+void SaveManager::FlushSave() {
+    if (!savePending_) return;
+    savePending_ = false;
+    WriteSave();
+}
+
+void SaveManager::WriteSave() {
     if (!data) return;
     engine::SettingsStore* store = Store();
     if (!store) return;

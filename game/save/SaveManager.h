@@ -105,7 +105,11 @@ public:
     static std::unique_ptr<Data> data;
 
     static void LoadGame();
+    // Saves the record. Within a frame the write waits for the frame's end, so a frame
+    // that changes the record many times writes it once; outside one it is written at once.
     static void SaveGame();
+    // Writes a save asked for this frame now, if there is one.
+    static void FlushSave();
     // The record of the island whose scene has this name, or nullptr.
     static IslandSave* GetIsland(std::string_view sceneName);
     static void AddDiary(int diaryNum, double date);
@@ -125,6 +129,10 @@ public:
 
     static constexpr const char* kKey = "save";
     static constexpr const char* kDamagedKeyPrefix = "save.damaged.";
+
+private:
+    static void WriteSave();
+    static inline bool savePending_ = false;
 };
 
 }  // namespace game

@@ -564,3 +564,29 @@ TEST_F(AnimationTest, MissingTargetsAreReportedOnceAndSkipped) {
     EXPECT_EQ(log.Count("there is no child \"Nobody\""), 1u);
     EXPECT_EQ(log.Count("colour to animate"), 1u);
 }
+
+TEST_F(AnimationTest, OnlyLoopingAnimationLeavesTheApplicationQuiet) {
+    AddClip("Sway", R"({"length": 1, "tracks": [{"property": "scale", "keys": [{"time": 0, "value": 1}, {"time": 1, "value": 2}]}]})");
+    struct Case {
+        bool loop;
+        int frames;  // at 60 a second
+        bool busy;
+    } cases[] = {
+        {true, 1, false},
+        {true, 200, false},
+        {false, 1, true},     // a one-off (a pop-in, a panel's slide) wants every frame
+        {false, 100, false},  // ...until it has ended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.loop) + " after " + std::to_string(c.frames));
+        Load(OneState("Sway", c.loop));
+        Frames(c.frames);
+        EXPECT_EQ(app->Busy(), c.busy);
+        app->Scenes().UnloadAll();
+        Frames(1);
+    }
+    EXPECT_FALSE(app->Busy());
+    AddScene("Elsewhere", R"({"objects": []})");
+    app->Scenes().LoadScene("Elsewhere");
+    EXPECT_TRUE(app->Busy()) << "a scene request waits for the frame's end";
+}

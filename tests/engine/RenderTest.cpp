@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <optional>
+
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
@@ -128,4 +133,129 @@ TEST_F(RenderTest, ScreenshotsAreWritten) {
     std::fclose(f);
     EXPECT_EQ(sig[1], 'P');
     EXPECT_NE(device->SavePng("/no/such/folder/x.png"), "");
+}
+
+TEST_F(RenderTest, SteadySpritesAreCopiedPixelForPixelAndScalingOnesReuseRasters) {
+    Open(540, 960);
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "R", "position": [0, 2], "scale": [1.3, 1.3], "components": [{"type": "SpriteRenderer", "sprite": "redblue", "flipX": true}]},
+      {"name": "Grow", "position": [0, -2], "components": [{"type": "SpriteRenderer", "sprite": "red"}]}]})");
+    Frames(2);
+    EXPECT_EQ(device->Stats().blits, 2);
+    EXPECT_EQ(device->Stats().scaledBlits, 0) << "a steady sprite is drawn from a raster of its own size, mirrored in it";
+    // 1.3 units are 124.8 pixels: a raster of 125, blue (flipped) on the left.
+    EXPECT_EQ(At(270 - 50, 672), "#0000FF");
+    EXPECT_EQ(At(270 + 50, 672), "#FF0000");
+    EXPECT_EQ(At(270 + 66, 672), "#00FF00");
+
+    Sprite* red = Find("Grow")->GetComponent<SpriteRenderer>()->sprite.Get();
+    int before = red->RasterCount();
+    for (int i = 0; i <= 60; ++i) {
+        float k = 0.5f + i / 60.0f;
+        Find("Grow")->transform.localScale = {k, k, 1};
+        Frames(1);
+    }
+    EXPECT_LE(red->RasterCount() - before, 15) << "an animated scale uses stepped rasters, 1/8 octave apart";
+    Frames(1);
+    EXPECT_EQ(device->Stats().scaledBlits, 0) << "once the scale holds, the exact raster again";
+    EXPECT_EQ(At(270, 288), "#FF0000");
+}
+
+TEST_F(RenderTest, AnOpaqueSeaCoveringTheCanvasHidesWhatIsBehindIt) {
+    Open(540, 960);
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "sea", Square("#0000FF", "#00FFFF"));
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "Behind", "components": [{"type": "SpriteRenderer", "sprite": "red", "sortingOrder": -5}]},
+      {"name": "Sea", "components": [{"type": "SpriteRenderer", "sprite": "sea", "sortingOrder": -1, "size": [12, 12],
+                                      "tiling": [6, 6], "textureOffset": [0.25, 0]}]},
+      {"name": "Front", "components": [{"type": "SpriteRenderer", "sprite": "red"}]}]})");
+    Frames(2);
+    const DrawStats& drawn = device->Stats();
+    EXPECT_EQ(drawn.fills, 0) << "no background under an opaque sea";
+    EXPECT_EQ(drawn.scaledBlits, 0);
+    EXPECT_LE(drawn.pixels, 540.0 * 960 * 1.1) << "the sea once, the front sprite, nothing behind";
+    EXPECT_EQ(At(270, 480), "#FF0000");
+    // Tiles of 192 pixels shifted a quarter: the colours change every 96 pixels.
+    EXPECT_EQ(At(10, 100), "#00FFFF");
+    EXPECT_EQ(At(60, 100), "#0000FF");
+    EXPECT_EQ(At(150, 100), "#00FFFF");
+    Find("Sea")->GetComponent<SpriteRenderer>()->color = {1, 1, 1, 0.5f};
+    Frames(1);
+    EXPECT_GE(device->Stats().fills, 1) << "a see-through sea has the background under it";
+}
+
+// The size the picture library gives an SVG drawn at its own size.
+Vec2 DrawnSize(const std::string& svg) {
+    SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+    SDL_Surface* s = IMG_LoadSVG_RW(rw);
+    SDL_RWclose(rw);
+    if (!s) return {0, 0};
+    Vec2 size{static_cast<float>(s->w), static_cast<float>(s->h)};
+    SDL_FreeSurface(s);
+    return size;
+}
+
+TEST_F(RenderTest, AnSvgSizeIsReadFromItsHeaderAsDrawingItWouldGiveIt) {
+    const std::string body = R"(><rect x="1" y="1" width="5" height="5"/></svg>)";
+    struct Case {
+        const char* head;
+        bool plain;  // the header says the size plainly
+    } cases[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="80" viewBox="0 0 12 8")", true},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="12.5px" height='7.2')", true},
+        {R"(<?xml version="1.0"?><svg viewBox="0 0 300.5 150" xmlns="http://www.w3.org/2000/svg")", true},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" stroke-width="4" width="10" height="20")", true},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="2in" height="1in")", false},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="50%" height="20")", false},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" viewBox="0 0 20 20")", false},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg")", false},
+    };
+    for (const Case& c : cases) {
+        std::string svg = c.head + body;
+        auto header = Sprite::SvgHeaderSize(svg);
+        EXPECT_EQ(header.has_value(), c.plain) << svg;
+        auto sprite = Sprite::FromBytes("case", svg);
+        ASSERT_NE(sprite, nullptr) << svg;
+        Vec2 drawn = DrawnSize(svg);
+        EXPECT_EQ(sprite->Size().x, drawn.x) << svg;
+        EXPECT_EQ(sprite->Size().y, drawn.y) << svg;
+    }
+    EXPECT_FALSE(Sprite::SvgHeaderSize("not a picture"));
+}
+
+TEST(ArtSizes, EveryPictureOfTheGameHasTheSizeItsDrawingHas) {
+    AssetIndex index;
+    ASSERT_TRUE(index.Open(TEST_ASSETS_DIR));
+    int pictures = 0;
+    for (const std::string& name : index.Names(AssetKind::Sprite)) {
+        auto text = index.ReadText(AssetKind::Sprite, name);
+        ASSERT_TRUE(text) << name;
+        auto header = Sprite::SvgHeaderSize(*text);
+        ASSERT_TRUE(header) << name << ": the art's header should say its size";
+        Vec2 drawn = DrawnSize(*text);
+        EXPECT_EQ(header->x, drawn.x) << name;
+        EXPECT_EQ(header->y, drawn.y) << name;
+        ++pictures;
+    }
+    EXPECT_GT(pictures, 0);
+}
+
+TEST_F(RenderTest, TheClearPartsOfALargePictureAreLeftOut) {
+    Open(540, 960);
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "frame", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="0" y="0" width="384" height="384" fill="#0000FF"/></svg>)");
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "Frame", "components": [{"type": "SpriteRenderer", "sprite": "frame"}]}]})");
+    Frames(2);
+    EXPECT_EQ(At(270, 480), "#0000FF") << "opaque: drawn whole";
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="20" y="20" width="344" height="344" fill="none" stroke="#0000FF" stroke-width="40"/></svg>)");
+    Find("Frame")->GetComponent<SpriteRenderer>()->sprite = SpriteRef("ring");
+    Frames(2);
+    // 192×192 on the screen, the ring 20 pixels wide: the middle shows the background.
+    EXPECT_EQ(At(270, 480), "#00FF00");
+    EXPECT_EQ(At(270 - 86, 480), "#0000FF");
+    EXPECT_EQ(At(270, 480 + 86), "#0000FF");
+    EXPECT_EQ(At(270 + 100, 480), "#00FF00");
+    EXPECT_LT(device->Stats().pixels, 192.0 * 192 * 0.9) << "the clear middle is not drawn";
 }

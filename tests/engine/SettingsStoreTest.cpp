@@ -444,6 +444,7 @@ TEST_F(SettingsStoreDiskTest, SavesOnlyAppendAndSyncingWaitsForCheckpoints) {
         // synchronous=NORMAL: a commit appends to the WAL without waiting for the disk.
         EXPECT_EQ(disk.Syncs(), before) << "round " << round;
         store.OnIdle();
+        store.WaitForIdleCheckpoint();
         EXPECT_GT(disk.Syncs(), before) << "round " << round;
     }
 }
@@ -463,6 +464,7 @@ protected:
         store.SetRetryDelay(std::chrono::milliseconds(0));
         store.SetString("after", "1");
         store.OnIdle();
+        store.WaitForIdleCheckpoint();
         EXPECT_TRUE(store.LastWriteSucceeded());
         EXPECT_TRUE(store.IsPersistent());
         EXPECT_EQ(store.PendingChanges(), 0u);
@@ -558,3 +560,49 @@ TEST_F(SettingsStoreTest, KilledWriterLeavesEveryCommittedValue) {
 }
 
 }  // namespace
+
+namespace {
+
+// The value the database file itself holds, leaving the WAL aside: what a checkpoint copied.
+std::string CheckpointedValue(const fs::path& file, const char* key) {
+    sqlite3* db = nullptr;
+    const std::string uri = "file:" + file.string() + "?immutable=1";
+    std::string value;
+    if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key = ?", -1, &stmt, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(stmt, 1, key, -1, SQLITE_STATIC);
+            if (sqlite3_step(stmt) == SQLITE_ROW) value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, TheIdleCheckpointCopiesTheWalWhileSavesGoOn) {
+    for (bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "on a worker" : "in the call");
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        SettingsStore store(dir.string());
+        store.SetCheckpointOnWorker(worker);
+        store.SetString("save", "first");
+        EXPECT_EQ(CheckpointedValue(File(), "save"), "") << "a save only appends to the WAL";
+        store.OnIdle();
+        // Saves made while the checkpoint runs are plain appends that never fail.
+        for (int i = 0; i < 200; ++i) store.SetString("save", "next " + std::to_string(i));
+        EXPECT_TRUE(store.LastWriteSucceeded());
+        store.WaitForIdleCheckpoint();
+        std::string copied = CheckpointedValue(File(), "save");
+        EXPECT_TRUE(copied == "first" || copied.starts_with("next ")) << copied;
+        EXPECT_EQ(RowsOnDisk(File()).at("save"), "next 199");
+        // The next quiet moment copies the rest.
+        store.OnIdle();
+        store.WaitForIdleCheckpoint();
+        EXPECT_EQ(CheckpointedValue(File(), "save"), "next 199");
+        EXPECT_FALSE(log.Contains("failed")) << "no save met the checkpoint as a failure";
+    }
+}

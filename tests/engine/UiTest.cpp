@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -620,4 +622,30 @@ TEST_F(UiTest, AWorldViewportFitsItsBranchIntoItsRectInSortingOrder) {
     Shot("world-viewport-refit");
     EXPECT_EQ(At(270 + 48, 480), "#FF0000");
     EXPECT_EQ(At(270, 480 + 40), "#FFFFFF");  // 100 × 50 now
+}
+
+TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotStretched) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Icon", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                      {"type": "Image", "sprite": "test/nine"}]},
+      {"name": "Panel", "components": [{"type": "RectTransform", "anchoredPosition": [300, 500], "sizeDelta": [400, 300]},
+                                       {"type": "Image", "sprite": "test/nine", "slice": {"left": 32, "top": 32, "right": 32, "bottom": 32}}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "sprite": "test/blue", "color": [1, 1, 1, 0.5]}]}
+    )"));
+    Frames(2);
+    const DrawStats& drawn = device->Stats();
+    EXPECT_EQ(drawn.blits, 2) << "the icon and the panel are pictures";
+    EXPECT_EQ(drawn.scaledBlits, 0) << "the icon from a raster of its size, the panel's nine pieces put together once";
+    EXPECT_GE(drawn.fillPixels, 540.0 * 960) << "the dimming is a fill over the screen";
+    auto near = [](Color c, Color want) {
+        return std::fabs(c.r - want.r) < 0.02f && std::fabs(c.g - want.g) < 0.02f && std::fabs(c.b - want.b) < 0.02f;
+    };
+    EXPECT_TRUE(near(device->ReadPixel(400, 480), {0.5f, 0.5f, 1, 1})) << At(400, 480) << ": half blue over white";
+    EXPECT_TRUE(near(device->ReadPixel(75, 435), {0.5f, 0, 0.5f, 1})) << At(75, 435) << ": half blue over the red corner";
+    // The panel: 200×150 at (420, 730), corners of 16, green edges, a blue middle.
+    EXPECT_TRUE(near(device->ReadPixel(325, 660), {0.5f, 0, 0.5f, 1})) << At(325, 660) << ": its corner";
+    EXPECT_TRUE(near(device->ReadPixel(420, 660), {0, 0.5f, 0.5f, 1})) << At(420, 660) << ": its bottom edge";
+    EXPECT_TRUE(near(device->ReadPixel(420, 730), {0, 0, 1, 1})) << At(420, 730) << ": its middle";
 }

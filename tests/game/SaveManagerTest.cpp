@@ -4,6 +4,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/save/SaveManager.h"
+#include "support/EngineFixture.h"
 
 using namespace engine;
 using game::SaveManager;
@@ -168,4 +169,78 @@ TEST_F(SaveTest, RecordOperations) {
     EXPECT_EQ(SaveManager::data->fishesCollected.size(), 1u) << "the record in memory is untouched";
     SaveManager::SaveGame();
     EXPECT_TRUE(store.HasKey("save"));
+}
+
+namespace {
+
+// Changes the record and saves it three times a frame, and once more going to the background.
+class BusySaver : public engine::Behaviour {
+public:
+    void OnFrame() override {
+        for (int i = 0; i < 3; ++i) {
+            SaveManager::data->happiness += 1;
+            SaveManager::SaveGame();
+        }
+    }
+    void OnNotice(Notice n) override {
+        if (n != Notice::ToBackground) return;
+        SaveManager::data->awayOA = 123;
+        SaveManager::SaveGame();
+    }
+    static void Describe(ClassBuilder<BusySaver>&) {}
+};
+TINY_CLASS(BusySaver);
+
+class CoalescedSaveTest : public test::EngineTest {
+protected:
+    CoalescedSaveTest() {
+        SettingsStore::SetCurrent(&store);
+        SaveManager::data.reset();
+        SaveManager::LoadGame();
+        SaveManager::saveTimings = &writes;
+    }
+    ~CoalescedSaveTest() override {
+        SaveManager::saveTimings = nullptr;
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        SettingsStore::SetCurrent(nullptr);
+    }
+    int StoredHappiness() {
+        ReadContext ctx;
+        auto record = SaveManager::FromJson(store.GetString("save"), ctx);
+        return record ? record->happiness : -1;
+    }
+    SettingsStore store{std::string()};
+    std::vector<double> writes;
+};
+
+}  // namespace
+
+TEST_F(CoalescedSaveTest, SavesOfAFrameAreWrittenOnceByItsEndAndNoneIsLost) {
+    int start = SaveManager::data->happiness;
+    LoadSceneText("S", R"({"objects": [{"name": "Saver", "components": [{"type": "BusySaver"}]}]})");
+    Frames(1);
+    EXPECT_EQ(writes.size(), 1u) << "three saves in a frame, one write";
+    EXPECT_EQ(StoredHappiness(), start + 3) << "the write holds the frame's last change";
+    Frames(4);
+    EXPECT_EQ(writes.size(), 5u);
+    EXPECT_EQ(StoredHappiness(), start + 15);
+
+    // Between frames (scripts, quitting) a save is written at once.
+    Find("Saver")->SetActive(false);
+    SaveManager::data->happiness = 7;
+    SaveManager::SaveGame();
+    EXPECT_EQ(StoredHappiness(), 7);
+}
+
+TEST_F(CoalescedSaveTest, GoingToTheBackgroundTheServicesFindTheSaveWritten) {
+    LoadSceneText("S", R"({"objects": [{"name": "Saver", "components": [{"type": "BusySaver"}]}]})");
+    Frames(1);
+    std::string seen;
+    app->AddNoticeListener([&](Notice n) {
+        if (n == Notice::ToBackground) seen = store.GetString("save");
+    });
+    app->PostNotice(Notice::ToBackground);
+    Frames(1);
+    EXPECT_NE(seen.find("\"awayOA\":123"), std::string::npos) << "the store's checkpoint must see the save";
 }

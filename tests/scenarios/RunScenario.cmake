@@ -32,6 +32,11 @@ foreach(line ${header})
     list(APPEND expect_save "${CMAKE_MATCH_1}")
   endif()
 endforeach()
+# The picture is not what a scenario checks: a small one draws quickly (a script may ask for
+# another with its own --size).
+if(NOT "${args}" MATCHES "--size")
+  list(APPEND args --size 270x480)
+endif()
 execute_process(
   COMMAND ${PROGRAM} --headless --data-dir ${WORK}/data --seed 1 --script ${SCRIPT} ${args}
   WORKING_DIRECTORY ${WORK}
