@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/ContentCheck.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
@@ -28,6 +29,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/scene/ContentErrors.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Notifications.h"
 #include "engine/services/Purchases.h"
@@ -255,11 +257,20 @@ int RunProgram(const Options& o) {
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+    if (o.strict) return CheckAllContent();
+    // Shipped content that cannot be loaded stops the game before it saves anything.
+    const auto contentBroken = [] {
+        if (!ContentErrors::Broken()) return false;
+        std::fprintf(stderr, "tiny-isles: the game's content is broken and it cannot run: %s\n",
+                     ContentErrors::FirstBreak().c_str());
+        return true;
+    };
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(application, o.previewLayout)) return 1;
     } else {
         std::string firstScene = o.scene.empty() ? kMainScene : o.scene;
         if (!application.Scenes().LoadNow(firstScene, false)) {
+            if (contentBroken()) return 3;
             Log::Error("the scene \"{}\" could not be loaded", firstScene);
             return 1;
         }
@@ -295,6 +306,10 @@ int RunProgram(const Options& o) {
         if (!script && o.bench > 0) break;
         application.RunFrame();
         ++framesRun;
+        if (contentBroken()) {
+            exitCode = 3;
+            break;
+        }
     }
     // A benchmark measures the frames after the script that set its scene up.
     if (o.bench > 0 && exitCode == 0 && !application.QuitRequested())

@@ -165,7 +165,7 @@ std::string GameManager::IslandToOpen() const {
 
 void GameManager::OnCreate() {
     instance = this;
-    SaveManager::LoadGame();
+    SaveManager::LoadGame(islandRating.RatingRequirement);
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
     PlayState(ui.clouds, "CloudOut");

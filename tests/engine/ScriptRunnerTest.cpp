@@ -22,8 +22,19 @@ TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
         {"tap 10\n", "s.script:1: tap takes 2 arguments"},
         {"clock tomorrow\n", "s.script:1: clock takes a local time"},
         {"clock +2x\n", "s.script:1: clock takes a local time"},
-        {"tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and an index from 0"},
+        {"tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
+        {"tap-tag Pop 0.5\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
+        {"tap-tag Pop -1\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
         {"quit now\n", "s.script:1: quit takes 0 arguments"},
+        // Values that would run for ever or leave the calendar.
+        {"wait 1e15\n", "s.script:1: wait takes a number of seconds from 0 to 86400"},
+        {"wait nan\n", "s.script:1: wait takes a number of seconds"},
+        {"frames 99999999999999999999\n", "s.script:1: frames takes a whole number from 0 to"},
+        {"tap 1e300 5\n", "s.script:1: tap takes two numbers from"},
+        {"clock +99999999999999999999d\n", "s.script:1: clock takes a local time from 1900 to 9999"},
+        {"clock +101y\n", "s.script:1: clock takes"},
+        {"clock -36700d\n", "s.script:1: clock takes"},
+        {"clock 0001-01-01T00:00:00\n", "s.script:1: clock takes"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -32,6 +43,8 @@ TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
     }
     std::string error;
     EXPECT_TRUE(ScriptRunner::Parse("s.script", "wait 0.5\r\nclock +4m59s\nclock 2026-12-24T10:00:00\nexpect-log some text here\n", error));
+    EXPECT_TRUE(ScriptRunner::Parse("s.script", "\xEF\xBB\xBFwait 0.5\nclock +36500d\ntap-tag Pop 2\n", error))
+        << "a byte-order mark at the start is not part of the first command: " << error;
 }
 
 TEST_F(EngineTest, ScriptsRunBetweenFramesAndStopOnAFailedExpectation) {
