@@ -168,6 +168,11 @@ int RunProgram(const Options& o) {
             return 2;
         }
     }
+    // The content check reads files only: no store, no window, nothing saved.
+    if (o.strict) {
+        if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+        return CheckAllContent();
+    }
     if (o.seed) Random::Seed(*o.seed);
     else Random::SeedFromDevice();
 
@@ -257,7 +262,6 @@ int RunProgram(const Options& o) {
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
-    if (o.strict) return CheckAllContent();
     // Shipped content that cannot be loaded stops the game before it saves anything.
     const auto contentBroken = [] {
         if (!ContentErrors::Broken()) return false;
@@ -265,6 +269,8 @@ int RunProgram(const Options& o) {
                      ContentErrors::FirstBreak().c_str());
         return true;
     };
+    CheckContentBeforeStart();
+    if (contentBroken()) return 3;
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(application, o.previewLayout)) return 1;
     } else {

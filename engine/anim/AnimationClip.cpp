@@ -291,8 +291,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& name) {
     if (!text) return nullptr;
     ReadContext ctx("anim/" + name + ".anim.json");
     std::shared_ptr<AnimationClip> clip = Parse(name, *text, ctx);
-    ContentErrors::Report(ctx.Errors());
-    if (!clip) ContentErrors::Failed("anim/" + name + ".anim.json: the clip could not be read");
+    if (clip) ContentErrors::Report(ctx.Errors());
+    else ContentErrors::Failed(ctx.Errors(), "anim/" + name + ".anim.json: the clip could not be read");
     if (clip) cache[name] = clip;
     return clip;
 }

@@ -143,11 +143,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     if (j.is_discarded()) ctx.Error("not valid JSON");
     else if (!j.is_object()) ctx.Error("an animator is an object with \"states\"");
     else c = Read(j, ctx);
-    ContentErrors::Report(ctx.Errors());
     if (!c) {
-        ContentErrors::Failed("anim/" + name + ".animator.json: could not be read");
+        ContentErrors::Failed(ctx.Errors(), "anim/" + name + ".animator.json: could not be read");
         return nullptr;
     }
+    ContentErrors::Report(ctx.Errors());
     c->assetName_ = name;
     cache[name] = c;
     return c;

@@ -36,6 +36,15 @@ void ContentErrors::Failed(const std::string& problem) {
     Break(problem);
 }
 
+void ContentErrors::Failed(const std::vector<std::string>& problems, const std::string& whenSilent) {
+    if (problems.empty()) {
+        Failed(whenSilent);
+        return;
+    }
+    Break(problems.front());
+    Report(problems);
+}
+
 bool ContentErrors::Broken() { return S().broken; }
 std::size_t ContentErrors::Count() { return S().count; }
 const std::string& ContentErrors::FirstBreak() { return S().firstBreak; }

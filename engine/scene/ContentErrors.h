@@ -15,6 +15,9 @@ public:
     static void Report(const std::vector<std::string>& problems);
     // Logs that a file could not be loaded at all; the content is broken from now on.
     static void Failed(const std::string& problem);
+    // The same for a file whose problems were found while reading it; whenSilent stands in
+    // when the reader found none to name.
+    static void Failed(const std::vector<std::string>& problems, const std::string& whenSilent);
 
     static bool Broken();
     static std::size_t Count();

@@ -87,9 +87,9 @@ Scene* SceneManager::LoadNow(const std::string& name, bool additive) {
     ReadContext ctx(file);
     std::vector<std::unique_ptr<GameObject>> roots = SceneReader::ReadScene(*text, ctx);
     ctx.ResolveFixups();
-    ContentErrors::Report(ctx.Errors());
     // A scene that gave nothing at all, or any problem in strict mode: nothing of it runs.
-    if (roots.empty() && !ctx.Ok()) ContentErrors::Failed(file + ": no object of the scene could be read");
+    if (roots.empty() && !ctx.Ok()) ContentErrors::Failed(ctx.Errors(), file + ": no object of the scene could be read");
+    else ContentErrors::Report(ctx.Errors());
     if (ContentErrors::Broken()) return nullptr;
     if (!additive) UnloadAll();
     auto scene = std::make_unique<Scene>(name);

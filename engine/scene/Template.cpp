@@ -26,11 +26,11 @@ std::shared_ptr<Template> Template::Load(const std::string& name) {
     ReadContext ctx("templates/" + name + ".json");
     std::unique_ptr<GameObject> root = SceneReader::ReadTemplate(*text, ctx);
     ctx.ResolveFixups();
-    ContentErrors::Report(ctx.Errors());
     if (!root) {
-        ContentErrors::Failed("templates/" + name + ".json: could not be read");
+        ContentErrors::Failed(ctx.Errors(), "templates/" + name + ".json: could not be read");
         return nullptr;
     }
+    ContentErrors::Report(ctx.Errors());
     auto t = std::make_shared<Template>(name, std::move(root));
     cache[name] = t;
     return t;

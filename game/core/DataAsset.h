@@ -47,11 +47,11 @@ std::shared_ptr<T> LoadDataAsset(const std::string& name, const std::string& wha
     engine::ReadContext ctx("data/" + name + ".json");
     ctx.unknownMembersAreErrors = true;  // authored content: a misspelt member is a mistake
     auto data = ReadDataAsset<T>(*text, ctx, what);
-    engine::ContentErrors::Report(ctx.Errors());
     if (!data) {
-        engine::ContentErrors::Failed("data/" + name + ".json: the " + what + " could not be read");
+        engine::ContentErrors::Failed(ctx.Errors(), "data/" + name + ".json: the " + what + " could not be read");
         return nullptr;
     }
+    engine::ContentErrors::Report(ctx.Errors());
     cache[name] = data;
     return data;
 }
