@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/save/SaveManager.h"
+#include "game/save/SaveNotice.h"
 
 using namespace engine;
 using game::SaveManager;
@@ -281,4 +284,62 @@ TEST_F(SaveTest, ListsLongerThanTheGameCanUseAreCutWithOneLineEach) {
     store.SetString("save", WithMember("islandName", "\"" + std::string(50'000, 'n') + "\""));
     SaveManager::LoadGame();
     EXPECT_EQ(SaveManager::data->islandSaves.at(0).islandName.size(), SaveManager::kMaxNameBytes);
+}
+
+TEST_F(SaveTest, TheHomeScreenNoticeSaysWhatBecameOfTheSave) {
+    using Kind = game::SaveNotice::Kind;
+    struct Case {
+        const char* stored;  // nullptr: no record
+        Kind expected;
+    } cases[] = {
+        {nullptr, Kind::None},
+        {kNewRecord, Kind::None},
+        {"{\"happiness\": 1", Kind::NewGameAfterDamage},
+        {R"({"happiness": 5165.5})", Kind::None},  // read nearly whole: the game goes on with it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no record");
+        game::SaveNotice::Reset();
+        store.DeleteAll();
+        if (c.stored) store.SetString("save", c.stored);
+        SaveManager::LoadGame();
+        EXPECT_EQ(game::SaveNotice::Current(), c.expected);
+        game::SaveNotice notice;
+        notice.Dismiss();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::None) << "tapped away";
+    }
+    game::SaveNotice::Reset();
+}
+
+TEST(SaveNoticeTest, AStoreThatCannotWriteIsShownWhileItLastsAndADamagedFileAfterwards) {
+    char pattern[] = "/tmp/save-notice-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/settings.sqlite") << "not a database at all, but long enough to be looked at............"
+                                               "...................................................................";
+    const std::string blocked = dir + "/file-not-folder";
+    std::ofstream(blocked) << "";
+    using Kind = game::SaveNotice::Kind;
+    {
+        game::SaveNotice::Reset();
+        SettingsStore failing(blocked + "/data");
+        SettingsStore::SetCurrent(&failing);
+        SaveManager::LoadGame();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::CannotSave);
+        game::SaveNotice().Dismiss();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::CannotSave) << "stays while storing fails";
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore damaged(dir);
+        SettingsStore::SetCurrent(&damaged);
+        SaveManager::LoadGame();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::NewGameAfterDamage) << "the damaged file held no record to read";
+        damaged.SetString("save", kNewRecord);
+    }
+    SettingsStore::SetCurrent(nullptr);
+    game::SaveNotice::Reset();
+    SaveManager::data.reset();
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(blocked);
 }
