@@ -11,5 +11,5 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_CO
   -DTINY_ISLES_FUZZ=ON -DTINY_ISLES_TESTS=OFF -DTINY_ISLES_BENCH=OFF >/dev/null
 cmake --build build/fuzz -j "${JOBS:-4}" --target "fuzz-$target"
 mkdir -p "build/fuzz/corpus-$target" "build/fuzz/crashes-$target"
-exec "build/fuzz/fuzz-$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
+exec "build/fuzz/tools/fuzz/fuzz-$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 \
   -artifact_prefix="build/fuzz/crashes-$target/" "build/fuzz/corpus-$target" "tools/fuzz/corpus/$target"
