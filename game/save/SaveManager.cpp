@@ -174,9 +174,10 @@ void BoundNumbers(SaveManager::Data& d, ReadContext& ctx, const std::vector<int>
     Bound(d.baitAmt, 0, 1'000'000, "baitAmt", ctx);
     BoundDate(d.baitOA, "baitOA", ctx);
     BoundDate(d.gameStartOA, "gameStartOA", ctx);
-    Bound(d.playTimeMin, 0, 60, "playTimeMin", ctx);
+    // The play-time count stops just past the hour (a frame's step past it), not on it.
+    Bound(d.playTimeMin, 0, kMaxCount, "playTimeMin", ctx);
     BoundDate(d.awayOA, "awayOA", ctx);
-    Bound(d.playTimeSeconds, 0.0f, 3600.0f, "playTimeSeconds", ctx);
+    Bound(d.playTimeSeconds, 0.0f, 1e9f, "playTimeSeconds", ctx);
     {
         ReadContext::Scope s(ctx, "islandSaves");
         for (size_t i = 0; i < d.islandSaves.size(); ++i) {

@@ -216,7 +216,7 @@ TEST_F(SaveTest, EveryNumberIsReadAsTheNearestValueTheGameCanUseAndTheTextIsKept
         {"BGMVolumn", "7", [](const D& d) { return d.BGMVolumn == 1.0f; }},
         {"SFXVolumn", "1e300", [](const D& d) { return d.SFXVolumn == 1.0f; }},
         {"playTimeSeconds", "-3", [](const D& d) { return d.playTimeSeconds == 0.0f; }},
-        {"playTimeMin", "4000", [](const D& d) { return d.playTimeMin == 60; }},
+        {"playTimeMin", "-4000", [](const D& d) { return d.playTimeMin == 0; }},
         {"lastResetOA", "1e15", [](const D& d) { return d.islandSaves[0].lastResetOA == kLastOA; }},
         {"fluffyCount", "-4", [](const D& d) { return d.islandSaves[0].fluffyCount == 0; }},
         {"upgradeLevel", "2147483647", [](const D& d) { return d.islandSaves[0].upgradeLevel == 1000; }},
@@ -235,6 +235,20 @@ TEST_F(SaveTest, EveryNumberIsReadAsTheNearestValueTheGameCanUseAndTheTextIsKept
         EXPECT_EQ(SaveManager::data->islandSaves.at(0).islandName, "Greenland") << "the rest of the record is read";
         EXPECT_TRUE(log.Contains(c.member)) << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(store.GetString("save.damaged.46379.25"), text);
+    }
+}
+
+TEST_F(SaveTest, WhatTheGameItselfSavesIsNeverTakenForDamage) {
+    // The play-time count stops a frame past the hour; the minutes can pass 60 with it.
+    for (const auto& [member, text] : std::vector<std::pair<const char*, const char*>>{
+             {"playTimeSeconds", "3600.0166"}, {"playTimeMin", "61"}, {"islandLevel", "2"}, {"baitAmt", "12"},
+             {"awayOA", "46379.999"}, {"happiness", "-15"}}) {
+        SCOPED_TRACE(member);
+        store.DeleteAll();
+        store.SetString("save", WithMember(member, text));
+        SaveManager::LoadGame({3, 5, 8});
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << ::testing::PrintToString(log.Lines());
+        EXPECT_TRUE(DamagedKeys().empty());
     }
 }
 
