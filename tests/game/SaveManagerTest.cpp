@@ -7,6 +7,7 @@
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/ContentErrors.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/save/SaveManager.h"
 #include "game/save/SaveNotice.h"
@@ -250,6 +251,18 @@ TEST_F(SaveTest, WhatTheGameItselfSavesIsNeverTakenForDamage) {
         EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << ::testing::PrintToString(log.Lines());
         EXPECT_TRUE(DamagedKeys().empty());
     }
+}
+
+TEST_F(SaveTest, NothingIsSavedOnceTheContentIsBroken) {
+    store.SetString("save", kNewRecord);
+    SaveManager::LoadGame();
+    SaveManager::data->happiness = 0;  // what an island built from an empty catalogue would do
+    engine::ContentErrors::Failed("data/structures.json: /structureData: the catalogue lists no structures");
+    SaveManager::SaveGame();
+    EXPECT_EQ(store.GetString("save"), kNewRecord);
+    engine::ContentErrors::Reset();
+    SaveManager::SaveGame();
+    EXPECT_NE(store.GetString("save"), kNewRecord);
 }
 
 TEST_F(SaveTest, AtTheLastLevelPointsStopShortOfAnotherLevel) {
