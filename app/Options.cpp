@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,12 +17,13 @@
 
 namespace app {
 
-namespace {
-
-// A value quoted in a message: long texts are cut, so a 300-digit number stays one line.
-std::string Quote(const std::string& text) {
+std::string QuoteValue(const std::string& text) {
     return "\"" + (text.size() > 24 ? text.substr(0, 24) + "...\"" : text + "\"");
 }
+
+namespace {
+
+std::string Quote(const std::string& text) { return QuoteValue(text); }
 
 // Reads a number from lo to hi (whole when asked); prints why not and returns nothing.
 template <typename T>
@@ -43,12 +45,12 @@ std::optional<T> Ranged(const char* option, const std::string& text, T lo, T hi)
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     CLI::App cli{"Tiny Isles: look after a chain of small islands and their fluffies.", "tiny-isles"};
     cli.set_version_flag("--version", std::string("tiny-isles ") + TINY_ISLES_VERSION);
-    std::string clock, size, dt, frames, bench;
+    std::string clock, size, dt, frames, bench, seed;
     cli.add_flag("--headless", o.headless, "run without a window or audio device, at a fixed time step");
     cli.add_option("--data-dir", o.dataDir, "folder for settings.sqlite, analytics.jsonl (default: per-user folder)");
     cli.add_option("--assets", o.assetsDir, "folder of the game's assets (default: assets next to the program)");
     cli.add_option("--clock", clock, "start the local clock at this time, e.g. 2026-12-23T10:00:00");
-    cli.add_option("--seed", o.seed, "seed of the random generator");
+    cli.add_option("--seed", seed, "seed of the random generator (a whole number from 0)");
     cli.add_option("--dt", dt, "seconds per frame when headless (0.001 to 1)");
     cli.add_option("--size", size, "screen size WxH when headless (default 540x960)");
     cli.add_option("--script", o.script, "run a headless script (one command a line)")->check(CLI::ExistingFile);
@@ -77,7 +79,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     }
     if (!clock.empty()) {
         if (!engine::CivilTime::Parse(clock)) {
-            std::fprintf(stderr, "--clock: \"%s\" is not a local time such as 2026-12-23T10:00:00\n", clock.c_str());
+            std::fprintf(stderr, "--clock: %s is not a local time such as 2026-12-23T10:00:00\n", Quote(clock).c_str());
             return 2;
         }
         o.clock = clock;
@@ -91,6 +93,16 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
         }
         o.width = std::stoi(m[1]);
         o.height = std::stoi(m[2]);
+    }
+    if (!seed.empty()) {
+        uint64_t v = 0;
+        const auto [end, error] = std::from_chars(seed.data(), seed.data() + seed.size(), v);
+        if (error != std::errc() || end != seed.data() + seed.size()) {
+            std::fprintf(stderr, "--seed: %s is not a whole number from 0 to %ju\n", Quote(seed).c_str(),
+                         static_cast<std::uintmax_t>(UINT64_MAX));
+            return 2;
+        }
+        o.seed = v;
     }
     if (!dt.empty()) {
         auto v = Ranged<double>("--dt", dt, 0.001, 1.0);

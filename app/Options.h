@@ -33,6 +33,9 @@ constexpr long kMaxFrames = 10'368'000;
 // The largest file --save accepts.
 constexpr std::uintmax_t kMaxSaveFileBytes = 8u << 20;
 
+// A value as quoted in a message: long texts are cut, so a 300-digit number stays one line.
+std::string QuoteValue(const std::string& text);
+
 // Parses argv; returns the exit code to stop with (0 for --help/--version, 2 for errors),
 // or nothing to go on.
 std::optional<int> ParseOptions(int argc, char** argv, Options& out);

@@ -235,7 +235,7 @@ int RunProgram(const Options& o) {
     // The game's language: --language, else the system's preferred locales, else English.
     game::StringT::language = game::StringT::FromSystem();
     if (!o.language.empty() && !game::StringT::FromCode(o.language, game::StringT::language)) {
-        Log::Error("--language: \"{}\" is not one of the game's languages", o.language);
+        Log::Error("--language: {} is not one of the game's languages", QuoteValue(o.language));
         return 2;
     }
     Label::SetDefaultLanguage(game::StringT::FontHint(game::StringT::language));

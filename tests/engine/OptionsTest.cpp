@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -46,6 +47,9 @@ TEST(Options, ValuesOutsideASaneRangeStopWithStatusTwoAndAShortMessage) {
         {{"--bench", big}, "...\""},
         {{"--size", "99999x99999"}, "--size:"},
         {{"--size", "0x10"}, "--size:"},
+        {{"--seed", big}, "--seed: \"999999999999999999999999...\" is not a whole number"},
+        {{"--seed", "-1"}, "--seed:"},
+        {{"--clock", big}, "--clock: \"999999999999999999999999...\" is not a local time"},
         {{"--save", "/dev/zero"}, "--save: \"/dev/zero\" is not a save record file"},
         {{"--save", "/"}, "--save:"},
         {{"--save", "/no/such/file"}, "--save:"},
@@ -62,8 +66,9 @@ TEST(Options, ValuesOutsideASaneRangeStopWithStatusTwoAndAShortMessage) {
 TEST(Options, SaneValuesAreTaken) {
     const std::string file = ::testing::TempDir() + "options-test.save.json";
     std::ofstream(file) << "{}";
-    const Parsed r = Parse({"--dt", "0.02", "--frames", "0", "--bench", "100", "--size", "300x400", "--save", file});
+    const Parsed r = Parse({"--seed", "18446744073709551615", "--dt", "0.02", "--frames", "0", "--bench", "100", "--size", "300x400", "--save", file});
     EXPECT_FALSE(r.status) << r.stderrText;
+    EXPECT_EQ(r.options.seed, UINT64_MAX);
     EXPECT_EQ(r.options.dt, 0.02);
     EXPECT_EQ(r.options.frames, 0);
     EXPECT_EQ(r.options.bench, 100);
