@@ -364,6 +364,21 @@ TEST(SaveNoticeTest, AStoreThatCannotWriteIsShownWhileItLastsAndADamagedFileAfte
         EXPECT_EQ(game::SaveNotice::Current(), Kind::NewGameAfterDamage) << "the damaged file held no record to read";
         damaged.SetString("save", kNewRecord);
     }
+    {
+        // A file this program cannot write (an unknown write version) whose record still reads.
+        std::fstream file(dir + "/settings.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(18);
+        file.put(3);
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore mended(dir);
+        SettingsStore::SetCurrent(&mended);
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::data->happiness, 2000);
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded);
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::Repaired);
+    }
     SettingsStore::SetCurrent(nullptr);
     game::SaveNotice::Reset();
     SaveManager::data.reset();
