@@ -236,13 +236,14 @@ Rows RecoverRows(const std::string& aside) {
     if (!ec && hasWal) fs::copy_file(aside + "-wal", copy + "-wal", fs::copy_options::overwrite_existing, ec);
     if (!ec) {
         std::fstream f(copy, std::ios::binary | std::ios::in | std::ios::out);
-        std::array<char, 100> h{};
-        if (f.read(h.data(), h.size()) && std::memcmp(h.data(), "SQLite format 3", 16) == 0) {
+        std::array<unsigned char, 100> h{};
+        char* raw = reinterpret_cast<char*>(h.data());
+        if (f.read(raw, h.size()) && std::memcmp(h.data(), "SQLite format 3", 16) == 0) {
             h[18] = h[19] = hasWal ? 2 : 1;
             if (h[44] != 0 || h[45] != 0 || h[46] != 0 || h[47] > 4) h[44] = h[45] = h[46] = 0, h[47] = 4;
             if (h[56] != 0 || h[57] != 0 || h[58] != 0 || h[59] > 3) h[56] = h[57] = h[58] = 0, h[59] = 1;
             f.seekp(0);
-            f.write(h.data(), h.size());
+            f.write(raw, h.size());
         }
         f.close();
         sqlite3* db = nullptr;
