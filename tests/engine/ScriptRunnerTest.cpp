@@ -81,3 +81,13 @@ TEST_F(EngineTest, ScriptTapsPressForOneFrameAndTapTagFindsTheNthShownObject) {
     EXPECT_TRUE(script->Failed());
     EXPECT_EQ(script->Error(), "s.script:2: there are 2 shown objects tagged \"Pop\"; no number 2");
 }
+
+TEST_F(EngineTest, MovesThatWouldLeaveTheCalendarStopTheScript) {
+    std::string error;
+    auto script = ScriptRunner::Parse("s.script", "clock 9999-12-30T00:00:00\nclock +36500d\n", error);
+    ASSERT_TRUE(script) << error << " (each line alone is fine)";
+    app::ScriptEnvironment env;
+    while (script->BeforeFrame(*app, env)) app->RunFrame();
+    EXPECT_TRUE(script->Failed());
+    EXPECT_EQ(script->Error(), "s.script:2: moving the clock by +36500d leaves the years 1900 to 9999");
+}
