@@ -26,7 +26,16 @@ struct Options {
     long bench = 0;          // frames to measure; 0: no benchmark
     std::string saveFile;    // a JSON save record to start with, replacing the stored one
     bool desktopNotifications = false;  // headless: reminders on the desktop's service too
+    bool strict = false;     // load all content and fail on any content error
 };
+
+// The most frames a run or benchmark may ask for (a day of play at 120 frames a second).
+constexpr long kMaxFrames = 10'368'000;
+// The largest file --save accepts.
+constexpr std::uintmax_t kMaxSaveFileBytes = 8u << 20;
+
+// A value as quoted in a message: long texts are cut, so a 300-digit number stays one line.
+std::string QuoteValue(const std::string& text);
 
 // Parses argv; returns the exit code to stop with (0 for --help/--version, 2 for errors),
 // or nothing to go on.

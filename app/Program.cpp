@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include "app/ContentCheck.h"
 #include "app/DesktopSession.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
@@ -33,6 +34,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/scene/ContentErrors.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Notifications.h"
 #include "engine/services/Purchases.h"
@@ -221,6 +223,11 @@ int RunProgram(const Options& o) {
             return 2;
         }
     }
+    // The content check reads files only: no store, no window, nothing saved.
+    if (o.strict) {
+        if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+        return CheckAllContent();
+    }
     if (o.seed) Random::Seed(*o.seed);
     else Random::SeedFromDevice();
 
@@ -287,7 +294,7 @@ int RunProgram(const Options& o) {
     // The game's language: --language, else the system's preferred locales, else English.
     game::StringT::language = game::StringT::FromSystem();
     if (!o.language.empty() && !game::StringT::FromCode(o.language, game::StringT::language)) {
-        Log::Error("--language: \"{}\" is not one of the game's languages", o.language);
+        Log::Error("--language: {} is not one of the game's languages", QuoteValue(o.language));
         return 2;
     }
     Label::SetDefaultLanguage(game::StringT::LocaleTag(game::StringT::language));
@@ -314,12 +321,22 @@ int RunProgram(const Options& o) {
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+    // Shipped content that cannot be loaded stops the game before it saves anything.
+    const auto contentBroken = [] {
+        if (!ContentErrors::Broken()) return false;
+        std::fprintf(stderr, "tiny-isles: the game's content is broken and it cannot run: %s\n",
+                     ContentErrors::FirstBreak().c_str());
+        return true;
+    };
+    CheckContentBeforeStart();
+    if (contentBroken()) return 3;
     if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(application, o.previewLayout)) return 1;
     } else {
         std::string firstScene = o.scene.empty() ? kMainScene : o.scene;
         if (!application.Scenes().LoadNow(firstScene, false)) {
+            if (contentBroken()) return 3;
             Log::Error("the scene \"{}\" could not be loaded", firstScene);
             return 1;
         }
@@ -356,6 +373,10 @@ int RunProgram(const Options& o) {
         if (!script && o.bench > 0) break;
         application.RunFrame();
         ++framesRun;
+        if (contentBroken()) {
+            exitCode = 3;
+            break;
+        }
         // The island takes taps from the third frame (it loads on the second).
         if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
     }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -47,6 +48,20 @@ std::optional<double> Number(const std::string& s) {
     }
 }
 
+// What a script may ask for: enough for any test, never a run that does not end.
+constexpr double kMaxWaitSeconds = 86'400;
+constexpr double kMaxScriptFrames = 10'000'000;
+constexpr double kMaxTapCoordinate = 100'000;
+constexpr double kMaxTapIndex = 100'000;
+constexpr int64_t kMaxClockMoveMs = 100LL * 366 * 86'400'000;
+
+// The calendar the game's dates are kept in.
+bool ClockInRange(LocalMs t) {
+    static const LocalMs first = *CivilTime::Parse("1900-01-01T00:00:00");
+    static const LocalMs last = *CivilTime::Parse("9999-12-31T23:59:59");
+    return t >= first && t <= last;
+}
+
 void Collect(GameObject* o, const std::string& tag, std::vector<GameObject*>& out) {
     if (!o->ActiveSelf()) return;
     if (o->tag == tag) out.push_back(o);
@@ -58,7 +73,8 @@ void Collect(GameObject* o, const std::string& tag, std::vector<GameObject*>& ou
 std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const std::string& text, std::string& error) {
     ScriptRunner runner;
     runner.file_ = file;
-    std::istringstream in(text);
+    // Editors on some systems start a UTF-8 file with a byte-order mark.
+    std::istringstream in(text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
@@ -92,20 +108,25 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
                             shape->maxArgs == 1 ? "" : "s"));
             return std::nullopt;
         }
-        if (c.name == "wait" && (!Number(c.args[0]) || *Number(c.args[0]) < 0)) {
-            bad("wait takes a number of seconds");
+        auto outside = [&](const std::string& arg, double lo, double hi, bool whole) {
+            const std::optional<double> v = Number(arg);
+            return !v || *v < lo || *v > hi || (whole && std::floor(*v) != *v);
+        };
+        if (c.name == "wait" && outside(c.args[0], 0, kMaxWaitSeconds, false)) {
+            bad(fmt::format("wait takes a number of seconds from 0 to {}", kMaxWaitSeconds));
             return std::nullopt;
         }
-        if (c.name == "frames" && (!Number(c.args[0]) || *Number(c.args[0]) < 0 || std::floor(*Number(c.args[0])) != *Number(c.args[0]))) {
-            bad("frames takes a whole number");
+        if (c.name == "frames" && outside(c.args[0], 0, kMaxScriptFrames, true)) {
+            bad(fmt::format("frames takes a whole number from 0 to {}", kMaxScriptFrames));
             return std::nullopt;
         }
-        if (c.name == "tap" && (!Number(c.args[0]) || !Number(c.args[1]))) {
-            bad("tap takes two numbers");
+        if (c.name == "tap" && (outside(c.args[0], -kMaxTapCoordinate, kMaxTapCoordinate, false) ||
+                                outside(c.args[1], -kMaxTapCoordinate, kMaxTapCoordinate, false))) {
+            bad(fmt::format("tap takes two numbers from {} to {}", -kMaxTapCoordinate, kMaxTapCoordinate));
             return std::nullopt;
         }
-        if (c.name == "tap-tag" && n == 2 && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
-            bad("tap-tag takes a tag and an index from 0");
+        if (c.name == "tap-tag" && n == 2 && outside(c.args[1], 0, kMaxTapIndex, true)) {
+            bad(fmt::format("tap-tag takes a tag and a whole number from 0 to {}", kMaxTapIndex));
             return std::nullopt;
         }
         if (c.name == "expect-count" && (!Number(c.args[1]) || *Number(c.args[1]) < 0)) {
@@ -119,8 +140,11 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
         if (c.name == "clock") {
             const std::string& a = c.args[0];
             bool relative = a[0] == '+' || a[0] == '-';
-            if (relative ? !CivilTime::ParseDurationMs(a) : !CivilTime::Parse(a)) {
-                bad("clock takes a local time such as 2026-12-24T10:00:00 or a duration such as +2h, +4m59s, -1d");
+            const std::optional<int64_t> move = relative ? CivilTime::ParseDurationMs(a) : std::nullopt;
+            const std::optional<LocalMs> at = relative ? std::nullopt : CivilTime::Parse(a);
+            if (relative ? !move || std::llabs(*move) > kMaxClockMoveMs : !at || !ClockInRange(*at)) {
+                bad("clock takes a local time from 1900 to 9999 such as 2026-12-24T10:00:00 or a duration of at most "
+                    "100 years such as +2h, +4m59s, -1d");
                 return std::nullopt;
             }
         }
@@ -204,8 +228,14 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         tapAt(*at);
     } else if (name == "clock") {
         const std::string& a = c.args[0];
-        if (a[0] == '+' || a[0] == '-') app.GetClock().Move(*CivilTime::ParseDurationMs(a));
-        else app.GetClock().Set(*CivilTime::Parse(a));
+        if (a[0] == '+' || a[0] == '-') {
+            const int64_t move = *CivilTime::ParseDurationMs(a);
+            if (!ClockInRange(app.GetClock().Now() + move))
+                return Fail(c, fmt::format("moving the clock by {} leaves the years 1900 to 9999", a));
+            app.GetClock().Move(move);
+        } else {
+            app.GetClock().Set(*CivilTime::Parse(a));
+        }
         Log::Info("clock set to {}", CivilTime::Format(app.GetClock().Now()));
     } else if (name == "background" || name == "foreground" || name == "focus-lost" || name == "focus-gained" ||
                name == "back") {

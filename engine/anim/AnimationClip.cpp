@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/scene/ContentErrors.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -290,7 +291,8 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& name) {
     if (!text) return nullptr;
     ReadContext ctx("anim/" + name + ".anim.json");
     std::shared_ptr<AnimationClip> clip = Parse(name, *text, ctx);
-    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
+    if (clip) ContentErrors::Report(ctx.Errors());
+    else ContentErrors::Failed(ctx.Errors(), "anim/" + name + ".anim.json: the clip could not be read");
     if (clip) cache[name] = clip;
     return clip;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "engine/scene/ContentErrors.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -142,8 +143,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     if (j.is_discarded()) ctx.Error("not valid JSON");
     else if (!j.is_object()) ctx.Error("an animator is an object with \"states\"");
     else c = Read(j, ctx);
-    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
-    if (!c) return nullptr;
+    if (!c) {
+        ContentErrors::Failed(ctx.Errors(), "anim/" + name + ".animator.json: could not be read");
+        return nullptr;
+    }
+    ContentErrors::Report(ctx.Errors());
     c->assetName_ = name;
     cache[name] = c;
     return c;

@@ -20,6 +20,13 @@ std::string ReadContext::Path() const {
 }
 
 void ReadContext::Error(const std::string& message) {
+    // A text with a problem in every one of a million entries says so in a few lines.
+    constexpr size_t kListed = 100;
+    if (errors_.size() > kListed) return;
+    if (errors_.size() == kListed) {
+        errors_.push_back(fmt::format("{}: further problems are not listed", file_.empty() ? "(text)" : file_));
+        return;
+    }
     errors_.push_back(fmt::format("{}: {}: {}", file_.empty() ? "(text)" : file_, Path(), message));
 }
 
@@ -110,6 +117,14 @@ std::string JsonTypeName(const Json& j) {
     }
 }
 
+Json NumberInText(const Json& j) {
+    if (!j.is_string()) return nullptr;
+    const std::string& text = j.get_ref<const std::string&>();
+    if (text.empty() || text.size() > 64) return nullptr;
+    Json n = Json::parse(text, nullptr, false);
+    return n.is_number() ? n : Json(nullptr);
+}
+
 bool ReadRef(const Json& j, ReadContext& ctx, std::function<bool(Object*)> assign, const char*) {
     if (j.is_null()) return true;
     if (!j.is_object() || !j.contains("ref") || !j["ref"].is_number_integer()) {
@@ -141,17 +156,18 @@ bool Codec<bool>::Read(const Json& j, bool& out, ReadContext& ctx) {
 }
 
 bool Codec<float>::Read(const Json& j, float& out, ReadContext& ctx) {
-    if (j.is_number()) {
-        double d = j.get<double>();
-        if (std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max()) {
-            out = static_cast<float>(d);
-            return true;
-        }
-        ctx.Error("number " + j.dump() + " does not fit a float field");
+    const Json fromText = detail::NumberInText(j);
+    const Json& n = j.is_string() ? fromText : j;
+    if (!n.is_number()) {
+        ctx.Error("expected a number, found " + detail::JsonTypeName(j));
         return false;
     }
-    ctx.Error("expected a number, found " + detail::JsonTypeName(j));
-    return false;
+    const double d = n.get<double>();
+    constexpr double kMax = std::numeric_limits<float>::max();
+    out = static_cast<float>(std::clamp(d, -kMax, kMax));
+    if (std::fabs(d) > kMax) ctx.Error(fmt::format("number {} does not fit a float field; read as {}", j.dump(), out));
+    else if (&n != &j) ctx.Error(fmt::format("number {} is written as text; read as {}", j.dump(), out));
+    return true;
 }
 
 Json Codec<float>::Write(const float& v, WriteContext&) {
@@ -168,6 +184,12 @@ Json Codec<float>::Write(const float& v, WriteContext&) {
 bool Codec<double>::Read(const Json& j, double& out, ReadContext& ctx) {
     if (j.is_number()) {
         out = j.get<double>();
+        return true;
+    }
+    const Json n = detail::NumberInText(j);
+    if (n.is_number()) {
+        out = n.get<double>();
+        ctx.Error(fmt::format("number {} is written as text; read as {}", j.dump(), out));
         return true;
     }
     ctx.Error("expected a number, found " + detail::JsonTypeName(j));

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -258,37 +259,51 @@ namespace detail {
 std::string JsonTypeName(const Json& j);
 }
 
+namespace detail {
+// A number written as a JSON string ("5000"), or null when the text is no number.
+Json NumberInText(const Json& j);
+}  // namespace detail
+
+// A number that does not fit (2^31, 5165.5, "5000") is read as the nearest value the field
+// holds, and the approximation is reported, so the caller can keep the original text.
 template <typename T>
 struct Codec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static bool Read(const Json& j, T& out, ReadContext& ctx) {
         using Lim = std::numeric_limits<T>;
-        if (j.is_number_unsigned()) {
-            uint64_t v = j.get<uint64_t>();
-            if (v <= static_cast<uint64_t>(Lim::max())) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        } else if (j.is_number_integer()) {
-            int64_t v = j.get<int64_t>();
-            bool fits = v < 0 ? (Lim::is_signed && v >= static_cast<int64_t>(Lim::min()))
-                              : static_cast<uint64_t>(v) <= static_cast<uint64_t>(Lim::max());
-            if (fits) {
-                out = static_cast<T>(v);
-                return true;
-            }
-        } else if (j.is_number_float()) {
-            // 3.0 from another writer is still the integer 3.
-            double d = j.get<double>();
-            if (d >= static_cast<double>(Lim::min()) && d <= static_cast<double>(Lim::max()) && d == static_cast<double>(static_cast<int64_t>(d))) {
-                out = static_cast<T>(d);
-                return true;
-            }
-        } else {
+        Json fromText;
+        const Json* n = &j;
+        if (j.is_string()) {
+            fromText = detail::NumberInText(j);
+            n = &fromText;
+        }
+        if (!n->is_number()) {
             ctx.Error("expected an integer, found " + detail::JsonTypeName(j));
             return false;
         }
-        ctx.Error("number " + j.dump() + " does not fit an integer field");
-        return false;
+        T value{};
+        const char* why = n != &j ? " is written as text" : nullptr;
+        if (n->is_number_unsigned()) {
+            const uint64_t v = n->template get<uint64_t>();
+            value = v <= static_cast<uint64_t>(Lim::max()) ? static_cast<T>(v) : Lim::max();
+            if (static_cast<uint64_t>(value) != v) why = " does not fit an integer field";
+        } else if (n->is_number_integer()) {
+            const int64_t v = n->template get<int64_t>();
+            value = v < 0 ? (Lim::is_signed && v >= static_cast<int64_t>(Lim::min()) ? static_cast<T>(v) : Lim::min())
+                          : (static_cast<uint64_t>(v) <= static_cast<uint64_t>(Lim::max()) ? static_cast<T>(v) : Lim::max());
+            if (static_cast<int64_t>(value) != v) why = " does not fit an integer field";
+        } else {
+            // 3.0 from another writer is still the integer 3.
+            const double d = n->template get<double>();
+            const double r = std::round(d);
+            value = r <= static_cast<double>(Lim::min())   ? Lim::min()
+                    : r >= static_cast<double>(Lim::max()) ? Lim::max()
+                                                           : static_cast<T>(r);
+            if (static_cast<double>(value) != r) why = " does not fit an integer field";
+            else if (r != d) why = " is not a whole number";
+        }
+        out = value;
+        if (why) ctx.Error("number " + j.dump() + why + "; read as " + std::to_string(value));
+        return true;
     }
     static Json Write(const T& v, WriteContext&) { return v; }
     static void Visit(T&, RefVisitor&) {}

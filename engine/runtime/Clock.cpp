@@ -128,6 +128,8 @@ std::optional<int64_t> ParseDurationMs(std::string_view s) {
         else if (s.starts_with("s")) unit = 1000, s.remove_prefix(1);
         else if (!s.empty()) return std::nullopt;
         total += value * unit;
+        // Past a million years the number is no duration a clock can move by.
+        if (!(total <= 3.2e16)) return std::nullopt;
     }
     return sign * static_cast<int64_t>(std::llround(total));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/scene/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/core/Scene.h"
@@ -77,13 +78,20 @@ void SceneManager::ProcessRequests() {
 
 Scene* SceneManager::LoadNow(const std::string& name, bool additive) {
     if (!Allowed(name, "loading a scene")) return nullptr;
+    const std::string file = "scenes/" + name + ".scene.json";
     auto text = AssetIndex::Current().ReadText(AssetKind::Scene, name);
-    if (!text) return nullptr;
-    if (!additive) UnloadAll();
-    ReadContext ctx("scenes/" + name + ".scene.json");
+    if (!text) {
+        ContentErrors::Failed(file + ": could not be read");
+        return nullptr;
+    }
+    ReadContext ctx(file);
     std::vector<std::unique_ptr<GameObject>> roots = SceneReader::ReadScene(*text, ctx);
     ctx.ResolveFixups();
-    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
+    // A scene that gave nothing at all, or any problem in strict mode: nothing of it runs.
+    if (roots.empty() && !ctx.Ok()) ContentErrors::Failed(ctx.Errors(), file + ": no object of the scene could be read");
+    else ContentErrors::Report(ctx.Errors());
+    if (ContentErrors::Broken()) return nullptr;
+    if (!additive) UnloadAll();
     auto scene = std::make_unique<Scene>(name);
     for (auto& root : roots) scene->AddRoot(std::move(root));
     Scene* raw = scene.get();

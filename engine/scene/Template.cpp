@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/scene/ContentErrors.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/SceneReader.h"
@@ -25,8 +26,11 @@ std::shared_ptr<Template> Template::Load(const std::string& name) {
     ReadContext ctx("templates/" + name + ".json");
     std::unique_ptr<GameObject> root = SceneReader::ReadTemplate(*text, ctx);
     ctx.ResolveFixups();
-    for (const std::string& e : ctx.Errors()) Log::Error("{}", e);
-    if (!root) return nullptr;
+    if (!root) {
+        ContentErrors::Failed(ctx.Errors(), "templates/" + name + ".json: could not be read");
+        return nullptr;
+    }
+    ContentErrors::Report(ctx.Errors());
     auto t = std::make_shared<Template>(name, std::move(root));
     cache[name] = t;
     return t;

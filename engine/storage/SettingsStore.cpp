@@ -2,9 +2,12 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <climits>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -133,12 +136,36 @@ OpenAttempt FailCode(OpenAttempt& attempt, int code, const char* step) {
     return Fail(attempt, IsDamage(code) ? OpenResult::Damaged : OpenResult::Failed, std::move(error));
 }
 
+// What makes an existing file one this program can never write, whatever the disk does:
+// a folder in its place, or a header SQLite reads as a newer or unknown format (it then
+// refuses the file, or opens it and refuses every write). Empty when none of these.
+std::string Unusable(const std::string& path) {
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) return {};
+    if (fs::is_directory(status)) return "a folder stands where the file should be";
+    if (!fs::is_regular_file(status)) return "it is not a regular file";
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 100> h{};
+    if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return {};  // short files are SQLite's to judge
+    if (std::memcmp(h.data(), "SQLite format 3", 16) != 0) return {};
+    const auto be32 = [&](size_t at) {
+        return (uint32_t{h[at]} << 24) | (uint32_t{h[at + 1]} << 16) | (uint32_t{h[at + 2]} << 8) | h[at + 3];
+    };
+    if (h[18] < 1 || h[18] > 2 || h[19] < 1 || h[19] > 2)
+        return fmt::format("its header names file format versions {} and {}, which this program cannot write", h[18], h[19]);
+    if (be32(44) > 4) return fmt::format("its header names schema format {}, which this program cannot read", be32(44));
+    if (be32(56) > 3) return fmt::format("its header names text encoding {}, which this program cannot read", be32(56));
+    return {};
+}
+
 // Opens the file, checks it is sound and ours before changing anything in it,
 // loads every row, then sets the journal up. A failed attempt keeps the rows it
 // could read, so a file that opens but cannot be written still shows its values.
 OpenAttempt OpenDatabase(const std::string& path) {
     OpenAttempt a;
     Connection& c = a.connection;
+    if (std::string why = Unusable(path); !why.empty()) return Fail(a, OpenResult::Damaged, why);
     int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) return FailCode(a, rc, "open");
@@ -146,11 +173,15 @@ OpenAttempt OpenDatabase(const std::string& path) {
     // SQLite quietly opens a write-protected file read-only; every write would fail.
     if (sqlite3_db_readonly(c.db, "main") == 1) return FailCode(a, SQLITE_READONLY, "open");
 
-    // The file is a few pages; a quick check at open is cheap and catches damage
-    // that would otherwise only show on some later read.
+    // The file is a few pages, so it is checked whole at open, indexes against the table
+    // included: damage found later would have the game read no record and overwrite it.
     std::string answer;
-    if ((rc = QueryText(c.db, "PRAGMA quick_check", answer)) != SQLITE_OK) return FailCode(a, rc, "quick check");
-    if (answer != "ok") return Fail(a, OpenResult::Damaged, fmt::format("quick check: {}", answer));
+    if ((rc = QueryText(c.db, "PRAGMA integrity_check(1)", answer)) != SQLITE_OK) {
+        // A file SQLite cannot even check (an unknown schema format) is as good as damaged.
+        if ((rc & 0xff) == SQLITE_ERROR) return Fail(a, OpenResult::Damaged, "integrity check: " + Describe(c.db, rc));
+        return FailCode(a, rc, "integrity check");
+    }
+    if (answer != "ok") return Fail(a, OpenResult::Damaged, fmt::format("integrity check: {}", answer));
 
     if ((rc = QueryText(c.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'prefs'",
                         answer)) != SQLITE_OK)
@@ -190,6 +221,45 @@ OpenAttempt OpenDatabase(const std::string& path) {
     sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
     a.result = OpenResult::Opened;
     return a;
+}
+
+// Reads what can still be read from a damaged file that was moved aside: a plain scan of
+// the table (no index is trusted), on a copy whose header is mended where SQLite would
+// refuse it, so the file kept aside stays byte for byte as it was found.
+Rows RecoverRows(const std::string& aside) {
+    Rows rows;
+    std::error_code ec;
+    if (!fs::is_regular_file(aside, ec)) return rows;
+    const std::string copy = aside + ".reading";
+    const bool hasWal = fs::exists(aside + "-wal", ec);
+    fs::copy_file(aside, copy, fs::copy_options::overwrite_existing, ec);
+    if (!ec && hasWal) fs::copy_file(aside + "-wal", copy + "-wal", fs::copy_options::overwrite_existing, ec);
+    if (!ec) {
+        std::fstream f(copy, std::ios::binary | std::ios::in | std::ios::out);
+        std::array<unsigned char, 100> h{};
+        char* raw = reinterpret_cast<char*>(h.data());
+        if (f.read(raw, h.size()) && std::memcmp(h.data(), "SQLite format 3", 16) == 0) {
+            h[18] = h[19] = hasWal ? 2 : 1;
+            if (h[44] != 0 || h[45] != 0 || h[46] != 0 || h[47] > 4) h[44] = h[45] = h[46] = 0, h[47] = 4;
+            if (h[56] != 0 || h[57] != 0 || h[58] != 0 || h[59] > 3) h[56] = h[57] = h[58] = 0, h[59] = 1;
+            f.seekp(0);
+            f.write(raw, h.size());
+        }
+        f.close();
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(copy.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs NOT INDEXED", -1, &stmt, nullptr) == SQLITE_OK) {
+                // Rows up to the first unreadable page are kept.
+                while (sqlite3_step(stmt) == SQLITE_ROW)
+                    if (sqlite3_column_type(stmt, 0) != SQLITE_NULL) rows.insert_or_assign(ColumnText(stmt, 0), ColumnText(stmt, 1));
+            }
+            sqlite3_finalize(stmt);
+        }
+        if (db) sqlite3_close(db);
+    }
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(copy + suffix, ec);
+    return rows;
 }
 
 std::string Timestamp() {
@@ -387,6 +457,12 @@ bool SettingsStore::TryOpen() {
                                     filePath_, attempt.error));
             return false;
         }
+        // Memory is newer than any file; only a store that has nothing yet takes what the
+        // damaged file still holds.
+        Rows recovered = RecoverRows(damagedKeptAs_);
+        recoveredKeys_ = recovered.size();
+        Log::Info("settings store: recovered {} keys from the damaged file", recovered.size());
+        if (values_.empty() && !HasPending()) values_ = std::move(recovered);
         attempt = OpenDatabase(filePath_);
         fresh = true;
     }
@@ -456,6 +532,7 @@ bool SettingsStore::MoveDamagedAside(const std::string& reason) {
     }
     Log::Error("settings store: {} is damaged ({}); kept it as {} and starting a fresh store", filePath_, reason,
                aside);
+    damagedKeptAs_ = aside;
     return true;
 }
 

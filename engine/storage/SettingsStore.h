@@ -7,9 +7,11 @@
 // idle, going to the background or quitting, never inside a write.
 //
 // When the disk misbehaves the store keeps the changes in memory, logs once, and
-// writes them when the disk works again. A damaged file is moved aside, never
-// deleted. Not thread-safe: the game uses it from the main thread (only the idle
-// checkpoint runs on a worker, through a connection of its own).
+// writes them when the disk works again. A damaged file (or one this program can
+// never write: a newer format, a folder in its place) is moved aside, never deleted,
+// and what it still holds is read back into the fresh file. Not thread-safe: the game
+// uses it from the main thread (only the idle checkpoint runs on a worker, through a
+// connection of its own).
 #include <chrono>
 #include <cstddef>
 #include <future>
@@ -70,6 +72,10 @@ public:
     bool IsInMemoryOnly() const { return filePath_.empty(); }
     // Empty for an in-memory store.
     const std::string& FilePath() const { return filePath_; }
+    // Where a damaged file found by this store was moved (empty when none was), and how
+    // many keys could be read back from it into this store.
+    const std::string& DamagedFileKeptAs() const { return damagedKeptAs_; }
+    std::size_t RecoveredKeys() const { return recoveredKeys_; }
     // How long after a failure the store waits before trying the disk again
     // from SetString or OnIdle (Checkpoint always tries at once).
     void SetRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
@@ -97,6 +103,8 @@ private:
 
     std::string dataDir_;
     std::string filePath_;
+    std::string damagedKeptAs_;
+    std::size_t recoveredKeys_ = 0;
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;

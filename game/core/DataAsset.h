@@ -9,6 +9,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/scene/ContentErrors.h"
 
 namespace game {
 
@@ -46,8 +47,11 @@ std::shared_ptr<T> LoadDataAsset(const std::string& name, const std::string& wha
     engine::ReadContext ctx("data/" + name + ".json");
     ctx.unknownMembersAreErrors = true;  // authored content: a misspelt member is a mistake
     auto data = ReadDataAsset<T>(*text, ctx, what);
-    for (const std::string& e : ctx.Errors()) engine::Log::Error("{}", e);
-    if (!data) return nullptr;
+    if (!data) {
+        engine::ContentErrors::Failed(ctx.Errors(), "data/" + name + ".json: the " + what + " could not be read");
+        return nullptr;
+    }
+    engine::ContentErrors::Report(ctx.Errors());
     cache[name] = data;
     return data;
 }

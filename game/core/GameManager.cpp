@@ -188,7 +188,7 @@ std::string GameManager::IslandToOpen() const {
 void GameManager::OnCreate() {
     instance = this;
     lastLevel_ = static_cast<int>(islandRating.RatingRequirement.size()) - 1;
-    SaveManager::LoadGame();
+    SaveManager::LoadGame(islandRating.RatingRequirement);
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
     PlayState(ui.clouds, "CloudOut");

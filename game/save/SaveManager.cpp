@@ -6,8 +6,10 @@
 #include <chrono>
 
 #include "engine/runtime/Application.h"
+#include "engine/core/BoundedJson.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/ContentErrors.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace game {
@@ -102,14 +104,122 @@ std::string SaveManager::ToJson(const Data& record) {
     return engine::Codec<Data>::Write(record, w).dump();
 }
 
-std::unique_ptr<SaveManager::Data> SaveManager::FromJson(const std::string& text, engine::ReadContext& ctx) {
-    engine::Json j = engine::Json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        ctx.Error(j.is_discarded() ? "the text is not JSON" : "the text is not a JSON object");
+namespace {
+
+using engine::Json;
+using engine::ReadContext;
+
+// OA dates the calendar conversion handles: from the OA epoch to the end of year 9999.
+constexpr double kFirstOA = 0;
+constexpr double kLastOA = 2958465.0 + 86399.0 / 86400.0;
+constexpr int kMaxCount = 1'000'000'000;
+
+// Cuts a list the game could never use whole, with one line for the whole list.
+void CutList(Json& parent, const char* member, size_t max, ReadContext& ctx) {
+    auto it = parent.find(member);
+    if (it == parent.end() || !it->is_array() || it->size() <= max) return;
+    ReadContext::Scope s(ctx, member);
+    ctx.Error(fmt::format("the list has {} entries, more than the {} the game can use; the first {} are read",
+                          it->size(), max, max));
+    it->erase(it->begin() + static_cast<std::ptrdiff_t>(max), it->end());
+}
+
+void CutLists(Json& record, ReadContext& ctx) {
+    CutList(record, "islandSaves", SaveManager::kMaxIslands, ctx);
+    CutList(record, "diaryCollected", SaveManager::kMaxCatalogueEntries, ctx);
+    CutList(record, "eventsCollected", SaveManager::kMaxCatalogueEntries, ctx);
+    CutList(record, "fishesCollected", SaveManager::kMaxCatalogueEntries, ctx);
+    auto islands = record.find("islandSaves");
+    if (islands == record.end() || !islands->is_array()) return;
+    ReadContext::Scope s(ctx, "islandSaves");
+    for (size_t i = 0; i < islands->size(); ++i) {
+        Json& island = (*islands)[i];
+        if (!island.is_object()) continue;
+        ReadContext::Scope at(ctx, std::to_string(i));
+        CutList(island, "islandSlotStructure", SaveManager::kMaxSlots, ctx);
+        CutList(island, "activeFluffies", SaveManager::kMaxFluffies, ctx);
+        CutList(island, "islandEvents", SaveManager::kMaxIslandEvents, ctx);
+    }
+}
+
+template <typename T>
+void Bound(T& value, T lo, T hi, const char* member, ReadContext& ctx) {
+    if (value >= lo && value <= hi) return;
+    const T was = value;
+    value = std::clamp(value, lo, hi);
+    ReadContext::Scope s(ctx, member);
+    ctx.Error(fmt::format("{} is outside {} to {}; read as {}", was, lo, hi, value));
+}
+
+void BoundDate(double& oa, const char* member, ReadContext& ctx) { Bound(oa, kFirstOA, kLastOA, member, ctx); }
+
+void BoundName(std::string& name, ReadContext& ctx) {
+    if (name.size() <= SaveManager::kMaxNameBytes) return;
+    ReadContext::Scope s(ctx, "islandName");
+    ctx.Error(fmt::format("a name of {} bytes names no island; its first {} are read", name.size(),
+                          SaveManager::kMaxNameBytes));
+    size_t cut = SaveManager::kMaxNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    name.resize(cut);
+}
+
+// Brings every number into the range the game can use, so no later arithmetic overflows.
+void BoundNumbers(SaveManager::Data& d, ReadContext& ctx, const std::vector<int>& levelTable) {
+    Bound(d.BGMVolumn, 0.0f, 1.0f, "BGMVolumn", ctx);
+    Bound(d.SFXVolumn, 0.0f, 1.0f, "SFXVolumn", ctx);
+    Bound(d.eventsNum, 0, kMaxCount, "eventsNum", ctx);
+    const int lastLevel = levelTable.empty() ? kMaxCount : static_cast<int>(levelTable.size()) - 1;
+    Bound(d.islandLevel, 0, lastLevel, "islandLevel", ctx);
+    // At the last level progress stops: points enough for another level would level past the table.
+    const int lastRequirement = levelTable.empty() ? kMaxCount + 1 : std::max(1, levelTable.back());
+    Bound(d.islandRating, 0, d.islandLevel == lastLevel ? lastRequirement - 1 : kMaxCount, "islandRating", ctx);
+    Bound(d.baitAmt, 0, 1'000'000, "baitAmt", ctx);
+    BoundDate(d.baitOA, "baitOA", ctx);
+    BoundDate(d.gameStartOA, "gameStartOA", ctx);
+    // The play-time count stops just past the hour (a frame's step past it), not on it.
+    Bound(d.playTimeMin, 0, kMaxCount, "playTimeMin", ctx);
+    BoundDate(d.awayOA, "awayOA", ctx);
+    Bound(d.playTimeSeconds, 0.0f, 1e9f, "playTimeSeconds", ctx);
+    {
+        ReadContext::Scope s(ctx, "islandSaves");
+        for (size_t i = 0; i < d.islandSaves.size(); ++i) {
+            ReadContext::Scope at(ctx, std::to_string(i));
+            SaveManager::IslandSave& island = d.islandSaves[i];
+            BoundName(island.islandName, ctx);
+            Bound(island.fluffyCount, 0, 100'000, "fluffyCount", ctx);
+            BoundDate(island.lastResetOA, "lastResetOA", ctx);
+            Bound(island.upgradeLevel, 0, 1000, "upgradeLevel", ctx);
+            BoundDate(island.lastUpgradeOA, "lastUpgradeOA", ctx);
+            Bound(island.fishCaughtCount, 0, kMaxCount, "fishCaughtCount", ctx);
+        }
+    }
+    ReadContext::Scope s(ctx, "diaryCollected");
+    for (size_t i = 0; i < d.diaryCollected.size(); ++i) {
+        ReadContext::Scope at(ctx, std::to_string(i));
+        BoundDate(d.diaryCollected[i].DateOA, "DateOA", ctx);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SaveManager::Data> SaveManager::FromJson(const std::string& text, engine::ReadContext& ctx,
+                                                         const std::vector<int>& levelTable) {
+    engine::Json j;
+    const engine::BoundedParse parsed = engine::ParseBoundedJson(text, {kMaxRecordBytes, kMaxRecordDepth}, j);
+    if (!parsed.ok) {
+        ctx.Error(parsed.error);
         return nullptr;
     }
+    if (!j.is_object()) {
+        ctx.Error("the text is not a JSON object");
+        return nullptr;
+    }
+    if (parsed.hugeNumbers > 0)
+        ctx.Error(fmt::format("{} numbers are too large for any field; each is read as the largest one", parsed.hugeNumbers));
+    CutLists(j, ctx);
     auto record = std::make_unique<Data>();
     engine::Codec<Data>::Read(j, *record, ctx);
+    BoundNumbers(*record, ctx, levelTable);
     return record;
 }
 
@@ -123,11 +233,12 @@ engine::SettingsStore* Store() {
 
 // Keeps a stored text that could not be read whole under a key of its own, never
 // overwritten, so nothing the player had is lost.
-void KeepDamaged(engine::SettingsStore& store, const std::string& text) {
+std::string KeepDamaged(engine::SettingsStore& store, const std::string& text) {
     std::string key = fmt::format("{}{}", SaveManager::kDamagedKeyPrefix, engine::Clock::Current().NowOA());
     for (int n = 2; store.HasKey(key); ++n) key = fmt::format("{}{}.{}", SaveManager::kDamagedKeyPrefix, engine::Clock::Current().NowOA(), n);
     store.SetString(key, text);
     Log::Warning("the stored save could not be read whole; its text is kept under \"{}\"", key);
+    return key;
 }
 
 std::unique_ptr<SaveManager::Data> NewRecord() {
@@ -141,27 +252,34 @@ std::unique_ptr<SaveManager::Data> NewRecord() {
 
 }  // namespace
 
-void SaveManager::LoadGame() {
+SaveManager::LoadOutcome SaveManager::lastLoad = SaveManager::LoadOutcome::NewPlayer;
+std::string SaveManager::lastKeptKey;
+
+void SaveManager::LoadGame(const std::vector<int>& levelTable) {
     // A save this frame asked for is in the store before the store is read.
     FlushSave();
+    lastKeptKey.clear();
     engine::SettingsStore* store = Store();
     if (!store || !store->HasKey(kKey)) {
         Log::Info("New Save");
         data = NewRecord();
+        lastLoad = LoadOutcome::NewPlayer;
         return;
     }
     Log::Info("Loading from JSON");
     std::string text = store->GetString(kKey);
     engine::ReadContext ctx(kKey);
-    std::unique_ptr<Data> record = FromJson(text, ctx);
+    std::unique_ptr<Data> record = FromJson(text, ctx, levelTable);
     for (const std::string& e : ctx.Errors()) Log::Warning("{}", e);
-    if (!ctx.Ok()) KeepDamaged(*store, text);
+    if (!ctx.Ok()) lastKeptKey = KeepDamaged(*store, text);
     if (!record) {
         Log::Warning("starting a new save in place of the unreadable one");
         data = NewRecord();
+        lastLoad = LoadOutcome::NewAfterDamage;
         return;
     }
     data = std::move(record);
+    lastLoad = ctx.Ok() ? LoadOutcome::Loaded : LoadOutcome::Approximated;
 }
 
 std::vector<double>* SaveManager::saveTimings = nullptr;
@@ -185,6 +303,14 @@ void SaveManager::FlushSave() {
 
 void SaveManager::WriteSave() {
     if (!data) return;
+    // Progress made on half-loaded content (an empty catalogue, a missing scene) is not
+    // progress: the stored record stays as it was until the content is mended.
+    if (engine::ContentErrors::Broken()) {
+        static bool told = false;
+        if (!told) Log::Error("the game's content is broken; nothing is saved");
+        told = true;
+        return;
+    }
     engine::SettingsStore* store = Store();
     if (!store) return;
     auto started = std::chrono::steady_clock::now();

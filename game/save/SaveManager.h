@@ -104,7 +104,8 @@ public:
     // The one record; empty until LoadGame has run.
     static std::unique_ptr<Data> data;
 
-    static void LoadGame();
+    // levelTable: the level requirements, so that a stored level outside it is brought in.
+    static void LoadGame(const std::vector<int>& levelTable = {});
     // Saves the record. Within a frame the write waits for the frame's end, so a frame
     // that changes the record many times writes it once; outside one it is written at once.
     static void SaveGame();
@@ -121,8 +122,27 @@ public:
     // The record's JSON text, compact, members in declaration order.
     static std::string ToJson(const Data& record);
     // Reads a stored text; problems are collected in ctx and never throw. nullptr when the
-    // text is not a JSON object at all.
-    static std::unique_ptr<Data> FromJson(const std::string& text, engine::ReadContext& ctx);
+    // text is not a JSON object at all, or is larger or deeper than any record can be.
+    // Every number comes back inside the range the game can use, and every list no longer
+    // than the game can use; each change is reported in ctx.
+    static std::unique_ptr<Data> FromJson(const std::string& text, engine::ReadContext& ctx,
+                                          const std::vector<int>& levelTable = {});
+
+    // How the last LoadGame went, for telling the player.
+    enum class LoadOutcome { NewPlayer, Loaded, Approximated, NewAfterDamage };
+    static LoadOutcome lastLoad;
+    // The key the unreadable or approximated text was kept under by the last LoadGame.
+    static std::string lastKeptKey;
+
+    // What a record can hold and still be used; anything past these is cut when read.
+    static constexpr size_t kMaxRecordBytes = 8u << 20;
+    static constexpr int kMaxRecordDepth = 32;
+    static constexpr size_t kMaxIslands = 64;
+    static constexpr size_t kMaxSlots = 64;
+    static constexpr size_t kMaxFluffies = 256;
+    static constexpr size_t kMaxIslandEvents = 64;
+    static constexpr size_t kMaxCatalogueEntries = 1024;
+    static constexpr size_t kMaxNameBytes = 256;
 
     // When set, each SaveGame appends how long it took (ms): serialising and storing.
     static std::vector<double>* saveTimings;

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
+
+#include "engine/core/BoundedJson.h"
+
 #include "engine/core/ActionList.h"
 #include "engine/core/ClassRegistry.h"
 #include "support/EngineFixture.h"
@@ -99,11 +104,9 @@ TEST(Registry, WrongTypesAreReportedAndLeaveTheDefaultWhileTheRestLoads) {
         const char* json;
         const char* message;
     } cases[] = {
-        {R"({"count": "7"})", "/count: expected an integer, found a string"},
-        {R"({"count": 3000000000})", "/count: number 3000000000 does not fit an integer field"},
-        {R"({"count": 2.5})", "/count: number 2.5 does not fit an integer field"},
+        {R"({"count": "seven"})", "/count: expected an integer, found a string"},
+        {R"({"count": [7]})", "/count: expected an integer, found a list"},
         {R"({"flag": 1})", "/flag: expected true or false"},
-        {R"({"f": 1e300})", "/f: number 1e+300 does not fit a float field"},
         {R"({"isle": "Atlantis"})", "/isle: \"Atlantis\" is not a value of Isle"},
         {R"({"isle": 9})", "/isle: 9 is not a value of Isle"},
         {R"({"list": {"a": 1}})", "/list: expected a list"},
@@ -126,6 +129,56 @@ TEST(Registry, WrongTypesAreReportedAndLeaveTheDefaultWhileTheRestLoads) {
     ReadContext ctx;
     EXPECT_TRUE(Codec<Record>::Read(Json::parse(R"({"unknown": 1, "count": 2})"), r, ctx)) << "unknown members are ignored";
     EXPECT_EQ(r.count, 2);
+}
+
+TEST(Registry, NumbersThatDoNotFitAreReadAsTheNearestValueAndReported) {
+    struct Case {
+        const char* json;
+        int count;
+        float f;
+        const char* message;
+    } cases[] = {
+        {R"({"count": "7"})", 7, 0, "/count: number \"7\" is written as text; read as 7"},
+        {R"({"count": 3000000000})", INT_MAX, 0, "/count: number 3000000000 does not fit an integer field; read as 2147483647"},
+        {R"({"count": -3000000000})", INT_MIN, 0, "does not fit an integer field; read as -2147483648"},
+        {R"({"count": 1e300})", INT_MAX, 0, "does not fit an integer field"},
+        {R"({"count": 2.5})", 3, 0, "/count: number 2.5 is not a whole number; read as 3"},
+        {R"({"count": -2.4})", -2, 0, "is not a whole number; read as -2"},
+        {R"({"f": 1e300})", 0, FLT_MAX, "/f: number 1e+300 does not fit a float field"},
+        {R"({"f": -1e300})", 0, -FLT_MAX, "does not fit a float field"},
+        {R"({"f": "0.5"})", 0, 0.5f, "is written as text"},
+    };
+    for (const Case& c : cases) {
+        Record r;
+        ReadContext ctx("save");
+        Codec<Record>::Read(Json::parse(c.json), r, ctx);
+        ASSERT_EQ(ctx.Errors().size(), 1u) << c.json;
+        EXPECT_NE(ctx.Errors()[0].find(c.message), std::string::npos) << ctx.Errors()[0];
+        EXPECT_EQ(r.count, c.count) << c.json;
+        EXPECT_EQ(r.f, c.f) << c.json;
+    }
+    Record r;
+    ReadContext ctx;
+    Codec<Record>::Read(Json::parse(R"({"count": 3.0})"), r, ctx);
+    EXPECT_TRUE(ctx.Ok()) << "a whole number written with a point is exact";
+    EXPECT_EQ(r.count, 3);
+}
+
+TEST(Registry, BoundedParsingRefusesDeepOrLargeTextsAndReadsHugeNumbers) {
+    Json j;
+    EXPECT_FALSE(ParseBoundedJson(std::string(100'000, '[') + std::string(100'000, ']'), {}, j).ok);
+    EXPECT_FALSE(ParseBoundedJson("[[[1]]]", {1024, 2}, j).ok);
+    EXPECT_TRUE(ParseBoundedJson("[[1]]", {1024, 2}, j).ok);
+    EXPECT_TRUE(ParseBoundedJson(R"({"a": "[[[[[[", "b": [1]})", {1024, 2}, j).ok) << "brackets in strings do not nest";
+    EXPECT_FALSE(ParseBoundedJson(std::string(2000, ' ') + "1", {1024, 8}, j).ok);
+    const BoundedParse huge = ParseBoundedJson(R"({"a": 1e400, "b": [-1E+999, 2e-400], "c": "1e400"})", {}, j);
+    ASSERT_TRUE(huge.ok);
+    EXPECT_EQ(huge.hugeNumbers, 2u);
+    EXPECT_EQ(j["a"].get<double>(), DBL_MAX);
+    EXPECT_EQ(j["b"][0].get<double>(), -DBL_MAX);
+    EXPECT_EQ(j["b"][1].get<double>(), 0.0) << "a number too small reads as zero, as before";
+    EXPECT_EQ(j["c"], "1e400");
+    EXPECT_FALSE(ParseBoundedJson("{\"a\": 1", {}, j).ok);
 }
 
 TEST_F(EngineTest, OperationsAndActionListsAreCalledByName) {

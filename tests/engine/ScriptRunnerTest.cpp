@@ -22,10 +22,21 @@ TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
         {"tap 10\n", "s.script:1: tap takes 2 arguments"},
         {"clock tomorrow\n", "s.script:1: clock takes a local time"},
         {"clock +2x\n", "s.script:1: clock takes a local time"},
-        {"tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and an index from 0"},
+        {"tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
+        {"tap-tag Pop 0.5\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
+        {"tap-tag Pop -1\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
         {"quit now\n", "s.script:1: quit takes 0 arguments"},
         {"wait-for A soon\n", "s.script:1: wait-for takes a path and a number of seconds"},
         {"show\n", "s.script:1: show takes 1 argument"},
+        // Values that would run for ever or leave the calendar.
+        {"wait 1e15\n", "s.script:1: wait takes a number of seconds from 0 to 86400"},
+        {"wait nan\n", "s.script:1: wait takes a number of seconds"},
+        {"frames 99999999999999999999\n", "s.script:1: frames takes a whole number from 0 to"},
+        {"tap 1e300 5\n", "s.script:1: tap takes two numbers from"},
+        {"clock +99999999999999999999d\n", "s.script:1: clock takes a local time from 1900 to 9999"},
+        {"clock +101y\n", "s.script:1: clock takes"},
+        {"clock -36700d\n", "s.script:1: clock takes"},
+        {"clock 0001-01-01T00:00:00\n", "s.script:1: clock takes"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -34,6 +45,8 @@ TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
     }
     std::string error;
     EXPECT_TRUE(ScriptRunner::Parse("s.script", "wait 0.5\r\nclock +4m59s\nclock 2026-12-24T10:00:00\nexpect-log some text here\n", error));
+    EXPECT_TRUE(ScriptRunner::Parse("s.script", "\xEF\xBB\xBFwait 0.5\nclock +36500d\ntap-tag Pop 2\n", error))
+        << "a byte-order mark at the start is not part of the first command: " << error;
 }
 
 TEST_F(EngineTest, ScriptsRunBetweenFramesAndStopOnAFailedExpectation) {
@@ -91,4 +104,14 @@ TEST_F(EngineTest, ScriptsShowAndHideObjectsAndWaitUntilOneIsShown) {
     EXPECT_EQ(frames, 11 + 1 + 30);
     EXPECT_TRUE(script->Failed());
     EXPECT_EQ(script->Error(), "s.script:5: \"Never\" was not shown in time");
+}
+
+TEST_F(EngineTest, MovesThatWouldLeaveTheCalendarStopTheScript) {
+    std::string error;
+    auto script = ScriptRunner::Parse("s.script", "clock 9999-12-30T00:00:00\nclock +36500d\n", error);
+    ASSERT_TRUE(script) << error << " (each line alone is fine)";
+    app::ScriptEnvironment env;
+    while (script->BeforeFrame(*app, env)) app->RunFrame();
+    EXPECT_TRUE(script->Failed());
+    EXPECT_EQ(script->Error(), "s.script:2: moving the clock by +36500d leaves the years 1900 to 9999");
 }

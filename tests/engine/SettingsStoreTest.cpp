@@ -214,6 +214,7 @@ TEST_F(SettingsStoreTest, InMemoryStoreNeverTouchesTheDisk) {
 struct Damage {
     const char* name;
     void (*make)(const fs::path& file);
+    bool recoverable;  // the player's record can still be read from the damaged file
 };
 
 void WriteGarbage(const fs::path& file) { WriteFile(file, "this is not a database, just some text\n"); }
@@ -227,34 +228,109 @@ void WriteTruncatedDatabase(const fs::path& file) {
 
 void WriteForeignTable(const fs::path& file) { ExecOnDisk(file, "CREATE TABLE prefs(name TEXT, data BLOB);"); }
 
+// A store as the game leaves it, in WAL mode, with the player's record in it.
+void WriteGoodStore(const fs::path& file) {
+    SettingsStore store(file.parent_path().string());
+    store.SetString("music", "0.8");
+    store.SetString("save", "progress");
+    store.SetString("zz", "last");
+}
+
+void SetHeaderByte(const fs::path& file, size_t at, char value) {
+    std::string bytes = ReadFile(file);
+    bytes[at] = value;
+    WriteFile(file, bytes);
+}
+
+// The key of one row changed inside the key index only: the table still holds the row,
+// and a quick check of the pages finds nothing wrong.
+void WriteIndexMismatch(const fs::path& file) {
+    WriteGoodStore(file);
+    const int root = std::stoi(QueryOnDisk(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'"));
+    const int pageSize = std::stoi(QueryOnDisk(file, "PRAGMA page_size"));
+    std::string bytes = ReadFile(file);
+    const size_t page = static_cast<size_t>(root - 1) * static_cast<size_t>(pageSize);
+    const size_t at = bytes.find("save", page);
+    ASSERT_LT(at, page + static_cast<size_t>(pageSize));
+    bytes[at + 3] = 'f';
+    WriteFile(file, bytes);
+}
+
+// SQLite refuses a schema format it does not know, and opens a file whose write version
+// it does not know only for reading: neither can ever be written by this program.
+void WriteUnknownSchemaFormat(const fs::path& file) {
+    WriteGoodStore(file);
+    SetHeaderByte(file, 47, 9);
+}
+void WriteUnknownWriteVersion(const fs::path& file) {
+    WriteGoodStore(file);
+    SetHeaderByte(file, 18, 3);
+}
+void WriteUnknownReadVersion(const fs::path& file) {
+    WriteGoodStore(file);
+    SetHeaderByte(file, 19, 3);
+}
+void WriteFolder(const fs::path& file) {
+    fs::create_directory(file);
+    WriteFile(file / "inside", "kept");
+}
+
 class SettingsStoreDamageTest : public SettingsStoreTest, public ::testing::WithParamInterface<Damage> {};
 
-TEST_P(SettingsStoreDamageTest, DamagedFileIsKeptAsideAndTheStoreStartsFresh) {
+TEST_P(SettingsStoreDamageTest, DamagedFileIsKeptAsideAndWhatItHoldsIsRecovered) {
     GetParam().make(File());
-    const std::string damagedBytes = ReadFile(File());
+    const bool folder = fs::is_directory(File());
+    const std::string damagedBytes = folder ? ReadFile(File() / "inside") : ReadFile(File());
     {
         SettingsStore store(dir.string());
         EXPECT_TRUE(store.IsPersistent());
         EXPECT_TRUE(log.Contains("is damaged")) << ::testing::PrintToString(log.Lines());
-        EXPECT_FALSE(store.HasKey("k0"));
-        store.SetString("save", "fresh");
+        EXPECT_FALSE(store.DamagedFileKeptAs().empty());
+        if (GetParam().recoverable) {
+            EXPECT_EQ(store.GetString("save"), "progress");
+            EXPECT_EQ(store.GetString("zz"), "last");
+            EXPECT_EQ(store.RecoveredKeys(), 3u);
+        } else {
+            EXPECT_FALSE(store.HasKey("save"));
+            store.SetString("save", "fresh");
+        }
     }
     const auto copies = DamagedCopies(dir);
     ASSERT_EQ(copies.size(), 1u);
-    EXPECT_TRUE(ReadFile(copies[0]) == damagedBytes) << "the damaged file was changed";
+    EXPECT_TRUE((folder ? ReadFile(copies[0] / "inside") : ReadFile(copies[0])) == damagedBytes)
+        << "the damaged file was changed";
 
     log.Clear();
     SettingsStore store(dir.string());
-    EXPECT_EQ(store.GetString("save"), "fresh");
+    EXPECT_EQ(store.GetString("save"), GetParam().recoverable ? "progress" : "fresh");
     EXPECT_FALSE(log.Contains("is damaged"));
+    EXPECT_TRUE(store.DamagedFileKeptAs().empty());
     EXPECT_EQ(DamagedCopies(dir).size(), 1u);
+    EXPECT_EQ(QueryOnDisk(File(), "PRAGMA integrity_check"), "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SettingsStoreDamageTest,
-                         ::testing::Values(Damage{"Garbage", WriteGarbage},
-                                           Damage{"TruncatedDatabase", WriteTruncatedDatabase},
-                                           Damage{"ForeignPrefsTable", WriteForeignTable}),
+                         ::testing::Values(Damage{"Garbage", WriteGarbage, false},
+                                           Damage{"TruncatedDatabase", WriteTruncatedDatabase, false},
+                                           Damage{"ForeignPrefsTable", WriteForeignTable, false},
+                                           Damage{"FolderInItsPlace", WriteFolder, false},
+                                           Damage{"IndexDisagreesWithTable", WriteIndexMismatch, true},
+                                           Damage{"UnknownSchemaFormat", WriteUnknownSchemaFormat, true},
+                                           Damage{"UnknownWriteVersion", WriteUnknownWriteVersion, true},
+                                           Damage{"UnknownReadVersion", WriteUnknownReadVersion, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, ATruncatedFileGivesBackTheRowsBeforeTheCut) {
+    WriteTruncatedDatabase(File());
+    SettingsStore store(dir.string());
+    EXPECT_TRUE(store.IsPersistent());
+    EXPECT_LT(store.RecoveredKeys(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        if (store.HasKey("k" + std::to_string(i))) {
+            EXPECT_EQ(store.GetString("k" + std::to_string(i)), std::string(1000, 'v'));
+        }
+    }
+}
 
 // Shared checks for a store that could not open its file: it keeps working on
 // memory, logs once, and writes what changed as soon as the file can be opened.

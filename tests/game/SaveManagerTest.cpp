@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/ContentErrors.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/save/SaveManager.h"
 #include "support/EngineFixture.h"
+#include "game/save/SaveNotice.h"
 
 using namespace engine;
 using game::SaveManager;
@@ -120,7 +127,7 @@ TEST_F(SaveTest, MembersOfTheWrongTypeStayAtTheirDefaultsAndTheTextIsKept) {
     SaveManager::LoadGame();
     const SaveManager::Data& d = *SaveManager::data;
     EXPECT_EQ(d.happiness, 0);
-    EXPECT_EQ(d.baitAmt, 0) << "out of range for an int counts as the wrong type";
+    EXPECT_EQ(d.baitAmt, 1'000'000) << "out of range is read as the nearest bait the game can use";
     EXPECT_FALSE(d.mapTutorial);
     EXPECT_EQ(d.islandLevel, 3) << "the rest of the record loads";
     ASSERT_EQ(d.islandSaves.size(), 1u);
@@ -243,4 +250,214 @@ TEST_F(CoalescedSaveTest, GoingToTheBackgroundTheServicesFindTheSaveWritten) {
     app->PostNotice(Notice::ToBackground);
     Frames(1);
     EXPECT_NE(seen.find("\"awayOA\":123"), std::string::npos) << "the store's checkpoint must see the save";
+}
+
+namespace {
+
+// The new record's text with one member's text replaced.
+std::string WithMember(const std::string& member, const std::string& text) {
+    std::string record = kNewRecord;
+    const size_t at = record.find("\"" + member + "\":");
+    EXPECT_NE(at, std::string::npos) << member;
+    const size_t value = at + member.size() + 3;
+    const size_t end = record.find_first_of(",}", value);
+    return record.substr(0, value) + text + record.substr(end);
+}
+
+constexpr double kLastOA = 2958465.0 + 86399.0 / 86400.0;
+
+}  // namespace
+
+TEST_F(SaveTest, EveryNumberIsReadAsTheNearestValueTheGameCanUseAndTheTextIsKept) {
+    using D = SaveManager::Data;
+    struct Case {
+        const char* member;
+        const char* text;
+        std::function<bool(const D&)> holds;
+    };
+    const std::vector<Case> cases = {
+        {"happiness", "5165.5", [](const D& d) { return d.happiness == 5166; }},
+        {"happiness", "\"5000\"", [](const D& d) { return d.happiness == 5000; }},
+        {"happiness", "2147483648", [](const D& d) { return d.happiness == INT_MAX; }},
+        {"happiness", "1e400", [](const D& d) { return d.happiness == INT_MAX && d.BGMVolumn == 1.0f; }},
+        {"happiness", "-1e400", [](const D& d) { return d.happiness == INT_MIN; }},
+        {"happiness", "99999999999999999999", [](const D& d) { return d.happiness == INT_MAX; }},
+        {"baitAmt", "-2147483645", [](const D& d) { return d.baitAmt == 0; }},
+        {"baitOA", "1e15", [](const D& d) { return d.baitOA == kLastOA; }},
+        {"baitOA", "-1e15", [](const D& d) { return d.baitOA == 0; }},
+        {"awayOA", "1e400", [](const D& d) { return d.awayOA == kLastOA; }},
+        {"islandLevel", "2147483647", [](const D& d) { return d.islandLevel == 2; }},
+        {"islandLevel", "25", [](const D& d) { return d.islandLevel == 2; }},
+        {"islandLevel", "-2", [](const D& d) { return d.islandLevel == 0; }},
+        {"islandRating", "-7", [](const D& d) { return d.islandRating == 0; }},
+        {"BGMVolumn", "7", [](const D& d) { return d.BGMVolumn == 1.0f; }},
+        {"SFXVolumn", "1e300", [](const D& d) { return d.SFXVolumn == 1.0f; }},
+        {"playTimeSeconds", "-3", [](const D& d) { return d.playTimeSeconds == 0.0f; }},
+        {"playTimeMin", "-4000", [](const D& d) { return d.playTimeMin == 0; }},
+        {"lastResetOA", "1e15", [](const D& d) { return d.islandSaves[0].lastResetOA == kLastOA; }},
+        {"fluffyCount", "-4", [](const D& d) { return d.islandSaves[0].fluffyCount == 0; }},
+        {"upgradeLevel", "2147483647", [](const D& d) { return d.islandSaves[0].upgradeLevel == 1000; }},
+    };
+    const std::vector<int> levels = {3, 5, 8};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.member) + " " + c.text);
+        store.DeleteAll();
+        const std::string text = WithMember(c.member, c.text);
+        store.SetString("save", text);
+        log.Clear();
+        SaveManager::LoadGame(levels);
+        ASSERT_TRUE(SaveManager::data);
+        EXPECT_TRUE(c.holds(*SaveManager::data)) << SaveManager::ToJson(*SaveManager::data);
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Approximated);
+        EXPECT_EQ(SaveManager::data->islandSaves.at(0).islandName, "Greenland") << "the rest of the record is read";
+        EXPECT_TRUE(log.Contains(c.member)) << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(store.GetString("save.damaged.46379.25"), text);
+    }
+}
+
+TEST_F(SaveTest, WhatTheGameItselfSavesIsNeverTakenForDamage) {
+    // The play-time count stops a frame past the hour; the minutes can pass 60 with it.
+    for (const auto& [member, text] : std::vector<std::pair<const char*, const char*>>{
+             {"playTimeSeconds", "3600.0166"}, {"playTimeMin", "61"}, {"islandLevel", "2"}, {"baitAmt", "12"},
+             {"awayOA", "46379.999"}, {"happiness", "-15"}}) {
+        SCOPED_TRACE(member);
+        store.DeleteAll();
+        store.SetString("save", WithMember(member, text));
+        SaveManager::LoadGame({3, 5, 8});
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << ::testing::PrintToString(log.Lines());
+        EXPECT_TRUE(DamagedKeys().empty());
+    }
+}
+
+TEST_F(SaveTest, NothingIsSavedOnceTheContentIsBroken) {
+    store.SetString("save", kNewRecord);
+    SaveManager::LoadGame();
+    SaveManager::data->happiness = 0;  // what an island built from an empty catalogue would do
+    engine::ContentErrors::Failed("data/structures.json: /structureData: the catalogue lists no structures");
+    SaveManager::SaveGame();
+    EXPECT_EQ(store.GetString("save"), kNewRecord);
+    engine::ContentErrors::Reset();
+    SaveManager::SaveGame();
+    EXPECT_NE(store.GetString("save"), kNewRecord);
+}
+
+TEST_F(SaveTest, AtTheLastLevelPointsStopShortOfAnotherLevel) {
+    store.SetString("save", WithMember("islandLevel", "2").replace(std::string(kNewRecord).find("\"islandRating\":0") + 15, 1, "50"));
+    SaveManager::LoadGame({3, 5, 8});
+    EXPECT_EQ(SaveManager::data->islandLevel, 2);
+    EXPECT_EQ(SaveManager::data->islandRating, 7);
+}
+
+TEST_F(SaveTest, ATextPastTheLimitsIsKeptAsideAndANewGameStarts) {
+    const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+    const std::string deepInRecord = WithMember("fishesCollected", std::string(40, '[') + std::string(40, ']'));
+    const std::string huge = WithMember("islandSaves", "[{\"islandName\":\"" + std::string(SaveManager::kMaxRecordBytes, 'x') + "\"}]");
+    for (const std::string* text : {&deep, &deepInRecord, &huge}) {
+        store.DeleteAll();
+        store.SetString("save", *text);
+        log.Clear();
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::NewAfterDamage);
+        EXPECT_EQ(SaveManager::data->happiness, 2000);
+        EXPECT_TRUE(store.GetString("save.damaged.46379.25") == *text) << "kept byte for byte";
+    }
+}
+
+TEST_F(SaveTest, ListsLongerThanTheGameCanUseAreCutWithOneLineEach) {
+    std::string fluffies = "[";
+    for (int i = 0; i < 100'000; ++i) fluffies += std::string(i ? "," : "") + R"({"slotNum":-1,"structureNum":-1,"fluffyNum":0})";
+    fluffies += "]";
+    std::string slots = "[";
+    for (int i = 0; i < 1'000'000; ++i) slots += i ? ",-1" : "-1";
+    slots += "]";
+    std::string record = WithMember("activeFluffies", fluffies);
+    const size_t at = record.find("[-1,-1,-1,-1]");
+    record.replace(at, 13, slots);
+    store.SetString("save", record);
+    SaveManager::LoadGame();
+    const auto& island = SaveManager::data->islandSaves.at(0);
+    EXPECT_EQ(island.activeFluffies.size(), SaveManager::kMaxFluffies);
+    EXPECT_EQ(island.islandSlotStructure.size(), SaveManager::kMaxSlots);
+    EXPECT_EQ(log.Count("more than the"), 2u) << "one line per list";
+    EXPECT_LT(log.Lines().size(), 20u);
+    EXPECT_TRUE(store.GetString("save.damaged.46379.25") == record);
+
+    // A name no island has, however long, is cut to what any name could be.
+    store.DeleteAll();
+    store.SetString("save", WithMember("islandName", "\"" + std::string(50'000, 'n') + "\""));
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::data->islandSaves.at(0).islandName.size(), SaveManager::kMaxNameBytes);
+}
+
+TEST_F(SaveTest, TheHomeScreenNoticeSaysWhatBecameOfTheSave) {
+    using Kind = game::SaveNotice::Kind;
+    struct Case {
+        const char* stored;  // nullptr: no record
+        Kind expected;
+    } cases[] = {
+        {nullptr, Kind::None},
+        {kNewRecord, Kind::None},
+        {"{\"happiness\": 1", Kind::NewGameAfterDamage},
+        {R"({"happiness": 5165.5})", Kind::None},  // read nearly whole: the game goes on with it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "no record");
+        game::SaveNotice::Reset();
+        store.DeleteAll();
+        if (c.stored) store.SetString("save", c.stored);
+        SaveManager::LoadGame();
+        EXPECT_EQ(game::SaveNotice::Current(), c.expected);
+        game::SaveNotice notice;
+        notice.Dismiss();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::None) << "tapped away";
+    }
+    game::SaveNotice::Reset();
+}
+
+TEST(SaveNoticeTest, AStoreThatCannotWriteIsShownWhileItLastsAndADamagedFileAfterwards) {
+    char pattern[] = "/tmp/save-notice-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::ofstream(dir + "/settings.sqlite") << "not a database at all, but long enough to be looked at............"
+                                               "...................................................................";
+    const std::string blocked = dir + "/file-not-folder";
+    std::ofstream(blocked) << "";
+    using Kind = game::SaveNotice::Kind;
+    {
+        game::SaveNotice::Reset();
+        SettingsStore failing(blocked + "/data");
+        SettingsStore::SetCurrent(&failing);
+        SaveManager::LoadGame();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::CannotSave);
+        game::SaveNotice().Dismiss();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::CannotSave) << "stays while storing fails";
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore damaged(dir);
+        SettingsStore::SetCurrent(&damaged);
+        SaveManager::LoadGame();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::NewGameAfterDamage) << "the damaged file held no record to read";
+        damaged.SetString("save", kNewRecord);
+    }
+    {
+        // A file this program cannot write (an unknown write version) whose record still reads.
+        std::fstream file(dir + "/settings.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(18);
+        file.put(3);
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore mended(dir);
+        SettingsStore::SetCurrent(&mended);
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::data->happiness, 2000);
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded);
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::Repaired);
+    }
+    SettingsStore::SetCurrent(nullptr);
+    game::SaveNotice::Reset();
+    SaveManager::data.reset();
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove_all(blocked);
 }

@@ -172,6 +172,18 @@ def home(gm):
     return root
 
 
+def save_notice():
+    """Below the counters: progress that cannot be stored, or a damaged save kept aside."""
+    text = obj("Text", inset(36, 14, 36, 14), label(texts.english("save_cannot"), size=36, min_size=28))
+    box = obj("Box", at(0, -352, 940, 150, anchor=(0.5, 1)), image("ui/panel"), children=[text], active=False)
+    notice = obj("SaveNotice", full(), {"type": "SaveNotice", "box": ref(box), "text": cref(text, "Label"),
+                                        "cannotSave": texts.string_t("save_cannot"),
+                                        "newGameAfterDamage": texts.string_t("save_new_game"),
+                                        "repaired": texts.string_t("save_repaired")}, children=[box])
+    box["components"].append(button([action(notice, "SaveNotice.Dismiss")]))
+    return notice
+
+
 def back_to_shop(gm):
     """Shown in build mode (the home screen is hidden then): the way back into the shop."""
     tx = Texts()
@@ -992,5 +1004,6 @@ def build():
                                     R.fishingTutorial, R.fishingUpdateTutorial)],
         "islandButtons": [cref(b, "IslandButton") for b in R.islandButtons],
     })
+    add(R.homePageUI, save_notice())  # made last, so the ids of everything before it stay
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
     return {"objects": [camera, gm, audio, reminders, ads, R.shopPreviewAnchor, canvas]}

@@ -1,0 +1,79 @@
+#include "app/ContentCheck.h"
+
+#include <cstdio>
+
+#include "engine/anim/AnimationClip.h"
+#include "engine/anim/AnimatorController.h"
+#include "engine/core/GameObject.h"
+#include "engine/scene/AssetIndex.h"
+#include "engine/scene/ContentErrors.h"
+#include "engine/scene/SceneReader.h"
+#include "engine/scene/Template.h"
+#include "game/build/StructureData.h"
+#include "game/events/EventData.h"
+#include "game/fishing/FishData.h"
+
+namespace app {
+using namespace engine;
+
+namespace {
+
+void LoadCatalogue(const std::string& name) {
+    if (name == "structures") game::StructureData::Load(name);
+    else if (name == "events") game::EventData::Load(name);
+    else if (name == "fish") game::FishData::Load(name);
+    else ContentErrors::Failed("data/" + name + ".json: no catalogue of the game is called \"" + name + "\"");
+}
+
+}  // namespace
+
+void CheckContentBeforeStart() {
+    AssetIndex& index = AssetIndex::Current();
+    for (const std::string& name : index.Names(AssetKind::Data)) LoadCatalogue(name);
+    for (const std::string& name : index.Names(AssetKind::Scene)) {
+        auto text = index.ReadText(AssetKind::Scene, name);
+        if (text && Json::accept(*text)) continue;
+        const std::string file = "scenes/" + name + ".scene.json";
+        if (!text) {
+            ContentErrors::Failed(file + ": could not be read");
+            continue;
+        }
+        try {
+            const Json parsed = Json::parse(*text);
+            (void)parsed;
+        } catch (const Json::parse_error& e) {
+            ContentErrors::Failed(file + ": /: not valid JSON: " + e.what());
+        }
+    }
+}
+
+int CheckAllContent() {
+    ContentErrors::SetStrict(true);
+    AssetIndex& index = AssetIndex::Current();
+    size_t files = 0;
+    // Scenes are read, not opened: nothing in them runs, so nothing is saved.
+    for (const std::string& name : index.Names(AssetKind::Scene)) {
+        ++files;
+        const std::string file = "scenes/" + name + ".scene.json";
+        auto text = index.ReadText(AssetKind::Scene, name);
+        if (!text) {
+            ContentErrors::Failed(file + ": could not be read");
+            continue;
+        }
+        ReadContext ctx(file);
+        auto roots = SceneReader::ReadScene(*text, ctx);
+        ctx.ResolveFixups();
+        ContentErrors::Report(ctx.Errors());
+        if (roots.empty()) ContentErrors::Failed(file + ": the scene has no objects");
+    }
+    for (const std::string& name : index.Names(AssetKind::Template)) ++files, Template::Load(name);
+    for (const std::string& name : index.Names(AssetKind::Anim)) ++files, AnimationClip::Load(name);
+    for (const std::string& name : index.Names(AssetKind::Animator)) ++files, AnimatorController::Load(name);
+    for (const std::string& name : index.Names(AssetKind::Data)) ++files, LoadCatalogue(name);
+    Template::ClearCache();
+    const size_t problems = ContentErrors::Count();
+    std::fprintf(problems ? stderr : stdout, "content check: %zu files, %zu problems\n", files, problems);
+    return problems ? 1 : 0;
+}
+
+}  // namespace app
