@@ -10,6 +10,7 @@
 #include "engine/scene/SceneReader.h"
 #include "engine/scene/Template.h"
 #include "game/build/StructureData.h"
+#include "game/diary/DiaryData.h"
 #include "game/events/EventData.h"
 #include "game/fishing/FishData.h"
 
@@ -22,6 +23,7 @@ void LoadCatalogue(const std::string& name) {
     if (name == "structures") game::StructureData::Load(name);
     else if (name == "events") game::EventData::Load(name);
     else if (name == "fish") game::FishData::Load(name);
+    else if (name == "diary") game::DiaryData::Load(name);
     else ContentErrors::Failed("data/" + name + ".json: no catalogue of the game is called \"" + name + "\"");
 }
 
