@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/platform/Host.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Log.h"
@@ -153,6 +154,7 @@ void WindowPlatform::PollEvents(Application& app) {
 void WindowPlatform::Present(Application&) {
     if (minimised_) return;
     SDL_RenderPresent(renderer_);
+    if (host::PacesFrames()) return;
     // Vsync is not always real (software GL, some virtual displays): never run faster than
     // the display refreshes, so the loop does not spin.
     SDL_DisplayMode mode;

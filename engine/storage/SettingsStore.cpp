@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/platform/Host.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -275,6 +276,7 @@ void SettingsStore::DeleteAll() {
         if (rc == SQLITE_OK) {
             lastWriteSucceeded_ = true;
             ++writesSinceCheckpoint_;
+            host::PersistStorage();
             return;
         }
         clearAllPending_ = true;
@@ -293,6 +295,7 @@ void SettingsStore::Persist(const std::string& key, const std::string* value) {
         if (rc == SQLITE_OK) {
             lastWriteSucceeded_ = true;
             ++writesSinceCheckpoint_;
+            host::PersistStorage();
             return;
         }
         dirty_.insert(key);
@@ -348,6 +351,7 @@ bool SettingsStore::FlushPending() {
     ++writesSinceCheckpoint_;
     if (failing_) Log::Info("settings store: wrote {} pending changes to {}", written, filePath_);
     NoteRecovered();
+    host::PersistStorage();
     return true;
 }
 
@@ -490,6 +494,7 @@ void SettingsStore::Checkpoint(CheckpointMode mode) {
     }
     // With writes failing a checkpoint would only fail too.
     if (db_ && !HasPending() && RunCheckpoint(mode)) RestartWal();
+    host::PersistStorage();
 }
 
 void SettingsStore::OnIdle() {
