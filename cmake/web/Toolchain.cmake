@@ -23,3 +23,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
 # Classes register themselves through static objects, so the program links its libraries whole.
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+
+# Emscripten's JavaScript tools find Debian's node modules (acorn) only through NODE_PATH,
+# so every compile and link gets it, whoever starts the build.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_COMPILER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+  set(CMAKE_${lang}_LINKER_LAUNCHER env NODE_PATH=/usr/share/nodejs)
+endforeach()

@@ -17,12 +17,20 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tiny-isles-web-'));
 const profile = path.join(work, 'profile');
 const clock = '2026-12-23T10:00:00';
 const seed = '7';
-// The tutorial's first two "next" buttons, in the game's 540×960 picture (top left origin).
-const taps = [[@TAP1@], [@TAP2@]];
-const settle = 2500;  // ms for a tutorial box to type its words
-// Share of pixels allowed to differ by more than `tolerance` in a channel: the idle
-// animations run on the browser's clock, not frame by frame as headless runs do.
-const maxDiffering = 0.03;
+// The tutorial's "Let's go!" and "Build" buttons, in the game's 1080×1920 reference picture
+// (top left origin), as the desktop's scripts tap.
+const taps = [[690, 1160], [690, 1830]];
+// A tutorial box types a character a frame (a tap meanwhile only finishes the words), so
+// both wait in frames: the desktop 2.5 s of its 60 frames a second, the browser as many of
+// its animation frames.
+const settle = 2500;
+const settleFrames = 150;
+// Share of pixels allowed to differ by more than `tolerance` in a channel. The sea's waves
+// move on the browser's clock, not frame by frame as headless runs do, so the whole picture
+// is allowed more than the tutorial's box, where nothing moves: its words must match.
+const maxDiffering = 0.08;
+const maxDifferingInBox = 0.01;
+const box = { x: 40, y: 50, width: 460, height: 140 };  // in the 540×960 picture
 const tolerance = 48;
 
 const failures = [];
@@ -31,6 +39,11 @@ const check = (ok, what) => {
   if (!ok) failures.push(what);
 };
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const frames = (page, n) => page.evaluate((n) => new Promise((resolve) => {
+  let k = 0;
+  const step = () => (++k >= n ? resolve() : requestAnimationFrame(step));
+  requestAnimationFrame(step);
+}), n);
 
 function freePort() {
   return new Promise((resolve) => {
@@ -72,21 +85,31 @@ async function launch() {
   });
 }
 
-async function openGame(browser, url, log) {
+async function openGame(browser, url, log, viewport = { width: 540, height: 960, deviceScaleFactor: 1 }) {
   const page = await browser.newPage();
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('page error: ' + e.message));
-  await page.setViewport({ width: 540, height: 960, deviceScaleFactor: 1, hasTouch: true });
+  await page.setViewport({ ...viewport, hasTouch: true, isMobile: true });
   await page.goto(url);
   await waitFor(() => log.some((l) => l.includes('Loading from JSON') || l.includes('New Save')), 60000,
     'the game to start');
   return page;
 }
 
+// A finger on the reference point, where the game letterboxes its portrait picture into
+// the page, held as briefly as a quick tap.
+async function tap(page, viewport, [x, y]) {
+  const k = Math.min(viewport.width / 1080, viewport.height / 1920);
+  const at = [(viewport.width - 1080 * k) / 2 + x * k, (viewport.height - 1920 * k) / 2 + y * k];
+  await page.touchscreen.touchStart(at[0], at[1]);
+  await sleep(60);
+  await page.touchscreen.touchEnd();
+}
+
 // Fraction of pixels of two PNGs (same size) differing by more than `tolerance`; decoded
 // by the browser itself.
-async function differing(page, a, b) {
-  return page.evaluate(async (a, b, tolerance) => {
+async function differing(page, a, b, rect) {
+  return page.evaluate(async (a, b, tolerance, rect) => {
     const load = async (data) => {
       const img = new Image();
       img.src = 'data:image/png;base64,' + data;
@@ -100,14 +123,18 @@ async function differing(page, a, b) {
     };
     const [x, y] = [await load(a), await load(b)];
     if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
+    const r = rect || { x: 0, y: 0, width: x.width, height: x.height };
     let n = 0;
-    for (let i = 0; i < x.data.length; i += 4) {
-      const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]),
-        Math.abs(x.data[i + 2] - y.data[i + 2]));
-      if (d > tolerance) ++n;
+    for (let row = r.y; row < r.y + r.height; ++row) {
+      for (let col = r.x; col < r.x + r.width; ++col) {
+        const i = 4 * (row * x.width + col);
+        const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]),
+          Math.abs(x.data[i + 2] - y.data[i + 2]));
+        if (d > tolerance) ++n;
+      }
     }
-    return { fraction: n / (x.width * x.height) };
-  }, a.toString('base64'), b.toString('base64'), tolerance);
+    return { fraction: n / (r.width * r.height) };
+  }, a.toString('base64'), b.toString('base64'), tolerance, rect);
 }
 
 // The settings file as IndexedDB holds it (the game's folder is copied there).
@@ -151,20 +178,25 @@ try {
   const log = [];
   const page = await openGame(browser, url, log);
   check(log.some((l) => l.includes('New Save')), 'a new player starts a new save');
-  await sleep(settle);
-  for (const [x, y] of taps) {
-    await page.touchscreen.tap(x, y);
-    await sleep(settle);
+  const viewport = { width: 540, height: 960 };
+  await frames(page, settleFrames);
+  for (const at of taps) {
+    await tap(page, viewport, at);
+    await frames(page, settleFrames);
   }
-  check(log.some((l) => l.includes('Tutorial Step=2')), 'the tutorial\'s first taps land');
+  check(log.some((l) => l.includes('Tutorial Step=1')) && log.some((l) => l.includes('Tutorial Step=2')),
+    'the tutorial\'s first taps land');
   const canvas = await page.$('#canvas');
   const picture = await canvas.screenshot({ type: 'png' });
   fs.writeFileSync(path.join(work, 'browser.png'), picture);
+  const describe = (d) => (d.fraction !== undefined ? (100 * d.fraction).toFixed(2) + '% of pixels differ' : 'sizes ' + d.size);
   const diff = await differing(page, reference, picture);
   check(diff.fraction !== undefined && diff.fraction <= maxDiffering,
-    `the picture matches the desktop's (${diff.fraction !== undefined ? (100 * diff.fraction).toFixed(2) + '% of pixels differ' : 'sizes ' + diff.size}; pictures in ${work})`);
+    `the picture matches the desktop's (${describe(diff)}; pictures in ${work})`);
+  const boxDiff = await differing(page, reference, picture, box);
+  check(boxDiff.fraction !== undefined && boxDiff.fraction <= maxDifferingInBox,
+    `the tutorial's box matches the desktop's (${describe(boxDiff)})`);
 
-  const before = await storedRecord(page);
   const other = await browser.newPage();
   await other.bringToFront();
   await waitFor(() => page.evaluate(() => document.visibilityState === 'hidden'), 5000, 'the tab to be hidden');
@@ -183,7 +215,21 @@ try {
     'a second browser session loads the saved record');
   await browser.close();
   browser = undefined;
-  if (before.length === 0 && after.length === 0) console.log('(IndexedDB held nothing at all)');
+
+  // A phone's screen: 390×844 at three device pixels per point, a fresh profile.
+  fs.rmSync(profile, { recursive: true, force: true });
+  browser = await launch();
+  const log3 = [];
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3 };
+  const page3 = await openGame(browser, url, log3, phone);
+  check(await page3.evaluate(() => [Module.canvas.width, Module.canvas.height].join('x')) === '1170x2532',
+    'the canvas has every device pixel of a 390×844 screen at ratio 3');
+  await frames(page3, settleFrames);
+  await tap(page3, phone, taps[0]);
+  await sleep(1000);
+  check(log3.some((l) => l.includes('Tutorial Step=1')), 'a tap lands at device pixel ratio 3');
+  await browser.close();
+  browser = undefined;
 } catch (e) {
   failures.push(String(e));
   console.log('FAIL ' + e);
