@@ -52,24 +52,27 @@ double ShortestDouble(float value) {
     return ParseDecimal(ShortestText(value)).value_or(static_cast<double>(value));
 }
 
-std::optional<double> ParseDecimal(std::string_view text) {
+namespace {
+
+template <typename T, typename Convert>
+std::optional<T> Parse(std::string_view text, Convert convert) {
     if (!IsPlainDecimal(text)) return std::nullopt;
     const std::string s = ForCLibrary(text);
     errno = 0;
     char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
+    const T v = convert(s.c_str(), &end);
     if (end != s.c_str() + s.size() || (errno == ERANGE && std::isinf(v)) || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
+}  // namespace
+
+std::optional<double> ParseDecimal(std::string_view text) {
+    return Parse<double>(text, [](const char* s, char** end) { return std::strtod(s, end); });
+}
+
 std::optional<float> ParseDecimalFloat(std::string_view text) {
-    if (!IsPlainDecimal(text)) return std::nullopt;
-    const std::string s = ForCLibrary(text);
-    errno = 0;
-    char* end = nullptr;
-    const float v = std::strtof(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || (errno == ERANGE && std::isinf(v)) || !std::isfinite(v)) return std::nullopt;
-    return v;
+    return Parse<float>(text, [](const char* s, char** end) { return std::strtof(s, end); });
 }
 
 }  // namespace engine

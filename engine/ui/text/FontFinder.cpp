@@ -10,17 +10,13 @@
 #include "engine/runtime/Log.h"
 
 namespace engine {
-namespace {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
+bool SameFamily(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
             return false;
     return true;
 }
-
-}  // namespace
 
 std::unique_ptr<FontFinder> FontFinder::ForSystem() {
     if (auto fontconfig = CreateFontconfigFinder()) return fontconfig;
@@ -70,7 +66,7 @@ BundledFontFinder::BundledFontFinder(std::string folder) {
 
 std::optional<FoundFont> BundledFontFinder::Match(const std::string& family, bool bold) {
     for (const Listed& listed : fonts_)
-        if (listed.bold == bold && EqualsNoCase(listed.font.family, family)) return listed.font;
+        if (listed.bold == bold && SameFamily(listed.font.family, family)) return listed.font;
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -55,6 +56,9 @@ private:
     std::vector<Listed> fonts_;
     bool ready_ = false;
 };
+
+// Family names compare without regard to ASCII case.
+bool SameFamily(std::string_view a, std::string_view b);
 
 // nullptr when the build has no fontconfig.
 std::unique_ptr<FontFinder> CreateFontconfigFinder();

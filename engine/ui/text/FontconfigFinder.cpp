@@ -1,6 +1,5 @@
 #include <fontconfig/fontconfig.h>
 
-#include <cctype>
 #include <map>
 #include <utility>
 
@@ -13,14 +12,6 @@ namespace {
 // Finders alive that started fontconfig: the last one shuts it down again, which frees
 // what FcInit keeps (leak checkers report it otherwise). Nothing else here uses fontconfig.
 int fontconfigUsers = 0;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 std::string BaseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -63,7 +54,7 @@ public:
         bool familyMatches = false;
         FcChar8* name = nullptr;
         for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-            if (EqualsNoCase(reinterpret_cast<const char*>(name), family)) familyMatches = true;
+            if (SameFamily(reinterpret_cast<const char*>(name), family)) familyMatches = true;
         }
         int weight = FC_WEIGHT_REGULAR;
         FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
