@@ -81,7 +81,7 @@ async function launch() {
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required', '--use-angle=swiftshader'],
+    args: ['--no-sandbox', '--use-angle=swiftshader'],
   });
 }
 
@@ -179,6 +179,8 @@ try {
   const page = await openGame(browser, url, log);
   check(log.some((l) => l.includes('New Save')), 'a new player starts a new save');
   const viewport = { width: 540, height: 960 };
+  const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  const audioBefore = await audioState();
   await frames(page, settleFrames);
   for (const at of taps) {
     await tap(page, viewport, at);
@@ -186,6 +188,8 @@ try {
   }
   check(log.some((l) => l.includes('Tutorial Step=1')) && log.some((l) => l.includes('Tutorial Step=2')),
     'the tutorial\'s first taps land');
+  const audioAfter = await audioState();
+  check(audioBefore === 'suspended' && audioAfter === 'running', `audio starts on the first tap (${audioBefore}, then ${audioAfter})`);
   const canvas = await page.$('#canvas');
   const picture = await canvas.screenshot({ type: 'png' });
   fs.writeFileSync(path.join(work, 'browser.png'), picture);
@@ -207,12 +211,20 @@ try {
   await browser.close();
   browser = undefined;
 
-  // Second session on the same profile: the game goes on from the record.
+  // Second session on the same profile: the game goes on from the record, and once its
+  // service worker holds the files it starts again without a network.
   browser = await launch();
   const log2 = [];
-  await openGame(browser, url, log2);
+  const page2 = await openGame(browser, url, log2);
   check(log2.some((l) => l.includes('Loading from JSON')) && !log2.some((l) => l.includes('New Save')),
     'a second browser session loads the saved record');
+  await waitFor(() => page2.evaluate(() => navigator.serviceWorker.controller !== null ||
+    navigator.serviceWorker.ready.then(() => false)), 30000, 'the service worker');
+  await page2.setOfflineMode(true);
+  log2.length = 0;
+  await page2.reload();
+  await waitFor(() => log2.some((l) => l.includes('Loading from JSON')), 60000, 'the game to start offline');
+  check(true, 'the game starts again without a network');
   await browser.close();
   browser = undefined;
 
