@@ -201,12 +201,16 @@ try {
   check(boxDiff.fraction !== undefined && boxDiff.fraction <= maxDifferingInBox,
     `the tutorial's box matches the desktop's (${describe(boxDiff)})`);
 
+  // Going to the background stamps the time the player left (the away rule's start).
+  const away = /"awayOA":[1-9]/;
+  const before = await storedRecord(page);
   const other = await browser.newPage();
   await other.bringToFront();
   await waitFor(() => page.evaluate(() => document.visibilityState === 'hidden'), 5000, 'the tab to be hidden');
   await waitFor(() => page.evaluate(() => Module.storageIdle()), 10000, 'the store to reach IndexedDB');
   const after = await storedRecord(page);
-  check(after.includes('tutorialPart1Completed'), 'hiding the tab saved the record to IndexedDB');
+  check(before.includes('tutorialPart1Completed') && !away.test(before), 'each save reached IndexedDB');
+  check(away.test(after), 'hiding the tab is the background notice: the record it saved is in IndexedDB');
   check(log.some((l) => l.includes('page error')) === false, 'no errors on the page');
   await browser.close();
   browser = undefined;
