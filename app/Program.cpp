@@ -7,6 +7,8 @@
 #include <iterator>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -20,6 +22,7 @@
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
+#include "engine/platform/Host.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/Collider.h"
@@ -181,6 +184,14 @@ bool PreviewLayout(Application& app, const std::string& island) {
     return true;
 }
 
+// Whether shipped content failed to load; when it did, says so (the game then stops).
+bool ContentBrokenReported() {
+    if (!ContentErrors::Broken()) return false;
+    std::fprintf(stderr, "tiny-isles: the game's content is broken and it cannot run: %s\n",
+                 ContentErrors::FirstBreak().c_str());
+    return true;
+}
+
 }  // namespace
 
 // A prepared record from a file takes the stored one's place. The player's own record is kept
@@ -200,8 +211,60 @@ bool ImportSave(SettingsStore& store, const std::string& file) {
     return true;
 }
 
-int RunProgram(const Options& o) {
+namespace {
+
+// Everything a run keeps between frames. On the desktop it lives as long as the loop in
+// RunProgram; in the browser the page's frames keep it after main has returned.
+class Session {
+public:
+    explicit Session(const Options& options) : o(options) {}
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+    ~Session();
+
+    // An exit code to stop with, or nothing to run frames.
+    std::optional<int> Start();
+    // One frame; false when the run is over.
+    bool Frame();
+    // Benchmark and screenshot, then the orderly shutdown; the exit code.
+    int Finish();
+
+private:
+    const Options o;
+    std::unique_ptr<DesktopSession> desktop;
+    WindowPlatform* windowPlatform = nullptr;
     LogSink* fileSink = nullptr;
+    std::optional<ScriptRunner> script;
+    std::unique_ptr<SettingsStore> store;
+    std::unique_ptr<JsonLinesAnalytics> analytics;
+    std::unique_ptr<NotificationService> notifications;
+    UnavailableStore noStore;
+    TestStore testStore;
+    NoAds noAds;
+    TestAds testAds;
+    std::unique_ptr<RenderDevice> offscreen;
+    RenderDevice* device = nullptr;
+    std::unique_ptr<Application> application;
+    std::unique_ptr<RenderSystem> renderSystem;
+    double lastIdle = 0;
+    ScriptEnvironment env;
+    int exitCode = 0;
+    long framesRun = 0;
+};
+
+Session::~Session() {
+    renderSystem.reset();
+    application.reset();
+    offscreen.reset();
+    // Whatever way the run ends, nothing is left pointing at the services.
+    Analytics::SetSink(nullptr);
+    NotificationService::SetCurrent(nullptr);
+    PurchaseService::SetCurrent(nullptr);
+    RewardedAdService::SetCurrent(nullptr);
+    SettingsStore::SetCurrent(nullptr);
+}
+
+std::optional<int> Session::Start() {
     if (!o.logFile.empty()) {
         auto sink = std::make_unique<FileLogSink>(o.logFile);
         if (!sink->IsOpen()) {
@@ -211,7 +274,6 @@ int RunProgram(const Options& o) {
         fileSink = Log::AddSink(std::move(sink));
     }
 
-    std::optional<ScriptRunner> script;
     if (!o.script.empty()) {
         std::ifstream in(o.script, std::ios::binary);
         std::stringstream text;
@@ -234,39 +296,22 @@ int RunProgram(const Options& o) {
     std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
     std::error_code ec;
     std::filesystem::create_directories(dataDir, ec);
-    SettingsStore store(dataDir);
-    SettingsStore::SetCurrent(&store);
-    if (!o.saveFile.empty()) ImportSave(store, o.saveFile);
-    JsonLinesAnalytics analytics(dataDir);
-    Analytics::SetSink(&analytics);
-    DesktopSession desktop(o);
-    NotificationService notifications(dataDir, desktop.Display());
-    notifications.SetQuickReminders(o.dev);
-    NotificationService::SetCurrent(&notifications);
+    store = std::make_unique<SettingsStore>(dataDir);
+    SettingsStore::SetCurrent(store.get());
+    if (!o.saveFile.empty()) ImportSave(*store, o.saveFile);
+    analytics = std::make_unique<JsonLinesAnalytics>(dataDir);
+    Analytics::SetSink(analytics.get());
+    desktop = std::make_unique<DesktopSession>(o);
+    notifications = std::make_unique<NotificationService>(dataDir, desktop->Display());
+    notifications->SetQuickReminders(o.dev);
+    NotificationService::SetCurrent(notifications.get());
     // No store on the desktop; the developer build's test store completes purchases for free.
-    UnavailableStore noStore;
-    TestStore testStore;
     PurchaseService::SetCurrent(o.dev ? static_cast<PurchaseService*>(&testStore) : &noStore);
     // Likewise no advertising; the developer build's test videos pay at once.
-    NoAds noAds;
-    TestAds testAds;
     RewardedAdService::SetCurrent(o.dev ? static_cast<RewardedAdService*>(&testAds) : &noAds);
-    // Whatever way the run ends, nothing is left pointing at these.
-    struct Unhook {
-        ~Unhook() {
-            Analytics::SetSink(nullptr);
-            NotificationService::SetCurrent(nullptr);
-            PurchaseService::SetCurrent(nullptr);
-            RewardedAdService::SetCurrent(nullptr);
-            SettingsStore::SetCurrent(nullptr);
-        }
-    } unhook;
 
     // The platform: a window for players, an off-screen picture for headless runs.
-    std::unique_ptr<RenderDevice> offscreen;
     std::unique_ptr<Platform> platform;
-    RenderDevice* device = nullptr;
-    WindowPlatform* windowPlatform = nullptr;
     if (o.headless) {
         offscreen = RenderDevice::CreateOffscreen(o.width, o.height);
         if (!offscreen) return 1;
@@ -285,10 +330,10 @@ int RunProgram(const Options& o) {
     RenderDevice::SetCurrent(device);
     ScreenMapping::Current().screenWidth = device->Width();
     ScreenMapping::Current().screenHeight = device->Height();
-    Application application(std::move(platform));
-    RenderSystem renderSystem(application, *device);
+    application = std::make_unique<Application>(std::move(platform));
+    renderSystem = std::make_unique<RenderSystem>(*application, *device);
     InstallUi();
-    InstallAnimation(application);
+    InstallAnimation(*application);
     AudioDevice::Open(o.headless);
 
     // The game's language: --language, else the system's preferred locales, else English.
@@ -300,52 +345,46 @@ int RunProgram(const Options& o) {
     Label::SetDefaultLanguage(game::StringT::LocaleTag(game::StringT::language));
     Log::Info("language: {}", game::StringT::Code(game::StringT::language));
     game::DeveloperOnly::enabled = o.dev;
-    if (o.clock) application.GetClock().Set(*CivilTime::Parse(*o.clock));
-    application.AddNoticeListener([&store](Notice n) {
+    if (o.clock) application->GetClock().Set(*CivilTime::Parse(*o.clock));
+    application->AddNoticeListener([this](Notice n) {
         // In the background the game is silent and its changes are on disk.
         if (n == Notice::ToBackground) {
-            store.Checkpoint();
+            store->Checkpoint();
             AudioDevice::SetPaused(true);
         } else if (n == Notice::ToForeground) {
             AudioDevice::SetPaused(false);
         }
     });
+    // A browser tab hidden or shown is the background or foreground notice.
+    host::WatchLifecycle(*application);
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
-    double lastIdle = 0;
-    desktop.Attach(application, notifications, windowPlatform);
-    application.AddHook(FramePhase::AfterFrame, [&store, &lastIdle] {
+    desktop->Attach(*application, *notifications, windowPlatform);
+    application->AddHook(FramePhase::AfterFrame, [this] {
         if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
         lastIdle = Time::SinceStart();
-        store.OnIdle();
+        store->OnIdle();
     });
 
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
     // Shipped content that cannot be loaded stops the game before it saves anything.
-    const auto contentBroken = [] {
-        if (!ContentErrors::Broken()) return false;
-        std::fprintf(stderr, "tiny-isles: the game's content is broken and it cannot run: %s\n",
-                     ContentErrors::FirstBreak().c_str());
-        return true;
-    };
     CheckContentBeforeStart();
-    if (contentBroken()) return 3;
+    if (ContentBrokenReported()) return 3;
     if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     if (!o.previewLayout.empty()) {
-        if (!PreviewLayout(application, o.previewLayout)) return 1;
+        if (!PreviewLayout(*application, o.previewLayout)) return 1;
     } else {
         std::string firstScene = o.scene.empty() ? kMainScene : o.scene;
-        if (!application.Scenes().LoadNow(firstScene, false)) {
-            if (contentBroken()) return 3;
+        if (!application->Scenes().LoadNow(firstScene, false)) {
+            if (ContentBrokenReported()) return 3;
             Log::Error("the scene \"{}\" could not be loaded", firstScene);
             return 1;
         }
     }
 
-    ScriptEnvironment env;
-    env.savedRecord = [&store]() -> std::optional<std::string> {
-        if (!store.HasKey("save")) return std::nullopt;
-        return store.GetString("save");
+    env.savedRecord = [this]() -> std::optional<std::string> {
+        if (!store->HasKey("save")) return std::nullopt;
+        return store->GetString("save");
     };
     env.screenCentre = [](GameObject* object) -> std::optional<Vec2> {
         // A world object that takes taps is tapped where its collider is.
@@ -354,35 +393,39 @@ int RunProgram(const Options& o) {
                 return camera->WorldToScreenPoint({collider->WorldCentre().x, collider->WorldCentre().y, 0});
         return RenderSystem::ScreenCentreOf(object);
     };
-    env.screenshot = [device](const std::string& file) { return device->SavePng(file); };
+    env.screenshot = [this](const std::string& file) { return device->SavePng(file); };
+    return std::nullopt;
+}
 
-    int exitCode = 0;
-    long framesRun = 0;
-    while (!application.QuitRequested()) {
-        if (o.frames >= 0 && framesRun >= o.frames) break;
-        if (desktop.QuitRequested(application)) break;
-        if (script) {
-            if (!script->BeforeFrame(application, env)) {
-                if (script->Failed()) {
-                    Log::Error("{}", script->Error());
-                    exitCode = 1;
-                }
-                break;
+bool Session::Frame() {
+    if (application->QuitRequested()) return false;
+    if (o.frames >= 0 && framesRun >= o.frames) return false;
+    if (desktop->QuitRequested(*application)) return false;
+    if (script) {
+        if (!script->BeforeFrame(*application, env)) {
+            if (script->Failed()) {
+                Log::Error("{}", script->Error());
+                exitCode = 1;
             }
+            return false;
         }
-        if (!script && o.bench > 0) break;
-        application.RunFrame();
-        ++framesRun;
-        if (contentBroken()) {
-            exitCode = 3;
-            break;
-        }
-        // The island takes taps from the third frame (it loads on the second).
-        if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
     }
+    if (!script && o.bench > 0) return false;
+    application->RunFrame();
+    ++framesRun;
+    if (ContentBrokenReported()) {
+        exitCode = 3;
+        return false;
+    }
+    // The island takes taps from the third frame (it loads on the second).
+    if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
+    return true;
+}
+
+int Session::Finish() {
     // A benchmark measures the frames after the script that set its scene up.
-    if (o.bench > 0 && exitCode == 0 && !application.QuitRequested())
-        exitCode = RunBenchmark(application, *device, o.bench, !script);
+    if (o.bench > 0 && exitCode == 0 && !application->QuitRequested())
+        exitCode = RunBenchmark(*application, *device, o.bench, !script);
     if (!o.screenshot.empty()) {
         std::string error = device->SavePng(o.screenshot);
         if (!error.empty()) {
@@ -390,17 +433,27 @@ int RunProgram(const Options& o) {
             exitCode = exitCode ? exitCode : 1;
         }
     }
-    application.Scenes().UnloadAll();
+    application->Scenes().UnloadAll();
     AudioDevice::Close();
     Template::ClearCache();
     Sprite::ClearCache();
     RenderDevice::SetCurrent(nullptr);
-    store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
+    store->Checkpoint(SettingsStore::CheckpointMode::Truncate);
     SettingsStore::SetCurrent(nullptr);
     Analytics::SetSink(nullptr);
     NotificationService::SetCurrent(nullptr);
     if (fileSink) Log::RemoveSink(fileSink);
+    fileSink = nullptr;
     return exitCode;
+}
+
+}  // namespace
+
+int RunProgram(const Options& o) {
+    auto session = std::make_shared<Session>(o);
+    if (std::optional<int> code = session->Start()) return *code;
+    // The desktop loops here; the browser's page calls the frames and this returns at once.
+    return host::RunFrames([session] { return session->Frame(); }, [session] { return session->Finish(); });
 }
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "engine/core/ClassRegistry.h"
 
+#include "engine/core/NumberText.h"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -174,11 +176,7 @@ Json Codec<float>::Write(const float& v, WriteContext&) {
     if (!std::isfinite(v)) return 0.0;
     // The shortest decimal of the float, held as the double nearest to it, so the JSON
     // text is "0.1" rather than "0.10000000149011612" and still reads back exactly.
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    double d = 0;
-    std::from_chars(buf, r.ptr, d);
-    return d;
+    return ShortestDouble(v);
 }
 
 bool Codec<double>::Read(const Json& j, double& out, ReadContext& ctx) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/platform/Host.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Application.h"
@@ -198,6 +199,7 @@ void WindowPlatform::PollEvents(Application& app) {
 void WindowPlatform::Present(Application& app) {
     if (minimised_) return;
     SDL_RenderPresent(renderer_);
+    if (host::PacesFrames()) return;
     // Vsync is not always real (software GL, some virtual displays): never run faster than
     // the display refreshes, so the loop does not spin.
     SDL_DisplayMode mode;

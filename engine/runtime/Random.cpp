@@ -16,8 +16,14 @@ void Random::SeedFromDevice() {
 
 int Random::Range(int min, int max) {
     if (max <= min) return min;
-    std::uniform_int_distribution<int64_t> d(min, static_cast<int64_t>(max) - 1);
-    return static_cast<int>(d(Engine()));
+    // Not std::uniform_int_distribution: each standard library draws from the engine its
+    // own way, and a seed must give the same game on the desktop and in the browser.
+    // Draws past the last whole multiple of the span are drawn again, so no value is favoured.
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
+    const uint64_t leftover = (UINT64_MAX % span + 1) % span;  // 2^64 mod span
+    uint64_t draw = Engine()();
+    while (draw > UINT64_MAX - leftover) draw = Engine()();
+    return static_cast<int>(min + static_cast<int64_t>(draw % span));
 }
 
 float Random::Range(float min, float max) {

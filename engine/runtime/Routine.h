@@ -6,7 +6,7 @@
 // A routine belongs to the behaviour that started it and ends when that behaviour's object
 // is hidden or destroyed, or on StopAllRoutines(). Capture nothing by reference in a
 // routine lambda: it outlives the call that made it.
-#include <coroutine>
+#include "engine/runtime/Coroutine.h"
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/platform/Host.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -345,6 +346,7 @@ void SettingsStore::DeleteAll() {
         if (rc == SQLITE_OK) {
             lastWriteSucceeded_ = true;
             ++writesSinceCheckpoint_;
+            host::PersistStorage();
             return;
         }
         clearAllPending_ = true;
@@ -363,6 +365,7 @@ void SettingsStore::Persist(const std::string& key, const std::string* value) {
         if (rc == SQLITE_OK) {
             lastWriteSucceeded_ = true;
             ++writesSinceCheckpoint_;
+            host::PersistStorage();
             return;
         }
         dirty_.insert(key);
@@ -418,6 +421,7 @@ bool SettingsStore::FlushPending() {
     ++writesSinceCheckpoint_;
     if (failing_) Log::Info("settings store: wrote {} pending changes to {}", written, filePath_);
     NoteRecovered();
+    host::PersistStorage();
     return true;
 }
 
@@ -570,6 +574,7 @@ void SettingsStore::Checkpoint(CheckpointMode mode) {
     }
     // With writes failing a checkpoint would only fail too.
     if (db_ && !HasPending() && RunCheckpoint(mode)) RestartWal();
+    host::PersistStorage();
 }
 
 void SettingsStore::OnIdle() {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <vector>
+
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Random.h"
 
@@ -89,4 +92,15 @@ TEST(Random, IntRangesExcludeTheTopAndFloatRangesReachBothEnds) {
     int first = Random::Range(0, 1000);
     Random::Seed(9);
     EXPECT_EQ(Random::Range(0, 1000), first) << "seeding repeats the draws";
+}
+
+// A seed gives the same game with every standard library (the desktop's and the browser's
+// draw differently through std::uniform_int_distribution): the draws are pinned here.
+TEST(Random, ASeedGivesTheSameDrawsOnEveryPlatform) {
+    Random::Seed(7);
+    std::vector<int> draws;
+    for (int i = 0; i < 8; ++i) draws.push_back(Random::Range(0, 100));
+    EXPECT_EQ(draws, (std::vector<int>{15, 50, 78, 46, 21, 28, 9, 18}));
+    const int wide = Random::Range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    EXPECT_LT(wide, std::numeric_limits<int>::max());
 }

@@ -1,7 +1,5 @@
 #include "engine/ui/text/FontLibrary.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -14,72 +12,9 @@ namespace {
 
 // Probes only ask "is there a glyph", so any size will do.
 constexpr int kProbeSize = 16;
-// A text full of characters no font knows must not turn into hundreds of fontconfig sorts.
+// A text full of characters no font knows must not turn into hundreds of font searches.
 constexpr size_t kMaxExtraLookups = 256;
 constexpr size_t kMaxExtraFaces = 8;
-
-// Libraries alive that started fontconfig: the last one shuts it down again, which frees
-// what FcInit keeps (leak checkers report it otherwise). Nothing else here uses fontconfig.
-int fontconfigUsers = 0;
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-std::string BaseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-struct Match {
-    std::string family;
-    std::string file;
-    int index = 0;
-    FcCharSet* charset = nullptr;  // owned: FcCharSetDestroy
-};
-
-// fontconfig always answers with *some* font; only a face of the family asked for counts.
-std::optional<Match> MatchFamily(const std::string& family, bool bold) {
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern) return std::nullopt;
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* found = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!found) return std::nullopt;
-
-    std::optional<Match> match;
-    bool familyMatches = false;
-    FcChar8* name = nullptr;
-    for (int i = 0; FcPatternGetString(found, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
-        if (EqualsNoCase(reinterpret_cast<const char*>(name), family)) familyMatches = true;
-    }
-    int weight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-    FcBool scalable = FcTrue;
-    FcPatternGetBool(found, FC_SCALABLE, 0, &scalable);
-    FcChar8* file = nullptr;
-    const bool weightOk = bold ? weight >= FC_WEIGHT_DEMIBOLD : weight < FC_WEIGHT_DEMIBOLD;
-    if (familyMatches && weightOk && scalable && FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) {
-        match.emplace();
-        match->family = family;
-        match->file = reinterpret_cast<const char*>(file);
-        FcPatternGetInteger(found, FC_INDEX, 0, &match->index);
-        FcCharSet* charset = nullptr;
-        if (FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
-            match->charset = FcCharSetCopy(charset);
-    }
-    FcPatternDestroy(found);
-    return match;
-}
 
 // First row that is opaque across the whole surface: where SDL_ttf drew the underline.
 int FirstOpaqueRow(const SDL_Surface* s) {
@@ -136,7 +71,10 @@ std::vector<FontFamilySlot> FontLibrary::DefaultChain() {
 
 FontLibrary::FontLibrary() : FontLibrary(DefaultChain()) {}
 
-FontLibrary::FontLibrary(std::vector<FontFamilySlot> chain) {
+FontLibrary::FontLibrary(std::vector<FontFamilySlot> chain) : FontLibrary(std::move(chain), FontFinder::ForSystem()) {}
+
+FontLibrary::FontLibrary(std::vector<FontFamilySlot> chain, std::unique_ptr<FontFinder> finder)
+    : finder_(std::move(finder)) {
     if (TTF_Init() == 0) {
         ttfReady_ = true;
         int major = 0, minor = 0, patch = 0;
@@ -158,22 +96,16 @@ FontLibrary::~FontLibrary() {
         file.probe = nullptr;
     }
     if (ttfReady_) TTF_Quit();
-    if (fontconfigStarted_ && --fontconfigUsers == 0) FcFini();
 }
 
 void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
-    if (!FcInit()) {
-        Log::Error("Text: fontconfig failed to start; labels will be empty");
-        return;
-    }
-    fontconfigStarted_ = true;
-    ++fontconfigUsers;
-    std::vector<FcCharSet*> charsets;
+    if (!finder_ || !finder_->Ready()) return;  // the finder said why
+    std::vector<FoundFont> matched;
     std::vector<std::string> missing;
     for (const FontFamilySlot& slot : chain) {
         bool found = false;
         for (const std::string& family : slot.families) {
-            auto regular = MatchFamily(family, false);
+            auto regular = finder_->Match(family, false);
             if (!regular) continue;
             FontFace face;
             face.family = regular->family;
@@ -182,18 +114,17 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
             face.index = regular->index;
             FaceFiles files;
             files.regular = AddFile(face.file, face.index);
-            if (auto bold = MatchFamily(family, true)) {
+            if (auto bold = finder_->Match(family, true)) {
                 if (bold->file != face.file || bold->index != face.index) {
                     face.hasBoldFile = true;
                     face.boldFile = bold->file;
                     face.boldIndex = bold->index;
                     files.bold = AddFile(face.boldFile, face.boldIndex);
                 }
-                if (bold->charset) FcCharSetDestroy(bold->charset);
             }
             faces_.push_back(std::move(face));
             faceFiles_.push_back(files);
-            charsets.push_back(regular->charset);
+            matched.push_back(*regular);
             found = true;
             break;
         }
@@ -201,7 +132,7 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
     }
     for (const std::string& family : missing) Log::Warning("Text: font family '{}' is not installed", family);
     if (faces_.empty()) {
-        Log::Error("Text: no fonts found through fontconfig; labels will be empty");
+        Log::Error("Text: no fonts found through {}; labels will be empty", finder_->Name());
         return;
     }
     std::string names;
@@ -211,8 +142,8 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
     }
     Log::Info("Text: fonts {}", names);
 
-    // Say once which scripts will not get the face meant for them, from fontconfig's
-    // coverage data, so nothing has to be opened yet.
+    // Say once which scripts will not get the face meant for them, from the finder's
+    // coverage data where it has some, so nothing has to be opened yet.
     BuildOrders();
     struct Sample {
         const char* script;
@@ -233,8 +164,8 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
     for (const Sample& sample : samples) {
         int covering = -1;
         for (int face : FaceOrder(sample.language)) {
-            if (charsets[static_cast<size_t>(face)] &&
-                FcCharSetHasChar(charsets[static_cast<size_t>(face)], sample.cp)) {
+            const std::optional<bool> known = finder_->Covers(matched[static_cast<size_t>(face)], sample.cp);
+            if (known ? *known : Provides(face, false, sample.cp)) {
                 covering = face;
                 break;
             }
@@ -248,8 +179,6 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
             Log::Warning("Text: {} text falls back to {}", sample.script, faces_[static_cast<size_t>(covering)].family);
         }
     }
-    for (FcCharSet* charset : charsets)
-        if (charset) FcCharSetDestroy(charset);
 }
 
 void FontLibrary::BuildOrders() {
@@ -397,57 +326,31 @@ int FontLibrary::ExtraFaceFor(char32_t cp) {
     if (extraLookups_.size() >= kMaxExtraLookups || extras_.size() >= kMaxExtraFaces || !ttfReady_) return -1;
 
     int result = -1;
-    FcPattern* pattern = FcPatternCreate();
-    FcCharSet* wanted = FcCharSetCreate();
-    if (pattern && wanted) {
-        FcCharSetAddChar(wanted, cp);
-        FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
-        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-        FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult res = FcResultNoMatch;
-        FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &res);
-        for (int i = 0; sorted && i < sorted->nfont && result < 0; ++i) {
-            FcPattern* font = sorted->fonts[i];
-            FcCharSet* charset = nullptr;
-            FcChar8* file = nullptr;
-            FcBool scalable = FcFalse;
-            FcBool color = FcFalse;
-            if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, cp))
-                continue;
-            if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
-            // Colour bitmap fonts (emoji) cannot be scaled to arbitrary sizes by SDL_ttf.
-            if (FcPatternGetBool(font, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
-            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
-            int index = 0;
-            FcPatternGetInteger(font, FC_INDEX, 0, &index);
-            const std::string path = reinterpret_cast<const char*>(file);
-            // A chain face may be the best answer for a glyph only its bold file lacks.
-            for (int f = 0; f < static_cast<int>(faces_.size()) && result < 0; ++f)
-                if (faces_[static_cast<size_t>(f)].file == path && faces_[static_cast<size_t>(f)].index == index)
-                    result = f;
-            if (result >= 0) break;
-            FontFace face;
-            FcChar8* family = nullptr;
-            face.family = FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch
-                              ? reinterpret_cast<const char*>(family)
-                              : BaseName(path);
-            face.role = FontRole::Extra;
-            face.file = path;
-            face.index = index;
-            const int fileId = AddFile(path, index);
-            if (!Probe(fileId) || !TTF_GlyphIsProvided32(Probe(fileId), cp)) continue;
-            Log::Info("Text: using {} for U+{:04X}, which no chain font has", face.family, static_cast<uint32_t>(cp));
-            faces_.push_back(std::move(face));
-            faceFiles_.push_back(FaceFiles{fileId, -1});
-            result = static_cast<int>(faces_.size() - 1);
-            extras_.push_back(result);
+    for (const FoundFont& found : finder_ ? finder_->Candidates(cp) : std::vector<FoundFont>()) {
+        // A chain face may be the best answer for a glyph only its bold file lacks.
+        int chainFace = -1;
+        for (int f = 0; f < static_cast<int>(faces_.size()) && chainFace < 0; ++f)
+            if (faces_[static_cast<size_t>(f)].file == found.file && faces_[static_cast<size_t>(f)].index == found.index)
+                chainFace = f;
+        if (chainFace >= 0) {
+            if (!Provides(chainFace, false, cp)) continue;
+            result = chainFace;
+            break;
         }
-        if (sorted) FcFontSetDestroy(sorted);
+        FontFace face;
+        face.family = found.family;
+        face.role = FontRole::Extra;
+        face.file = found.file;
+        face.index = found.index;
+        const int fileId = AddFile(found.file, found.index);
+        if (!Probe(fileId) || !TTF_GlyphIsProvided32(Probe(fileId), cp)) continue;
+        Log::Info("Text: using {} for U+{:04X}, which no chain font has", face.family, static_cast<uint32_t>(cp));
+        faces_.push_back(std::move(face));
+        faceFiles_.push_back(FaceFiles{fileId, -1});
+        result = static_cast<int>(faces_.size() - 1);
+        extras_.push_back(result);
+        break;
     }
-    if (wanted) FcCharSetDestroy(wanted);
-    if (pattern) FcPatternDestroy(pattern);
     extraLookups_[cp] = result;
     return result;
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The system fonts labels draw with, found through fontconfig, and the open SDL_ttf fonts.
+// The fonts labels draw with, found through a FontFinder (fontconfig, or the bundled
+// fonts of the browser build), and the open SDL_ttf fonts.
 //
 // SDL_ttf has no font fallback, so the library keeps a chain of faces and the layout picks
 // one per character: a rounded face for Latin/Cyrillic/Vietnamese, Noto Sans, Noto Sans
 // Thai, Noto Sans CJK JP/KR/SC/TC (the language decides which CJK face comes first), DejaVu Sans,
-// and finally whatever fontconfig sorts up for a character none of those has.
+// and finally whatever the finder sorts up for a character none of those has.
 //
 // Faces open lazily, once per pixel size (and bold), and stay cached with a bounded LRU.
 // The library owns SDL_ttf's initialisation (TTF_Init/TTF_Quit are reference counted), so
@@ -13,10 +14,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/ui/text/FontFinder.h"
 
 namespace engine {
 
@@ -45,6 +49,7 @@ public:
     // The game's chain (see above).
     FontLibrary();
     explicit FontLibrary(std::vector<FontFamilySlot> chain);
+    FontLibrary(std::vector<FontFamilySlot> chain, std::unique_ptr<FontFinder> finder);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
     FontLibrary& operator=(const FontLibrary&) = delete;
@@ -68,7 +73,7 @@ public:
     bool Provides(int face, bool bold, char32_t cp);
     // The first face in order that has every codepoint of the cluster (ignorable ones
     // aside), else the first that has its first codepoint, else an extra face from
-    // fontconfig, else -1.
+    // the finder, else -1.
     int ChooseFace(std::u32string_view cluster, bool bold, const std::vector<int>& order);
     // The face a lone character would be drawn with, or nullptr when no font has it.
     const FontFace* FontFor(char32_t cp, bool bold = false, std::string_view language = {});
@@ -117,12 +122,12 @@ private:
     int ExtraFaceFor(char32_t cp);
 
     bool ttfReady_ = false;
-    bool fontconfigStarted_ = false;
+    std::unique_ptr<FontFinder> finder_;
     std::deque<FontFace> faces_;
     std::vector<FaceFiles> faceFiles_;
     std::vector<FontFile> files_;
     std::vector<int> orderJapanese_, orderKorean_, orderChinese_, orderTraditional_;
-    std::vector<int> extras_;                         // faces found through FcFontSort
+    std::vector<int> extras_;                         // faces found through the finder's candidates
     std::unordered_map<char32_t, int> extraLookups_;  // cp -> extra face or -1
     std::unordered_map<uint64_t, Entry> cache_;
     uint64_t generation_ = 1;

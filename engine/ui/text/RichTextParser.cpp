@@ -1,5 +1,7 @@
 #include "engine/ui/text/RichTextParser.h"
 
+#include "engine/core/NumberText.h"
+
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -44,9 +46,9 @@ std::optional<SDL_Color> ParseColor(std::string_view v) {
 }
 
 std::optional<float> ParseNumber(std::string_view v) {
-    float value = 0;
-    auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), value);
-    if (ec != std::errc() || end != v.data() + v.size()) return std::nullopt;
+    const std::optional<float> parsed = ParseDecimalFloat(v);
+    if (!parsed) return std::nullopt;
+    const float value = *parsed;
     if (!(value > 0.0f) || value > RichTextParser::kMaxSize) return std::nullopt;
     return value;
 }

@@ -1,0 +1,32 @@
+#pragma once
+// What the program's host gives beyond SDL: a desktop process, or a page in a browser.
+// engine/platform/desktop/ and engine/platform/web/ each implement it; the build picks one.
+#include <functional>
+
+namespace engine {
+class Application;
+}
+
+namespace engine::host {
+
+// Calls frame() once per display frame until it returns false, then finish(). The desktop
+// loops here and returns finish()'s exit code. A browser page cannot block: its animation
+// frames call frame() later, and this returns 0 at once (what the functions hold stays
+// alive with them).
+int RunFrames(std::function<bool()> frame, std::function<int()> finish);
+
+// True where the host paces frames itself (a browser's animation frames), so nothing may
+// sleep to pace them.
+bool PacesFrames();
+
+// Forwards the host's own lifecycle to the app. In a browser a hidden tab (or a page being
+// left) is the background notice, delivered at once because no frame may come again, and
+// a shown tab the foreground notice. Nothing on the desktop, whose window gives both.
+void WatchLifecycle(Application& app);
+
+// Makes what the settings store has written durable beyond the page (a browser keeps the
+// file in memory and copies it to IndexedDB; a copy already under way is followed by one
+// more). Nothing on the desktop, where the file is on disk.
+void PersistStorage();
+
+}  // namespace engine::host

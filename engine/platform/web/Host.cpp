@@ -1,0 +1,87 @@
+#include "engine/platform/Host.h"
+
+#include <emscripten.h>
+
+#include <memory>
+
+#include "engine/runtime/Application.h"
+
+namespace engine::host {
+namespace {
+
+struct Frames {
+    std::function<bool()> frame;
+    std::function<int()> finish;
+    bool over = false;
+};
+Frames* gFrames = nullptr;  // lives as long as the page
+Application* gApp = nullptr;
+bool gHidden = false;
+
+void Tick(void*) {
+    if (!gFrames || gFrames->over) return;
+    if (gFrames->frame()) return;
+    gFrames->over = true;
+    emscripten_cancel_main_loop();
+    gApp = nullptr;
+    gFrames->finish();
+}
+
+}  // namespace
+
+int RunFrames(std::function<bool()> frame, std::function<int()> finish) {
+    gFrames = new Frames{std::move(frame), std::move(finish)};
+    // 0 frames per second: one call per animation frame of the page.
+    emscripten_set_main_loop_arg(Tick, nullptr, 0, 0);
+    return 0;
+}
+
+bool PacesFrames() { return true; }
+
+void PersistStorage() {
+    EM_ASM({
+        if (Module['persistStorage']) Module['persistStorage']();
+    });
+}
+
+}  // namespace engine::host
+
+// Called by the page's listeners below.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void tiny_isles_page_hidden() {
+    using namespace engine;
+    if (!host::gApp || host::gHidden) return;
+    host::gHidden = true;
+    // No animation frame comes while the tab is hidden, and a tab being closed gets none
+    // at all: the game saves now.
+    host::gApp->PostNotice(Notice::ToBackground);
+    host::gApp->DeliverPendingNotices();
+    host::PersistStorage();
+}
+
+EMSCRIPTEN_KEEPALIVE void tiny_isles_page_shown() {
+    using namespace engine;
+    if (!host::gApp || !host::gHidden) return;
+    host::gHidden = false;
+    host::gApp->PostNotice(Notice::ToForeground);
+}
+}
+
+namespace engine::host {
+
+void WatchLifecycle(Application& app) {
+    gApp = &app;
+    EM_ASM({
+        document.addEventListener('visibilitychange', function() {
+            if (document.visibilityState === 'hidden') Module['_tiny_isles_page_hidden']();
+            else Module['_tiny_isles_page_shown']();
+        });
+        window.addEventListener('pagehide', function() { Module['_tiny_isles_page_hidden'](); });
+        window.addEventListener('pageshow', function(e) {
+            if (e.persisted && document.visibilityState !== 'hidden') Module['_tiny_isles_page_shown']();
+        });
+    });
+}
+
+}  // namespace engine::host

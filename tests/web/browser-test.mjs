@@ -1,0 +1,257 @@
+// The browser build in Debian's headless Chromium: the tutorial's first taps land, the
+// picture matches the desktop's, hiding the tab saves the record, and a second browser
+// session on the same profile loads it.
+//   node tests/web/browser-test.mjs   (after tools/build-web and the release build)
+import puppeteer from 'puppeteer-core';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = path.join(root, 'build/web/site');
+const desktop = path.join(root, 'build/release/tiny-isles');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'tiny-isles-web-'));
+const profile = path.join(work, 'profile');
+const clock = '2026-12-23T10:00:00';
+const seed = '7';
+// The tutorial's "Let's go!" and "Build" buttons, in the game's 1080×1920 reference picture
+// (top left origin), as the desktop's scripts tap.
+const taps = [[690, 1160], [690, 1830]];
+// A tutorial box types a character a frame (a tap meanwhile only finishes the words), so
+// both wait in frames: the desktop 2.5 s of its 60 frames a second, the browser as many of
+// its animation frames.
+const settle = 2500;
+const settleFrames = 150;
+// Share of pixels allowed to differ by more than `tolerance` in a channel. The sea's waves
+// move on the browser's clock, not frame by frame as headless runs do, so the whole picture
+// is allowed more than the tutorial's box, where nothing moves: its words must match.
+const maxDiffering = 0.08;
+const maxDifferingInBox = 0.01;
+const box = { x: 40, y: 50, width: 460, height: 140 };  // in the 540×960 picture
+const tolerance = 48;
+
+const failures = [];
+const check = (ok, what) => {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+};
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const frames = (page, n) => page.evaluate((n) => new Promise((resolve) => {
+  let k = 0;
+  const step = () => (++k >= n ? resolve() : requestAnimationFrame(step));
+  requestAnimationFrame(step);
+}), n);
+
+function freePort() {
+  return new Promise((resolve) => {
+    const s = net.createServer();
+    s.listen(0, '127.0.0.1', () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitFor(predicate, ms, what) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    if (await predicate()) return true;
+    await sleep(100);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+// The desktop's picture after the same taps, headless at the same size, seed and clock.
+function desktopPicture() {
+  const script = path.join(work, 'taps.script');
+  const picture = path.join(work, 'desktop.png');
+  fs.writeFileSync(script, [
+    `wait ${settle / 1000}`, `tap ${taps[0].join(' ')}`, `wait ${settle / 1000}`, `tap ${taps[1].join(' ')}`,
+    `wait ${settle / 1000}`, `screenshot ${picture}`, 'quit', ''].join('\n'));
+  execFileSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', 'EN',
+    '--data-dir', path.join(work, 'desktop-data'), '--script', script], { stdio: 'ignore' });
+  return fs.readFileSync(picture);
+}
+
+async function launch() {
+  return puppeteer.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args: ['--no-sandbox', '--use-angle=swiftshader'],
+  });
+}
+
+async function openGame(browser, url, log, viewport = { width: 540, height: 960, deviceScaleFactor: 1 }) {
+  const page = await browser.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('page error: ' + e.message));
+  await page.setViewport({ ...viewport, hasTouch: true, isMobile: true });
+  await page.goto(url);
+  await waitFor(() => log.some((l) => l.includes('Loading from JSON') || l.includes('New Save')), 60000,
+    'the game to start');
+  return page;
+}
+
+// A finger on the reference point, where the game letterboxes its portrait picture into
+// the page, held as briefly as a quick tap.
+async function tap(page, viewport, [x, y]) {
+  const k = Math.min(viewport.width / 1080, viewport.height / 1920);
+  const at = [(viewport.width - 1080 * k) / 2 + x * k, (viewport.height - 1920 * k) / 2 + y * k];
+  await page.touchscreen.touchStart(at[0], at[1]);
+  await sleep(60);
+  await page.touchscreen.touchEnd();
+}
+
+// Fraction of pixels of two PNGs (same size) differing by more than `tolerance`; decoded
+// by the browser itself.
+async function differing(page, a, b, rect) {
+  return page.evaluate(async (a, b, tolerance, rect) => {
+    const load = async (data) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + data;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height);
+    };
+    const [x, y] = [await load(a), await load(b)];
+    if (x.width !== y.width || x.height !== y.height) return { size: [x.width, x.height, y.width, y.height] };
+    const r = rect || { x: 0, y: 0, width: x.width, height: x.height };
+    let n = 0;
+    for (let row = r.y; row < r.y + r.height; ++row) {
+      for (let col = r.x; col < r.x + r.width; ++col) {
+        const i = 4 * (row * x.width + col);
+        const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]),
+          Math.abs(x.data[i + 2] - y.data[i + 2]));
+        if (d > tolerance) ++n;
+      }
+    }
+    return { fraction: n / (r.width * r.height) };
+  }, a.toString('base64'), b.toString('base64'), tolerance, rect);
+}
+
+// The settings file as IndexedDB holds it (the game's folder is copied there).
+async function storedRecord(page) {
+  return page.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('/libsdl');
+    open.onerror = () => resolve('');
+    open.onsuccess = () => {
+      const db = open.result;
+      const store = db.transaction('FILE_DATA').objectStore('FILE_DATA');
+      let text = '';
+      const files = ['settings.sqlite', 'settings.sqlite-wal'];
+      let left = files.length;
+      for (const f of files) {
+        const get = store.get('/libsdl/TinyIsles/TinyIsles/' + f);
+        get.onsuccess = () => {
+          const contents = get.result && get.result.contents;
+          if (contents) text += new TextDecoder('latin1').decode(contents);
+          if (--left === 0) resolve(text);
+        };
+        get.onerror = () => { if (--left === 0) resolve(text); };
+      }
+    };
+  }));
+}
+
+const port = await freePort();
+const server = spawn('/usr/bin/python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
+  { cwd: site, stdio: 'ignore' });
+let browser;
+try {
+  await waitFor(() => new Promise((resolve) => {
+    const c = net.connect(port, '127.0.0.1', () => { c.end(); resolve(true); });
+    c.on('error', () => resolve(false));
+  }), 10000, 'the server');
+  const url = `http://127.0.0.1:${port}/?seed=${seed}&clock=${clock}&language=EN`;
+  const reference = desktopPicture();
+
+  // First session: a new player's first taps, then the tab is hidden.
+  browser = await launch();
+  const log = [];
+  const page = await openGame(browser, url, log);
+  check(log.some((l) => l.includes('New Save')), 'a new player starts a new save');
+  const viewport = { width: 540, height: 960 };
+  const audioState = () => page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'));
+  const audioBefore = await audioState();
+  await frames(page, settleFrames);
+  for (const at of taps) {
+    await tap(page, viewport, at);
+    await frames(page, settleFrames);
+  }
+  check(log.some((l) => l.includes('Tutorial Step=1')) && log.some((l) => l.includes('Tutorial Step=2')),
+    'the tutorial\'s first taps land');
+  const audioAfter = await audioState();
+  check(audioBefore === 'suspended' && audioAfter === 'running', `audio starts on the first tap (${audioBefore}, then ${audioAfter})`);
+  const canvas = await page.$('#canvas');
+  const picture = await canvas.screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(work, 'browser.png'), picture);
+  const describe = (d) => (d.fraction !== undefined ? (100 * d.fraction).toFixed(2) + '% of pixels differ' : 'sizes ' + d.size);
+  const diff = await differing(page, reference, picture);
+  check(diff.fraction !== undefined && diff.fraction <= maxDiffering,
+    `the picture matches the desktop's (${describe(diff)}; pictures in ${work})`);
+  const boxDiff = await differing(page, reference, picture, box);
+  check(boxDiff.fraction !== undefined && boxDiff.fraction <= maxDifferingInBox,
+    `the tutorial's box matches the desktop's (${describe(boxDiff)})`);
+
+  // Going to the background stamps the time the player left (the away rule's start).
+  const away = /"awayOA":[1-9]/;
+  const before = await storedRecord(page);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await waitFor(() => page.evaluate(() => document.visibilityState === 'hidden'), 5000, 'the tab to be hidden');
+  await waitFor(() => page.evaluate(() => Module.storageIdle()), 10000, 'the store to reach IndexedDB');
+  const after = await storedRecord(page);
+  check(before.includes('tutorialPart1Completed') && !away.test(before), 'each save reached IndexedDB');
+  check(away.test(after), 'hiding the tab is the background notice: the record it saved is in IndexedDB');
+  check(log.some((l) => l.includes('page error')) === false, 'no errors on the page');
+  await browser.close();
+  browser = undefined;
+
+  // Second session on the same profile: the game goes on from the record, and once its
+  // service worker holds the files it starts again without a network.
+  browser = await launch();
+  const log2 = [];
+  const page2 = await openGame(browser, url, log2);
+  check(log2.some((l) => l.includes('Loading from JSON')) && !log2.some((l) => l.includes('New Save')),
+    'a second browser session loads the saved record');
+  await waitFor(() => page2.evaluate(() => navigator.serviceWorker.controller !== null ||
+    navigator.serviceWorker.ready.then(() => false)), 30000, 'the service worker');
+  await page2.setOfflineMode(true);
+  log2.length = 0;
+  await page2.reload();
+  await waitFor(() => log2.some((l) => l.includes('Loading from JSON')), 60000, 'the game to start offline');
+  check(true, 'the game starts again without a network');
+  await browser.close();
+  browser = undefined;
+
+  // A phone's screen: 390×844 at three device pixels per point, a fresh profile.
+  fs.rmSync(profile, { recursive: true, force: true });
+  browser = await launch();
+  const log3 = [];
+  const phone = { width: 390, height: 844, deviceScaleFactor: 3 };
+  const page3 = await openGame(browser, url, log3, phone);
+  check(await page3.evaluate(() => [Module.canvas.width, Module.canvas.height].join('x')) === '1170x2532',
+    'the canvas has every device pixel of a 390×844 screen at ratio 3');
+  await frames(page3, settleFrames);
+  await tap(page3, phone, taps[0]);
+  await sleep(1000);
+  check(log3.some((l) => l.includes('Tutorial Step=1')), 'a tap lands at device pixel ratio 3');
+  await browser.close();
+  browser = undefined;
+} catch (e) {
+  failures.push(String(e));
+  console.log('FAIL ' + e);
+} finally {
+  if (browser) await browser.close();
+  server.kill();
+}
+if (failures.length === 0) fs.rmSync(work, { recursive: true, force: true });
+process.exit(failures.length ? 1 : 0);
