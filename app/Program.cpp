@@ -46,6 +46,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
 #include "game/build/StructureData.h"
+#include "game/core/GameManager.h"
 #include "game/core/SmallBehaviours.h"
 #include "game/island/IslandController.h"
 #include "game/island/TestStructures.h"
@@ -58,7 +59,7 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kMainScene = "GameManager";
+constexpr const char* kMainScene = game::GameManager::kMainScene;
 
 // "assets" beside the program in a build; in an install, the data folder found from the
 // program's own place, so a moved install still finds it.
@@ -383,8 +384,8 @@ std::optional<int> Session::Start() {
     }
 
     env.savedRecord = [this]() -> std::optional<std::string> {
-        if (!store->HasKey("save")) return std::nullopt;
-        return store->GetString("save");
+        if (!store->HasKey(game::SaveManager::kKey)) return std::nullopt;
+        return store->GetString(game::SaveManager::kKey);
     };
     env.screenCentre = [](GameObject* object) -> std::optional<Vec2> {
         // A world object that takes taps is tapped where its collider is.

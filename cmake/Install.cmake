@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 
 set(TINY_ISLES_INSTALL_ASSETS ${CMAKE_INSTALL_DATADIR}/tiny-isles/assets)
 file(RELATIVE_PATH assets_from_program ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_PREFIX}/${TINY_ISLES_INSTALL_ASSETS})
-target_compile_definitions(program PRIVATE TINY_ISLES_ASSETS_FROM_PROGRAM="${assets_from_program}")
+target_compile_definitions(app PRIVATE TINY_ISLES_ASSETS_FROM_PROGRAM="${assets_from_program}")
 
 install(TARGETS tiny-isles RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${TINY_ISLES_STAGED_ASSETS}/ DESTINATION ${TINY_ISLES_INSTALL_ASSETS})

@@ -1,5 +1,9 @@
 #pragma once
 // Weak handle to a scene object or component. Tests false once the target is destroyed.
+// `Get()` is null for a dead target; `->` and `*` are for a target the caller knows is alive
+// (tested, or owned by the same scene) and assert so in debug builds. Release builds do not
+// check: going through a dead Ref there is a null dereference, never a quiet no-op.
+#include <cassert>
 #include <memory>
 #include <type_traits>
 
@@ -39,10 +43,17 @@ public:
     void Reset(T* target = nullptr) { SetObject(target); }
     T* Get() const { return static_cast<T*>(LiveObject()); }
     explicit operator bool() const { return LiveObject() != nullptr; }
-    T* operator->() const { return Get(); }
-    T& operator*() const { return *Get(); }
+    T* operator->() const { return Live(); }
+    T& operator*() const { return *Live(); }
     bool operator==(const Ref& o) const { return Get() == o.Get(); }
     bool operator==(const T* p) const { return Get() == p; }
+
+private:
+    T* Live() const {
+        T* target = Get();
+        assert(target && "Ref used after its target was destroyed (or never set): test it or use Get()");
+        return target;
+    }
 };
 
 }  // namespace engine

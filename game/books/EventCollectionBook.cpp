@@ -47,7 +47,7 @@ void FillCard(EventCollectionBook::EventCardDisplay& card, const EventData::Inte
     }
     Show(card.cardObject, true);
     if (Image* image = card.eventCardImage.Get()) image->sprite = met ? side.actionSprite : faceDown;
-    if (Label* text = card.eventCardDesciption.Get()) text->SetText(met ? side.description.Get() : "");
+    SetLabel(card.eventCardDesciption, met ? side.description.Get() : "");
 }
 
 }  // namespace
@@ -69,7 +69,7 @@ const SaveManager::EventCard* EventCollectionBook::SelectedEvent() const {
 void EventCollectionBook::SetupPage() {
     const EventData* catalogue = Catalogue();
     int count = catalogue ? static_cast<int>(catalogue->data.size()) : 0;
-    if (Label* page = pageNum.Get()) page->SetText(Readout::Counter(currentpageNum + 1, count));
+    SetLabel(pageNum, Readout::Counter(currentpageNum + 1, count));
     if (currentpageNum < 0 || currentpageNum >= count) return;
     const EventData::Data& e = catalogue->data[static_cast<size_t>(currentpageNum)];
     const SaveManager::EventCard* c = SelectedEvent();

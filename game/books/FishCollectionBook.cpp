@@ -53,7 +53,7 @@ bool FishCollectionBook::FishCollected(int fishNum) {
 
 void FishCollectionBook::SetupBook() {
     int caught = SaveManager::data ? static_cast<int>(SaveManager::data->fishesCollected.size()) : 0;
-    if (Label* counter = collectionNum.Get()) counter->SetText(Readout::Counter(caught, FishCount()));
+    SetLabel(collectionNum, Readout::Counter(caught, FishCount()));
     for (size_t i = 0; i < fishes.size(); ++i) fishes[i].slotNum = static_cast<int>(i);
     Show(nxtBtn, true);
     Show(prvBtn, false);
@@ -75,8 +75,8 @@ void FishCollectionBook::RefreshPage() {
             icon->sprite = d.fishIcon;
             icon->color = caught ? Color(1, 1, 1, 1) : Color(0.1226415f, 0.1226415f, 0.1226415f, 1);
         }
-        if (Label* name = f.nameTMP.Get()) name->SetText(caught ? d.fishName.Get() : "???");
-        if (Label* words = f.desc.Get()) words->SetText(caught ? d.fishDesc.Get() : "???");
+        SetLabel(f.nameTMP, caught ? d.fishName.Get() : "???");
+        SetLabel(f.desc, caught ? d.fishDesc.Get() : "???");
     }
 }
 

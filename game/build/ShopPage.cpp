@@ -59,10 +59,6 @@ TINY_CLASS(ShopPage);
 
 namespace {
 
-void SetLabel(const Ref<Label>& label, const std::string& text) {
-    if (Label* l = label.Get()) l->SetText(text);
-}
-
 // First in draw order, the others keeping their order among themselves.
 void SendToBack(GameObject* o) {
     if (!o || !o->Parent()) return;

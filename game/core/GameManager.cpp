@@ -143,10 +143,6 @@ namespace {
 
 bool Shown(const Ref<GameObject>& o) { return o && o->ActiveInHierarchy(); }
 
-void SetLabel(const Ref<Label>& label, const std::string& text) {
-    if (Label* l = label.Get()) l->SetText(text);
-}
-
 void PlayState(const Ref<GameObject>& o, const std::string& state) {
     if (GameObject* g = o.Get())
         if (auto* animator = g->GetComponent<Animator>()) animator->Play(state);

@@ -75,14 +75,14 @@ namespace {
 void ShowOutcome(const EventData::Interaction& side) {
     GameManager::UI& ui = GameManager::instance->ui;
     if (Image* image = ui.eventImage.Get()) image->sprite = side.actionSprite;
-    if (Label* text = ui.eventText.Get()) text->SetText(side.description.Get());
+    SetLabel(ui.eventText, side.description.Get());
 }
 
 void ShowAmount(int amount) {
     GameManager::UI& ui = GameManager::instance->ui;
     Show(ui.happinessQtyObj, amount > 0);
     if (amount > 0)
-        if (Label* qty = ui.eventQtyText.Get()) qty->SetText(Readout::Number(amount));
+        SetLabel(ui.eventQtyText, Readout::Number(amount));
 }
 
 // One more fluffy on the island, placed at a free spot with its pop-up.

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Clock.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/fishing/Fishing.h"
 #include "game/save/SaveManager.h"
 #include "game/text/Readout.h"
@@ -68,7 +69,7 @@ void CountDownTimer::CountDown() {
     int64_t totalSeconds = std::max<int64_t>(0, leftMs) / 1000;  // a grant this frame shows 00: 00
     int minutes = static_cast<int>((totalSeconds / 60) % 60);
     int seconds = static_cast<int>(totalSeconds % 60);
-    if (Label* label = _timerText.Get()) label->SetText(Readout::Countdown(minutes, seconds));
+    SetLabel(_timerText, Readout::Countdown(minutes, seconds));
 }
 
 void CountDownTimer::ResetTimer() {

@@ -158,8 +158,8 @@ void Fishing::GetFish(Rarity rarity) {
     Show(newFishPopUp, SaveManager::AddFish(fish));
     Show(fishDetails, true);
     const FishData::Data& d = catalogue->data[static_cast<size_t>(fish)];
-    if (Label* name = fishName.Get()) name->SetText(d.fishName.Get());
-    if (Label* desc = fishDescription.Get()) desc->SetText(d.fishDesc.Get());
+    SetLabel(fishName, d.fishName.Get());
+    SetLabel(fishDescription, d.fishDesc.Get());
     if (Image* picture = fishCaughtImg.Get()) picture->sprite = d.fishIcon;
     CurrentFishCaught = fish;
     if (IslandController* island = IslandController::instance) {
@@ -180,7 +180,7 @@ void Fishing::RefreshBait() {
     if (!SaveManager::data) return;
     int count = SaveManager::data->baitAmt;
     GameManager* gm = GameManager::instance;
-    if (Label* shop = gm ? gm->ui.baitQTYTmp2.Get() : nullptr) shop->SetText(Readout::Number(count));
+    if (gm) SetLabel(gm->ui.baitQTYTmp2, Readout::Number(count));
     Show(castHint, count > 0);
     Show(noBaitHint, count <= 0);
     if (count >= 6) {
@@ -188,7 +188,7 @@ void Fishing::RefreshBait() {
         Show(baitArray, false);
         // Nothing regenerates above the cap: the badge goes with its text.
         Show(countDownTimer, false);
-        if (Label* qty = baitQTYTmp.Get()) qty->SetText(Readout::Number(count));
+        SetLabel(baitQTYTmp, Readout::Number(count));
         return;
     }
     Show(baitQty, false);

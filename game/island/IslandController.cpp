@@ -142,13 +142,13 @@ void IslandController::SetupIsland() {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
             gm->ShowWhenIslandScreenFree(gm->ui.newFluffyPopUp);
-            if (Label* qty = gm->ui.newFluffyQty.Get()) qty->SetText(Readout::Number(n));
+            SetLabel(gm->ui.newFluffyQty, Readout::Number(n));
             record->fluffyCount += n;
             gm->Wait = true;
         } else if (record->fluffyCount > totalFood) {
             int n = record->fluffyCount - totalFood;
             gm->ShowWhenIslandScreenFree(gm->ui.fluffyLeftPopUp);
-            if (Label* qty = gm->ui.lessFluffyQty.Get()) qty->SetText(Readout::Number(n));
+            SetLabel(gm->ui.lessFluffyQty, Readout::Number(n));
             record->fluffyCount = totalFood;
             gm->Wait = true;
         }
@@ -171,8 +171,8 @@ void IslandController::SetupIsland() {
         Show(next.buyObject, true);
         if (GameObject* offer = next.buyObject.Get())
             if (auto* button = offer->GetComponent<UpgradeButton>()) {
-                if (Label* price = button->price.Get()) price->SetText(Readout::Number(next.cost));
-                if (Label* rating = button->rating.Get()) rating->SetText(Readout::Number(next.rating));
+                SetLabel(button->price, Readout::Number(next.cost));
+                SetLabel(button->rating, Readout::Number(next.rating));
             }
         if (!d.islandUpgradeTutorial) {
             StartRoutine(SpawnUpgradeTutorial());

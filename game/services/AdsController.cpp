@@ -74,9 +74,9 @@ void AdsController::HandleShowResult(ShowResult result) {
             Show(gm->ui.eventImagePop, true);
             Show(gm->ui.happinessQtyObj, true);
             gm->AddHappiness(amount);
-            if (Label* qty = gm->ui.eventQtyText.Get()) qty->SetText(Readout::Number(amount));
+            SetLabel(gm->ui.eventQtyText, Readout::Number(amount));
             if (Image* image = gm->ui.eventImage.Get()) image->sprite = e.goodInteraction.actionSprite;
-            if (Label* text = gm->ui.eventText.Get()) text->SetText(e.goodInteraction.description.Get());
+            SetLabel(gm->ui.eventText, e.goodInteraction.description.Get());
             Analytics::Send("rv_finish", {{"placement", "FloatyObject"}});
         }
     }

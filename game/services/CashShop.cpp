@@ -7,6 +7,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/services/Analytics.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 #include "game/fishing/Fishing.h"
 #include "game/save/SaveManager.h"
 #include "game/text/StringT.h"
@@ -80,7 +81,7 @@ void CashShop::OnInitialized() {
     m_StoreController = PurchaseService::Current();
     purchasing_ = false;  // a fresh connection: nothing of ours is waiting
     for (ShopButton& b : shops)
-        if (Label* label = b.price.Get()) label->SetText(GetProductPriceFromtStore(b.id));
+        SetLabel(b.price, GetProductPriceFromtStore(b.id));
     if (GameObject* note = unavailableNote.Get()) note->SetActive(false);
     Log::Info("cashshop initialized");
 }

@@ -1,6 +1,6 @@
 #include "game/text/StringT.h"
 
-#include <SDL.h>
+#include "engine/services/SystemLocale.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,20 +92,12 @@ StringT::Language StringT::FromLocale(const std::string& lang, const std::string
 }
 
 StringT::Language StringT::FromSystem() {
-    SDL_Locale* locales = SDL_GetPreferredLocales();
-    Language result = Language::EN;
-    if (locales) {
-        for (SDL_Locale* l = locales; l->language; ++l) {
-            if (Lower(l->language) == "en") break;
-            Language found = FromLocale(l->language, l->country ? l->country : "");
-            if (found != Language::EN) {
-                result = found;
-                break;
-            }
-        }
-        SDL_free(locales);
+    for (const engine::SystemLocale& l : engine::PreferredLocales()) {
+        if (Lower(l.language) == "en") break;
+        Language found = FromLocale(l.language, l.country);
+        if (found != Language::EN) return found;
     }
-    return result;
+    return Language::EN;
 }
 
 }  // namespace game

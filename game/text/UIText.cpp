@@ -1,6 +1,7 @@
 #include "game/text/UIText.h"
 
 #include "engine/core/GameObject.h"
+#include "game/core/Show.h"
 
 namespace game {
 
@@ -17,7 +18,7 @@ TINY_CLASS(UIText);
 
 void UIText::OnShow() {
     for (const Text& t : Texts)
-        if (engine::Label* label = t.TextBox.Get()) label->SetText(t.text.Get());
+        SetLabel(t.TextBox, t.text.Get());
 }
 
 void UIText::SetInActive() { gameObject()->SetActive(false); }

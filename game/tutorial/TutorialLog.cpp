@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "game/core/GameManager.h"
+#include "game/core/Show.h"
 
 namespace game {
 using namespace engine;
@@ -53,7 +54,7 @@ void TutorialLog::StartDialogue(const std::vector<Log>& dialogue) {
 void TutorialLog::DisplayNextSentence() {
     if (typing && startDialogue) {
         StopAllRoutines();
-        if (Label* label = dialogueText.Get()) label->SetText(currentLog.sentences.Get());
+        SetLabel(dialogueText, currentLog.sentences.Get());
         currentLog._action.Invoke();
         typing = false;
         return;
@@ -69,7 +70,7 @@ void TutorialLog::DisplayNextSentence() {
     std::string text = currentLog.sentences.Get();
     if (text.empty()) {
         // Nothing to type: the sentence is shown at once.
-        if (Label* label = dialogueText.Get()) label->SetText("");
+        SetLabel(dialogueText, "");
         currentLog._action.Invoke();
         typing = false;
         return;
@@ -78,11 +79,11 @@ void TutorialLog::DisplayNextSentence() {
 }
 
 Routine TutorialLog::Type(std::string text) {
-    if (Label* label = dialogueText.Get()) label->SetText("");
+    SetLabel(dialogueText, "");
     // A character at a time: whole UTF-8 sequences, so no frame shows half a letter.
     for (size_t at = 0; at < text.size();) {
         at += SequenceLength(static_cast<unsigned char>(text[at]));
-        if (Label* label = dialogueText.Get()) label->SetText(text.substr(0, std::min(at, text.size())));
+        SetLabel(dialogueText, text.substr(0, std::min(at, text.size())));
         co_await NextFrame();
     }
     currentLog._action.Invoke();

@@ -69,6 +69,11 @@ TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     Frames(1);
     EXPECT_FALSE(shown);
     EXPECT_FALSE(childProbe) << "a component of a destroyed object counts as none";
+    EXPECT_EQ(childProbe.Get(), nullptr);
+#ifndef NDEBUG
+    // the arrow is for live targets only: debug builds stop at a dead one
+    EXPECT_DEATH(childProbe->label = "x", "after its target was destroyed");
+#endif
     EXPECT_EQ(Find("Shown"), nullptr);
     Hooks a = HooksOf("a");
     ASSERT_GE(a.size(), 2u);
