@@ -28,6 +28,8 @@ void IslandController::IslandUpgrade::Describe(RecordBuilder<IslandUpgrade>& r) 
     r.Field("cost", &IslandUpgrade::cost);
     r.Field("rating", &IslandUpgrade::rating);
     r.Field("buyObject", &IslandUpgrade::buyObject);
+    r.Field("waitObject", &IslandUpgrade::waitObject);
+    r.Field("waitTime", &IslandUpgrade::waitTime);
 }
 
 void IslandController::IslandSlot::Describe(RecordBuilder<IslandSlot>& r) {

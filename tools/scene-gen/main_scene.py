@@ -166,8 +166,30 @@ def home(gm):
     comp(R.fishingButton, "Button")["onClick"].append(action(R.fishingButton, "SetActive", False))
     add(R.fishingButton, plate(tx, "Plate", "fishing", at(0, -84, 240, 56, anchor=(0.5, 0.5)), margin=8))
 
-    add(root, top, dock, R.fishingButton)
+    # what the island waits for: the next fluffies under the counters, the rod's cool-down in its place
+    fluffy_text = obj("Text", inset(COUNTDOWN_TEXT_LEFT, 6, 26, 6),
+                      label("", size=38, bold=True, wrap=False, color=WHITE, align="MiddleLeft"))
+    fluffy_wait = obj("FluffyWait", at(540, -322, 950, 84, anchor=(0, 1)), image("ui/timer_badge", raycast=False),
+                      children=[fluffy_text], active=False)
+    fishing_time = obj("Time", inset(COUNTDOWN_TEXT_LEFT - 16, 4, 18, 4), label("00: 00", size=38, bold=True,
+                                                                                  wrap=False, color=WHITE))
+    fishing_wait = obj("FishingWait", at(-138, 440, 150, 150, anchor=(1, 0)),
+                       image("ui/button_round", color="#C9C1B8", raycast=False), active=False, children=[
+                           obj("Icon", at(0, 0, 105, 105, anchor=(0.5, 0.55)),
+                               image("icons/fishing_rod", color="#FFFFFF99", raycast=False, preserve=True)),
+                           obj("Plate", at(0, -84, 230, 70, anchor=(0.5, 0.5)), image("ui/timer_badge", raycast=False),
+                               children=[fishing_time])])
+    waits = {"type": "WaitingTimes", "fluffyWait": ref(fluffy_wait), "fluffyWaitText": cref(fluffy_text, "Label"),
+             "fishingWait": ref(fishing_wait), "fishingWaitTime": cref(fishing_time, "Label")}
+    for field, key in [("fluffiesIn", "wait_fluffies_in"), ("heartsIn", "wait_hearts_in"),
+                       ("fluffiesOnReturn", "wait_fluffies_back"), ("heartsOnReturn", "wait_hearts_back"),
+                       ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
+                       ("minutesOnly", "time_minutes"), ("soon", "wait_soon")]:
+        waits[field] = texts.string_t(key)
+
+    add(root, top, dock, fishing_wait, R.fishingButton, fluffy_wait)
     root["components"].append(tx.component())
+    root["components"].append(waits)
     R.homePageUI = root
     return root
 

@@ -465,6 +465,42 @@ _ROWS = {
                    "ハート島", "Herzinsel", "Isola Cuore", "하트섬", "Đảo Trái Tim", "Pulau Hati", "เกาะหัวใจ"],
     "isle_forest": ["Forest Isle", "Isla Bosque", "Île Forêt", "Ilha Floresta", "Лесной остров", "森林岛", "森林島",
                     "もり島", "Waldinsel", "Isola Foresta", "숲섬", "Đảo Rừng", "Pulau Hutan", "เกาะป่า"],
+
+    # ---------------------------------------------------------------- what the island waits for
+    "wait_fluffies_in": ["New fluffies in {t}", "Nuevos fluffies en {t}", "Nouveaux fluffies dans {t}",
+                         "Novos fluffies em {t}", "Новые пушистики через {t}", "新毛球将在{t}后到来",
+                         "新毛球將在{t}後到來", "新しいフラッフィーまであと{t}", "Neue Fluffies in {t}",
+                         "Nuovi fluffy tra {t}", "새 복슬이까지 {t}", "Fluffy mới sau {t}",
+                         "Fluffy baharu dalam {t}", "ฟลัฟฟี่|ตัว|ใหม่|จะ|มา|ใน {t}"],
+    "wait_hearts_in": ["New hearts in {t}", "Nuevos corazones en {t}", "Nouveaux cœurs dans {t}",
+                       "Novos corações em {t}", "Новые сердечки через {t}", "新爱心将在{t}后出现",
+                       "新愛心將在{t}後出現", "新しいハートまであと{t}", "Neue Herzen in {t}",
+                       "Nuovi cuori tra {t}", "새 하트까지 {t}", "Trái tim mới sau {t}",
+                       "Hati baharu dalam {t}", "หัวใจ|ใหม่|จะ|มา|ใน {t}"],
+    "wait_fluffies_back": ["New fluffies arrive when you come back", "Llegarán nuevos fluffies cuando vuelvas",
+                           "De nouveaux fluffies arrivent à ton retour", "Novos fluffies chegam quando você voltar",
+                           "Пушистики придут, когда вернёшься", "你回来时，新毛球就会到来",
+                           "你回來時，新毛球就會到來", "次に来たとき、新しいフラッフィーがやってくるよ",
+                           "Neue Fluffies, wenn du zurückkommst", "Nuovi fluffy arriveranno al tuo ritorno",
+                           "다시 오면 새 복슬이가 찾아와요", "Fluffy mới sẽ đến khi bạn quay lại",
+                           "Fluffy baharu tiba apabila anda kembali", "ฟลัฟฟี่|ตัว|ใหม่|จะ|มา|เมื่อ|คุณ|กลับ|มา"],
+    "wait_hearts_back": ["New hearts when you come back", "Nuevos corazones cuando vuelvas",
+                         "De nouveaux cœurs à ton retour", "Novos corações quando você voltar",
+                         "Новые сердечки, когда ты вернёшься", "你回来时会有新爱心", "你回來時會有新愛心",
+                         "次に来たとき、新しいハートが出るよ", "Neue Herzen, wenn du zurückkommst",
+                         "Nuovi cuori al tuo ritorno", "다시 오면 새 하트가 생겨요", "Trái tim mới khi bạn quay lại",
+                         "Hati baharu apabila anda kembali", "หัวใจ|ใหม่|จะ|มา|เมื่อ|คุณ|กลับ|มา"],
+    # a wait: {h} hours and {m} minutes
+    "time_hours_minutes": ["{h} h {m} min", "{h} h {m} min", "{h} h {m} min", "{h} h {m} min", "{h} ч {m} мин",
+                           "{h}小时{m}分钟", "{h}小時{m}分鐘", "{h}時間{m}分", "{h} Std. {m} Min.", "{h} h {m} min",
+                           "{h}시간 {m}분", "{h} giờ {m} phút", "{h} jam {m} minit", "{h} ชม. {m} นาที"],
+    "time_hours": ["{h} h", "{h} h", "{h} h", "{h} h", "{h} ч", "{h}小时", "{h}小時", "{h}時間", "{h} Std.",
+                   "{h} h", "{h}시간", "{h} giờ", "{h} jam", "{h} ชม."],
+    "time_minutes": ["{m} min", "{m} min", "{m} min", "{m} min", "{m} мин", "{m}分钟", "{m}分鐘", "{m}分", "{m} Min.",
+                     "{m} min", "{m}분", "{m} phút", "{m} minit", "{m} นาที"],
+    # an upgrade that is due: it is offered the next time the island opens
+    "wait_soon": ["Soon", "Pronto", "Bientôt", "Em breve", "Скоро", "即将到来", "即將到來", "もうすぐ", "Bald",
+                  "Presto", "곧", "Sắp có", "Segera", "เร็วๆ นี้"],
 }
 
 
