@@ -78,6 +78,7 @@ void GameManager::UI::Describe(RecordBuilder<UI>& r) {
     r.Field("fishingPopUpTutorial", &UI::fishingPopUpTutorial);
     r.Field("baitQTYTmp2", &UI::baitQTYTmp2);
     r.Field("fishingUpdateTutorial", &UI::fishingUpdateTutorial);
+    r.Field("shortOfHappiness", &UI::shortOfHappiness);
 }
 
 void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {

@@ -690,6 +690,25 @@ def info_popup(name, title_key, icon, body_key, height=860, icon_size=190):
     return finish_popup(root, tx)
 
 
+def short_of_happiness_popup(gm):
+    """How much happiness is missing and how to earn it; the shop only where it can sell."""
+    root, box, tx = popup_shell("ShortOfHappiness", "short_title", 900)
+    need = obj("Need", row(-365, 90, 60, 60), label("", size=52, bold=True, wrap=False, min_size=40))
+    hide = [action(root, "SetActive", False)]
+    ok = ok_button(tx, hide, x=-180, width=320)
+    shop = ok_button(tx, [action(root, "ShortOfHappiness.ToShop")], key="shop", x=180, style="green", name="Shop",
+                     width=320)
+    add(box,
+        picture("Icon", "icons/heart", 0, -240, 110),
+        need,
+        body_text(tx, "short_how", -545, 240, size=42),
+        ok, shop)
+    root["components"].append({"type": "ShortOfHappiness", "needText": cref(need, "Label"), "shopButton": ref(shop),
+                               "okButton": ref(ok), "pairedX": -180, "need": texts.string_t("short_need")})
+    R.shortOfHappiness = finish_popup(root, tx)
+    return R.shortOfHappiness
+
+
 def confirmation_popup():
     root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 420)
     hide = [action(root, "SetActive", False)]
@@ -920,6 +939,7 @@ def build():
     R.islandLevelUpTutorial = info_popup("IslandLevelUpTutorial", "levels", "icons/star", "levels_body")
     add(canvas, R.islandLevelUpTutorial, R.mapTutorial, R.upgradeTutorial, R.fishingPopUpTutorial,
         R.requirementLocked)
+    add(canvas, short_of_happiness_popup(gm))
 
     fade = obj("Fade", full(), image(color="#00000000"), active=False)
     add(canvas, tutorial(), fireworks(), developer_panel(gm), clouds(), fade)
@@ -990,6 +1010,7 @@ def build():
         "fishingPopUpTutorial": ref(R.fishingPopUpTutorial),
         "baitQTYTmp2": cref(R.baitQTYTmp2, "Label"),
         "fishingUpdateTutorial": ref(R.fishingUpdateTutorial),
+        "shortOfHappiness": ref(R.shortOfHappiness),
     }
     gm["components"][0].update({
         "structureData": "structures",

@@ -501,6 +501,32 @@ _ROWS = {
     # an upgrade that is due: it is offered the next time the island opens
     "wait_soon": ["Soon", "Pronto", "Bientôt", "Em breve", "Скоро", "即将到来", "即將到來", "もうすぐ", "Bald",
                   "Presto", "곧", "Sắp có", "Segera", "เร็วๆ นี้"],
+
+    # ---------------------------------------------------------------- short of happiness
+    "short_title": ["Not enough happiness", "Falta felicidad", "Pas assez de bonheur", "Falta felicidade",
+                    "Не хватает счастья", "幸福不够", "幸福不夠", "しあわせが足りない", "Nicht genug Glück",
+                    "Felicità insufficiente", "행복이 부족해요", "Chưa đủ hạnh phúc", "Kebahagiaan tidak cukup",
+                    "ความสุข|ไม่|พอ"],
+    # {n}: the happiness still missing
+    "short_need": ["You need {n} more happiness", "Te falta {n} de felicidad", "Il te manque {n} de bonheur",
+                   "Faltam {n} de felicidade", "Нужно ещё {n} счастья", "还需要{n}点幸福", "還需要{n}點幸福",
+                   "しあわせがあと{n}必要だよ", "Dir fehlen noch {n} Glück", "Ti servono ancora {n} di felicità",
+                   "행복이 {n} 더 필요해요", "Bạn cần thêm {n} hạnh phúc", "Perlu {n} lagi kebahagiaan",
+                   "ต้องการ|ความสุข|อีก {n}"],
+    "short_how": ["Tap the hearts above your fluffies to collect more. More food brings more fluffies, and more hearts.",
+                  "Toca los corazones sobre tus fluffies para conseguir más. Más comida trae más fluffies, y más corazones.",
+                  "Touche les cœurs au-dessus de tes fluffies pour en gagner. Plus de nourriture attire plus de fluffies, et plus de cœurs.",
+                  "Toque nos corações sobre seus fluffies para ganhar mais. Mais comida traz mais fluffies e mais corações.",
+                  "Нажимай на сердечки над пушистиками, чтобы собрать счастье. Больше еды — больше пушистиков и сердечек.",
+                  "点击毛球头上的爱心来收集幸福。食物越多，毛球和爱心就越多。",
+                  "點擊毛球頭上的愛心來收集幸福。食物越多，毛球和愛心就越多。",
+                  "フラッフィーの上のハートをタップして集めよう。ごはんが増えると、フラッフィーもハートも増えるよ。",
+                  "Tippe auf die Herzen über deinen Fluffies, um Glück zu sammeln. Mehr Futter bringt mehr Fluffies und mehr Herzen.",
+                  "Tocca i cuori sopra i tuoi fluffy per raccogliere felicità. Più cibo porta più fluffy e più cuori.",
+                  "복슬이 위의 하트를 눌러 행복을 모아요. 먹이가 늘면 복슬이도 하트도 늘어나요.",
+                  "Chạm vào trái tim trên đầu các fluffy để thu thập thêm. Nhiều thức ăn hơn thì nhiều fluffy và trái tim hơn.",
+                  "Ketik hati di atas fluffy anda untuk mengumpul lebih banyak. Lebih makanan, lebih banyak fluffy dan hati.",
+                  "แตะ|หัวใจ|เหนือ|ฟลัฟฟี่|เพื่อ|เก็บ|ความสุข อาหาร|ยิ่ง|มาก ฟลัฟฟี่|และ|หัวใจ|ก็|ยิ่ง|มาก"],
 }
 
 
