@@ -462,25 +462,33 @@ def cash_shop(gm):
     return R.CashShop
 
 
-def settings_panel(audio):
-    root, box, tx = panel_shell("Settings", size=(900, 400), offset=(0, 40), pop_in=True)
+def volume_row(tx, name, key, icon, y, audio, on_slide, on_mute):
+    """An icon that mutes, its word and the slider it mutes."""
     fill = obj("Fill", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                         "sizeDelta": [0, 0]}, image("ui/slider_track", color="#8FD694", raycast=False))
     knob = obj("Knob", at(0, 0, 80, 80), image("ui/slider_knob"))
-    slider = obj("MusicSlider", at(-210, -232, 340, 40, anchor=(1, 1)), image("ui/slider_track"),
+    slider = obj(name + "Slider", at(-210, y, 340, 40, anchor=(1, 1)), image("ui/slider_track"),
                  {"type": "Slider", "value": 1, "fillRect": cref(fill, "RectTransform"),
                   "handleRect": cref(knob, "RectTransform"),
-                  "onValueChanged": [action(audio, "AudioManager.VolumnSlider")]},
+                  "onValueChanged": [action(audio, on_slide)]},
                  children=[fill, knob])
-    # The music icon is the mute button: it shows the muted note while the music is off.
-    mute = obj("Mute", at(110, -232, 110, 110, anchor=(0, 1)), image("icons/music", preserve=True),
-               button([action(audio, "AudioManager.VolumnButton")], pressed_color="#E0E0E0"))
-    add(box,
-        mute,
-        tx.label("MusicLabel", "music", at(185, -232, 250, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
-                 align="MiddleLeft", wrap=False),
-        slider)
+    # The icon is the mute button: it shows the muted face while its sound is off.
+    mute = obj("Mute" if name == "Music" else name + "Mute", at(110, y, 110, 110, anchor=(0, 1)),
+               image(icon, preserve=True), button([action(audio, on_mute)], pressed_color="#E0E0E0"))
+    word = tx.label(name + "Label", key, at(185, y, 250, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
+                    align="MiddleLeft", wrap=False)
+    return slider, mute, word
+
+
+def settings_panel(audio):
+    root, box, tx = panel_shell("Settings", size=(900, 540), offset=(0, 40), pop_in=True)
+    slider, mute, word = volume_row(tx, "Music", "music", "icons/music", -232, audio, "AudioManager.VolumnSlider",
+                                    "AudioManager.VolumnButton")
+    effects, effects_mute, effects_word = volume_row(tx, "Effects", "effects", "icons/sound", -372, audio,
+                                                     "AudioManager.EffectsSlider", "AudioManager.EffectsButton")
+    add(box, mute, word, slider, effects_mute, effects_word, effects)
     R.musicSlider, R.muteButton = slider, mute
+    R.effectsSlider, R.effectsMute = effects, effects_mute
     R.settings = finish_panel(root, box, tx, "settings", [action(root, "SetActive", False)])
     return R.settings
 
@@ -962,6 +970,10 @@ def build():
         "muteIcon": cref(R.muteButton, "Image"),
         "musicOnSprite": "icons/music",
         "musicOffSprite": "icons/mute",
+        "effectsSlider": cref(R.effectsSlider, "Slider"),
+        "effectsMuteIcon": cref(R.effectsMute, "Image"),
+        "effectsOnSprite": "icons/sound",
+        "effectsOffSprite": "icons/sound_off",
     })
 
     ui = {

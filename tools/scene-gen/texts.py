@@ -61,6 +61,8 @@ _ROWS = {
             "Kaufen", "Compra", "구매", "Mua", "Beli", "ซื้อ"],
 
     # ---------------------------------------------------------------- settings
+    "effects": ["Sounds", "Sonidos", "Sons", "Sons", "Звуки", "音效", "音效", "効果音",
+                "Effekte", "Suoni", "효과음", "Âm thanh", "Bunyi", "เสียง|เอฟเฟกต์"],
     "music": ["Music", "Música", "Musique", "Música", "Музыка", "音乐", "音樂", "音楽",
               "Musik", "Musica", "음악", "Nhạc", "Muzik", "เพลง"],
     "sound": ["Sound", "Sonido", "Son", "Som", "Звук", "音效", "音效", "サウンド",
