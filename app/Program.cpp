@@ -40,6 +40,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
+#include "game/text/LanguageChoice.h"
 #include "game/build/StructureData.h"
 #include "game/core/SmallBehaviours.h"
 #include "game/island/IslandController.h"
@@ -284,8 +285,9 @@ int RunProgram(const Options& o) {
     InstallAnimation(application);
     AudioDevice::Open(o.headless);
 
-    // The game's language: --language, else the system's preferred locales, else English.
-    game::StringT::language = game::StringT::FromSystem();
+    // The game's language: --language, else the one chosen in the settings, else the system's
+    // preferred locales, else English.
+    game::StringT::language = game::LanguageChoice::Stored();
     if (!o.language.empty() && !game::StringT::FromCode(o.language, game::StringT::language)) {
         Log::Error("--language: \"{}\" is not one of the game's languages", o.language);
         return 2;

@@ -481,12 +481,26 @@ def volume_row(tx, name, key, icon, y, audio, on_slide, on_mute):
 
 
 def settings_panel(audio):
-    root, box, tx = panel_shell("Settings", size=(900, 540), offset=(0, 40), pop_in=True)
+    root, box, tx = panel_shell("Settings", size=(900, 720), offset=(0, 40), pop_in=True)
     slider, mute, word = volume_row(tx, "Music", "music", "icons/music", -232, audio, "AudioManager.VolumnSlider",
                                     "AudioManager.VolumnButton")
     effects, effects_mute, effects_word = volume_row(tx, "Effects", "effects", "icons/sound", -372, audio,
                                                      "AudioManager.EffectsSlider", "AudioManager.EffectsButton")
     add(box, mute, word, slider, effects_mute, effects_word, effects)
+    # the language: the system's, or one picked with the arrows
+    chosen = obj("Choice", at(0, -600, 500, 80, anchor=(0.5, 1)), label("", size=44, bold=True, wrap=False))
+    picker = obj("Language", full(), children=[
+        tx.label("LanguageLabel", "language", at(0, -500, 700, 80, anchor=(0.5, 1)), size=48, bold=True, wrap=False),
+        obj("Previous", at(-320, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_left", preserve=True),
+            button([], pressed_color="#E0E0E0")),
+        chosen,
+        obj("Next", at(320, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_right", preserve=True),
+            button([], pressed_color="#E0E0E0"))])
+    picker["components"].append({"type": "LanguageChoice", "choice": cref(chosen, "Label"),
+                                 "systemDefault": texts.string_t("language_system"), "names": texts.LANGUAGE_NAMES})
+    for arrow in picker["children"][1::2]:
+        comp(arrow, "Button")["onClick"] = [action(picker, "LanguageChoice." + arrow["name"])]
+    add(box, picker)
     R.musicSlider, R.muteButton = slider, mute
     R.effectsSlider, R.effectsMute = effects, effects_mute
     R.settings = finish_panel(root, box, tx, "settings", [action(root, "SetActive", False)])

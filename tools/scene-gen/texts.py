@@ -9,6 +9,10 @@ Thai writes no spaces between words, so its longer texts mark the word boundarie
 they become zero-width spaces, where lines may break.
 """
 
+# each language's name in its own words, in the order of LANGUAGES
+LANGUAGE_NAMES = ["English", "Español", "Français", "Português (Brasil)", "Русский", "简体中文", "繁體中文", "日本語",
+                  "Deutsch", "Italiano", "한국어", "Tiếng Việt", "Bahasa Melayu", "ไทย"]
+
 LANGUAGES = ["EN", "SP", "FR", "ptBR", "RU", "CNSimplified", "CNTaiwan", "JPN", "GER", "ITA", "KOR", "VIET", "MY", "THAI"]
 
 _ROWS = {
@@ -63,6 +67,12 @@ _ROWS = {
     # ---------------------------------------------------------------- settings
     "effects": ["Sounds", "Sonidos", "Sons", "Sons", "Звуки", "音效", "音效", "効果音",
                 "Effekte", "Suoni", "효과음", "Âm thanh", "Bunyi", "เสียง|เอฟเฟกต์"],
+    "language": ["Language", "Idioma", "Langue", "Idioma", "Язык", "语言", "語言", "言語",
+                 "Sprache", "Lingua", "언어", "Ngôn ngữ", "Bahasa", "ภาษา"],
+    # {}: the system's language, in its own words
+    "language_system": ["System ({})", "Sistema ({})", "Système ({})", "Sistema ({})", "Системный ({})",
+                        "跟随系统（{}）", "跟隨系統（{}）", "端末の設定（{}）", "System ({})", "Sistema ({})",
+                        "시스템 ({})", "Hệ thống ({})", "Sistem ({})", "ตาม|ระบบ ({})"],
     "music": ["Music", "Música", "Musique", "Música", "Музыка", "音乐", "音樂", "音楽",
               "Musik", "Musica", "음악", "Nhạc", "Muzik", "เพลง"],
     "sound": ["Sound", "Sonido", "Son", "Som", "Звук", "音效", "音效", "サウンド",
