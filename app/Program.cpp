@@ -45,6 +45,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
+#include "game/text/LanguageChoice.h"
 #include "game/build/StructureData.h"
 #include "game/core/GameManager.h"
 #include "game/core/SmallBehaviours.h"
@@ -337,8 +338,9 @@ std::optional<int> Session::Start() {
     InstallAnimation(*application);
     AudioDevice::Open(o.headless);
 
-    // The game's language: --language, else the system's preferred locales, else English.
-    game::StringT::language = game::StringT::FromSystem();
+    // The game's language: --language, else the one chosen in the settings, else the system's
+    // preferred locales, else English.
+    game::StringT::language = game::LanguageChoice::Stored();
     if (!o.language.empty() && !game::StringT::FromCode(o.language, game::StringT::language)) {
         Log::Error("--language: {} is not one of the game's languages", QuoteValue(o.language));
         return 2;

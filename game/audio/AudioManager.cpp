@@ -26,10 +26,16 @@ void AudioManager::Describe(ClassBuilder<AudioManager>& c) {
     c.Field("muteIcon", &AudioManager::muteIcon);
     c.Field("musicOnSprite", &AudioManager::musicOnSprite);
     c.Field("musicOffSprite", &AudioManager::musicOffSprite);
+    c.Field("effectsSlider", &AudioManager::effectsSlider);
+    c.Field("effectsMuteIcon", &AudioManager::effectsMuteIcon);
+    c.Field("effectsOnSprite", &AudioManager::effectsOnSprite);
+    c.Field("effectsOffSprite", &AudioManager::effectsOffSprite);
     c.Operation("Play", &AudioManager::Play);
     c.Operation("SetupSlider", &AudioManager::SetupSlider);
     c.Operation("VolumnSlider", &AudioManager::VolumnSlider);
     c.Operation("VolumnButton", &AudioManager::VolumnButton);
+    c.Operation("EffectsSlider", &AudioManager::EffectsSlider);
+    c.Operation("EffectsButton", &AudioManager::EffectsButton);
     c.Operation("IncreaseBGMVolumn", &AudioManager::IncreaseBGMVolumn);
     c.Operation("LowerBGMolumn", &AudioManager::LowerBGMolumn);
 }
@@ -38,6 +44,8 @@ TINY_CLASS(AudioManager);
 namespace {
 
 float SavedMusicVolume() { return SaveManager::data ? SaveManager::data->BGMVolumn : 1.0f; }
+const Color kLiveFill = Color(0x8F / 255.0f, 0xD6 / 255.0f, 0x94 / 255.0f, 1);
+const Color kMutedFill = Color(0xC9 / 255.0f, 0xC1 / 255.0f, 0xB8 / 255.0f, 1);
 float SavedEffectsVolume() { return SaveManager::data ? SaveManager::data->SFXVolumn : 1.0f; }
 
 }  // namespace
@@ -82,6 +90,7 @@ void AudioManager::Play(const std::string& clip) {
 
 void AudioManager::SetupSlider() {
     if (Slider* slider = musicSlider.Get()) slider->SetValueWithoutNotify(SavedMusicVolume());
+    if (Slider* slider = effectsSlider.Get()) slider->SetValueWithoutNotify(SavedEffectsVolume());
     ShowMuteState();
 }
 
@@ -99,6 +108,29 @@ void AudioManager::VolumnButton() {
     float& setting = SaveManager::data->BGMVolumn;
     setting = setting == 0 ? 1.0f : 0.0f;
     SetMusicVolume(setting);
+    ShowMuteState();
+}
+
+void AudioManager::EffectsSlider() {
+    Slider* slider = effectsSlider.Get();
+    if (!slider || !SaveManager::data) return;
+    SetEffectsVolume(slider->value);
+}
+
+void AudioManager::EffectsButton() {
+    if (!SaveManager::data) return;
+    // Unmuted, the effects come back at the level the slider stands at.
+    Slider* slider = effectsSlider.Get();
+    float level = slider && slider->value > 0 ? slider->value : 1.0f;
+    SetEffectsVolume(SaveManager::data->SFXVolumn == 0 ? level : 0.0f);
+}
+
+void AudioManager::SetEffectsVolume(float volume) {
+    SaveManager::data->SFXVolumn = std::clamp(volume, 0.0f, 1.0f);
+    // Sounds already playing follow at once, so the slider can be tried by ear.
+    for (Ref<AudioSource>& s : effects_)
+        if (AudioSource* a = s.Get()) a->SetVolume(SaveManager::data->SFXVolumn);
+    SaveManager::SaveGame();
     ShowMuteState();
 }
 
@@ -130,10 +162,16 @@ void AudioManager::SetMusicVolume(float volume) {
 }
 
 void AudioManager::ShowMuteState() {
-    Image* icon = muteIcon.Get();
-    if (!icon) return;
-    const SpriteRef& face = SavedMusicVolume() == 0 ? musicOffSprite : musicOnSprite;
-    if (face.IsSet()) icon->sprite = face;
+    // A muted sound greys its slider's fill; the knob stays where the player left it, so
+    // unmuting is one tap on the icon.
+    auto show = [](Slider* slider, Image* icon, float volume, const SpriteRef& on, const SpriteRef& off) {
+        GameObject* fill = slider && slider->fillRect ? slider->fillRect.Get()->gameObject() : nullptr;
+        if (Image* bar = fill ? fill->GetComponent<Image>() : nullptr) bar->color = volume == 0 ? kMutedFill : kLiveFill;
+        const SpriteRef& face = volume == 0 ? off : on;
+        if (icon && face.IsSet()) icon->sprite = face;
+    };
+    show(musicSlider.Get(), muteIcon.Get(), SavedMusicVolume(), musicOnSprite, musicOffSprite);
+    show(effectsSlider.Get(), effectsMuteIcon.Get(), SavedEffectsVolume(), effectsOnSprite, effectsOffSprite);
 }
 
 // ---------------------------------------------------------------- SoundCue

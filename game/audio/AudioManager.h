@@ -34,11 +34,18 @@ public:
     engine::Ref<engine::Image> muteIcon;
     engine::SpriteRef musicOnSprite;
     engine::SpriteRef musicOffSprite;
+    // The same for the sound effects.
+    engine::Ref<engine::Slider> effectsSlider;
+    engine::Ref<engine::Image> effectsMuteIcon;
+    engine::SpriteRef effectsOnSprite;
+    engine::SpriteRef effectsOffSprite;
 
     void Play(const std::string& clip);
     void SetupSlider();
     void VolumnSlider();
     void VolumnButton();
+    void EffectsSlider();
+    void EffectsButton();
     void IncreaseBGMVolumn();
     void LowerBGMolumn();
 
@@ -54,6 +61,7 @@ private:
     engine::Routine LowerVolumn();
     void SetMusicVolume(float volume);
     void ShowMuteState();
+    void SetEffectsVolume(float volume);
 
     std::vector<engine::Ref<engine::AudioSource>> effects_;
 };

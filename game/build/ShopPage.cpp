@@ -5,6 +5,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/scene/Instantiate.h"
 #include "game/core/GameManager.h"
+#include "game/core/ShortOfHappiness.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
@@ -229,7 +230,7 @@ void ShopPage::EnterBuild() {
         return;
     }
     if (SaveManager::data->happiness < d->price) {
-        gm->EnterCashShop();
+        ShortOfHappiness::Tell(d->price);
         return;
     }
     EnterBuildMode();

@@ -78,6 +78,7 @@ void GameManager::UI::Describe(RecordBuilder<UI>& r) {
     r.Field("fishingPopUpTutorial", &UI::fishingPopUpTutorial);
     r.Field("baitQTYTmp2", &UI::baitQTYTmp2);
     r.Field("fishingUpdateTutorial", &UI::fishingUpdateTutorial);
+    r.Field("shortOfHappiness", &UI::shortOfHappiness);
 }
 
 void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
@@ -169,6 +170,13 @@ bool CloudsCover(const Ref<GameObject>& clouds) {
 
 std::string GameManager::IslandToOpen() const {
     const auto& saves = SaveManager::data->islandSaves;
+    auto opens = [this](const std::string& name) {
+        return std::find(islandScenes.begin(), islandScenes.end(), name) != islandScenes.end() &&
+               AssetIndex::Current().Has(AssetKind::Scene, name);
+    };
+    // The island the player was on, while it is one of theirs and the game has it.
+    const std::string& last = SaveManager::data->lastIsland;
+    if (!last.empty() && SaveManager::GetIsland(last) && opens(last)) return last;
     for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
         const std::string& name = it->islandName;
         bool known = std::find(islandScenes.begin(), islandScenes.end(), name) != islandScenes.end() &&

@@ -79,6 +79,7 @@ public:
         engine::Ref<engine::GameObject> fishingPopUpTutorial;
         engine::Ref<engine::Label> baitQTYTmp2;
         engine::Ref<engine::GameObject> fishingUpdateTutorial;
+        engine::Ref<engine::GameObject> shortOfHappiness;
 
         static void Describe(engine::RecordBuilder<UI>& r);
     };

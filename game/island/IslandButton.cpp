@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Log.h"
 #include "game/core/GameManager.h"
+#include "game/core/ShortOfHappiness.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -81,7 +82,7 @@ void IslandButton::BuyIsland() {
         return;
     }
     if (SaveManager::data->happiness < *price) {
-        gm->EnterCashShop();
+        ShortOfHappiness::Tell(*price);
         return;
     }
     gm->AddHappiness(-*price);

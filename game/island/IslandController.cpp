@@ -28,6 +28,8 @@ void IslandController::IslandUpgrade::Describe(RecordBuilder<IslandUpgrade>& r) 
     r.Field("cost", &IslandUpgrade::cost);
     r.Field("rating", &IslandUpgrade::rating);
     r.Field("buyObject", &IslandUpgrade::buyObject);
+    r.Field("waitObject", &IslandUpgrade::waitObject);
+    r.Field("waitTime", &IslandUpgrade::waitTime);
 }
 
 void IslandController::IslandSlot::Describe(RecordBuilder<IslandSlot>& r) {
@@ -109,6 +111,7 @@ void IslandController::OnCreate() {
         Show(gm->ui.fireWorks, true);
     }
     gm->currentIsland = name;
+    SaveManager::data->lastIsland = name;  // saved with the set-up
     gm->currectionLocation = location;
     SetupIsland();
 }

@@ -9,6 +9,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/Template.h"
+#include "engine/ui/Label.h"
 #include "engine/runtime/Routine.h"
 #include "game/core/GameManager.h"
 
@@ -21,6 +22,9 @@ public:
         int cost = 0;
         int rating = 0;
         engine::Ref<engine::GameObject> buyObject;
+        // shown while the upgrade is next but not yet offered, with the time left
+        engine::Ref<engine::GameObject> waitObject;
+        engine::Ref<engine::Label> waitTime;
         static void Describe(engine::RecordBuilder<IslandUpgrade>& r);
     };
     struct IslandSlot {

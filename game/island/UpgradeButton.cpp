@@ -7,6 +7,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 #include "game/core/GameManager.h"
+#include "game/core/ShortOfHappiness.h"
 #include "game/island/IslandButton.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
@@ -67,7 +68,7 @@ void UpgradeButton::BuyUpgrade() {
         return;
     }
     if (SaveManager::data->happiness < *cost) {
-        gm->EnterCashShop();
+        ShortOfHappiness::Tell(*cost);
         return;
     }
     gm->AddHappiness(-*cost);

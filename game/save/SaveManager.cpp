@@ -97,6 +97,7 @@ void SaveManager::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("awayOA", &Data::awayOA);
     r.Field("playTimeSeconds", &Data::playTimeSeconds);
     r.Field("grantedTransactions", &Data::grantedTransactions);
+    r.Field("lastIsland", &Data::lastIsland);
 }
 
 std::string SaveManager::ToJson(const Data& record) {

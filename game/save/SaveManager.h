@@ -97,6 +97,9 @@ public:
         // Store transactions already granted, so one delivered again is not paid twice.
         // Absent in older records, which read as none granted.
         std::vector<std::string> grantedTransactions;
+        // The island the player was last on, opened at start. Absent in older records (and
+        // dropped by older builds), which open the last island of the list instead.
+        std::string lastIsland;
 
         static void Describe(engine::RecordBuilder<Data>& r);
     };

@@ -15,5 +15,9 @@ std::string Counter(int64_t have, int64_t of);
 std::string Countdown(int minutes, int seconds);
 // "3 . 7 . 2026"
 std::string Date(int day, int month, int year);
+// A wait in whole minutes, rounded up so a running wait never reads as none: "1 h 40 min".
+// The patterns come from the language's texts and hold "{h}" and "{m}" where the numbers go.
+std::string Duration(int64_t seconds, const std::string& hoursMinutes, const std::string& hours,
+                     const std::string& minutes);
 
 }  // namespace game::Readout

@@ -28,13 +28,20 @@ const char* kMain = R"({"objects": [
   {"name": "GM", "components": [{"type": "GameManager", "audioManager": {"ref": 2}}]},
   {"id": 9, "name": "Audio", "components": [
      {"type": "AudioSource", "id": 1, "music": true, "loop": true, "volume": 0},
-     {"type": "AudioManager", "id": 2, "BGMaudioSource": {"ref": 1}, "musicSlider": {"ref": 3}, "sounds": [
+     {"type": "AudioManager", "id": 2, "BGMaudioSource": {"ref": 1}, "musicSlider": {"ref": 3},
+     "effectsSlider": {"ref": 4}, "sounds": [
         {"_name": "BGM", "audio": "tune", "loop": true, "soundType": "BGM"},
         {"_name": "BGM", "audio": "other", "loop": true, "soundType": "BGM"},
         {"_name": "pop", "audio": "beep", "soundType": "SFX"}]}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Slider", "components": [{"type": "RectTransform", "sizeDelta": [300, 40]},
-                                      {"type": "Slider", "id": 3, "onValueChanged": [{"target": {"ref": 9}, "call": "AudioManager.VolumnSlider"}]}]},
+                                      {"type": "Slider", "id": 3, "fillRect": {"ref": 5},
+                                       "onValueChanged": [{"target": {"ref": 9}, "call": "AudioManager.VolumnSlider"}]}],
+     "children": [{"name": "Fill", "components": [{"type": "RectTransform", "id": 5}, {"type": "Image"}]}]},
+    {"name": "Effects", "components": [{"type": "RectTransform", "sizeDelta": [300, 40]},
+                                       {"type": "Slider", "id": 4, "fillRect": {"ref": 6},
+                                        "onValueChanged": [{"target": {"ref": 9}, "call": "AudioManager.EffectsSlider"}]}],
+     "children": [{"name": "Fill", "components": [{"type": "RectTransform", "id": 6}, {"type": "Image"}]}]},
     {"name": "LevelUp", "active": false, "components": [{"type": "SoundCue", "onShow": "pop"}]}]}]})";
 
 class AudioManagerTest : public test::GameTest {
@@ -201,4 +208,36 @@ TEST(ShippedSoundsTest, EverySoundOfTheTableIsPlayedSomewhereAndEveryNameAskedFo
         EXPECT_TRUE(asked.count(name)) << "the sound \"" << name << "\" is in the table but nothing plays it";
     }
     for (const std::string& name : asked) EXPECT_TRUE(names.count(name)) << "\"" << name << "\" is asked for but not in the table";
+}
+
+TEST_F(AudioManagerTest, TheEffectsSliderSetsPlayingAndLaterEffectsAndMuteGreysItsSlider) {
+    Start(1);
+    Frames(1);
+    Slider* effects = Get<Slider>("Canvas/Effects");
+    EXPECT_FLOAT_EQ(effects->value, 1) << "from the record";
+    audio->Play("pop");
+    std::vector<AudioSource*> sources;
+    audio->gameObject()->GetComponentsInChildren(sources, true);
+    AudioSource* playing = sources.back();
+    ASSERT_NE(playing, music);
+    effects->SetValue(0.4f);
+    EXPECT_FLOAT_EQ(SaveManager::data->SFXVolumn, 0.4f);
+    EXPECT_NE(store.GetString("save").find("\"SFXVolumn\":0.4"), std::string::npos) << "saved";
+    EXPECT_FLOAT_EQ(playing->volume, 0.4f) << "a sound already playing follows";
+    Image* fill = Get<Image>("Canvas/Effects/Fill");
+    Color live = fill->color;
+
+    audio->EffectsButton();
+    EXPECT_FLOAT_EQ(SaveManager::data->SFXVolumn, 0);
+    EXPECT_FLOAT_EQ(playing->volume, 0);
+    EXPECT_FLOAT_EQ(effects->value, 0.4f) << "the knob stays";
+    EXPECT_NE(fill->color, live) << "muted: the slider is greyed";
+    EXPECT_EQ(Get<Image>("Canvas/Slider/Fill")->color, live) << "the music's slider is not";
+    audio->EffectsButton();
+    EXPECT_FLOAT_EQ(SaveManager::data->SFXVolumn, 0.4f) << "back at the slider's level";
+    EXPECT_EQ(fill->color, live);
+
+    audio->VolumnButton();
+    EXPECT_NE(Get<Image>("Canvas/Slider/Fill")->color, live) << "muted music greys its own slider";
+    EXPECT_EQ(fill->color, live);
 }

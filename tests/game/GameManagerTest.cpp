@@ -302,3 +302,25 @@ TEST_F(GameManagerTest, ALevelUpWaitsUntilThePlayerIsBackOnTheIslandScreen) {
         EXPECT_TRUE(Shown("Canvas/LevelUp"));
     }
 }
+
+TEST_F(GameManagerTest, StartUpOpensTheIslandThePlayerWasLastOnWhileItCanBeOpened) {
+    struct Case {
+        const char* last;  // the record's member, or nothing for an older record
+        const char* opened;
+    } cases[] = {
+        {"\"Greenland\"", "Greenland"},   // not the last of the list
+        {nullptr, "PirateIsle"},          // an older record: the list's last, as before
+        {"\"\"", "PirateIsle"},
+        {"\"BeachIsle\"", "PirateIsle"},  // a scene the game has, but not one of the player's islands
+        {"\"Atlantis\"", "PirateIsle"},   // one the game does not have
+    };
+    for (const Case& c : cases) {
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        std::string last = c.last ? std::string(", \"lastIsland\": ") + c.last : std::string();
+        Start(R"({"islandSaves": [{"islandName": "Greenland"}, {"islandName": "PirateIsle"}], "tutorialPart2Completed": true)" +
+              last + "}");
+        EXPECT_NE(app->Scenes().GetScene(c.opened), nullptr) << (c.last ? c.last : "absent");
+        EXPECT_EQ(SaveManager::data->islandSaves.back().islandName, "PirateIsle") << "the list's order is left alone";
+    }
+}

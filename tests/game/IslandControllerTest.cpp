@@ -301,3 +301,9 @@ TEST_F(IslandTest, AFirstVisitMakesTheRecordAndAskingForMoreFluffiesThanPlacesPl
     EXPECT_EQ(Find("Slot 0")->Child(0)->name, "EmptyFluffy");
     EXPECT_EQ(GameManager::instance->currectionLocation, GameManager::Location::PirateIsle);
 }
+
+TEST_F(IslandTest, TheIslandSetUpIsSavedAsTheOneThePlayerIsOn) {
+    Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [0, -1], )") + kRecent);
+    EXPECT_EQ(SaveManager::data->lastIsland, "Isle");
+    EXPECT_NE(store.GetString("save").find(R"("lastIsland":"Isle")"), std::string::npos) << "saved with the set-up";
+}

@@ -47,7 +47,7 @@ const char* kNewRecord =
     R"("tutorialPart2Completed":false,"eventsNum":0,"mapTutorial":false,"islandUpgradeTutorial":false,"eventsCollected":[],)"
     R"("islandRating":0,"islandLevel":0,"islandRatingTutorial":false,"baitAmt":0,"fishesCollected":[],"baitOA":0.0,)"
     R"("fishingTutorialPart01Completed":false,"fishingTutorialPart02Completed":false,"ratingDone":false,"startCounting":false,)"
-    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0,"grantedTransactions":[]})";
+    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0,"grantedTransactions":[],"lastIsland":""})";
 
 }  // namespace
 

@@ -166,8 +166,30 @@ def home(gm):
     comp(R.fishingButton, "Button")["onClick"].append(action(R.fishingButton, "SetActive", False))
     add(R.fishingButton, plate(tx, "Plate", "fishing", at(0, -84, 240, 56, anchor=(0.5, 0.5)), margin=8))
 
-    add(root, top, dock, R.fishingButton)
+    # what the island waits for: the next fluffies under the counters, the rod's cool-down in its place
+    fluffy_text = obj("Text", inset(COUNTDOWN_TEXT_LEFT, 6, 26, 6),
+                      label("", size=38, bold=True, wrap=False, color=WHITE, align="MiddleLeft"))
+    fluffy_wait = obj("FluffyWait", at(540, -322, 950, 84, anchor=(0, 1)), image("ui/timer_badge", raycast=False),
+                      children=[fluffy_text], active=False)
+    fishing_time = obj("Time", inset(COUNTDOWN_TEXT_LEFT - 16, 4, 18, 4), label("00: 00", size=38, bold=True,
+                                                                                  wrap=False, color=WHITE))
+    fishing_wait = obj("FishingWait", at(-138, 440, 150, 150, anchor=(1, 0)),
+                       image("ui/button_round", color="#C9C1B8", raycast=False), active=False, children=[
+                           obj("Icon", at(0, 0, 105, 105, anchor=(0.5, 0.55)),
+                               image("icons/fishing_rod", color="#FFFFFF99", raycast=False, preserve=True)),
+                           obj("Plate", at(0, -84, 230, 70, anchor=(0.5, 0.5)), image("ui/timer_badge", raycast=False),
+                               children=[fishing_time])])
+    waits = {"type": "WaitingTimes", "fluffyWait": ref(fluffy_wait), "fluffyWaitText": cref(fluffy_text, "Label"),
+             "fishingWait": ref(fishing_wait), "fishingWaitTime": cref(fishing_time, "Label")}
+    for field, key in [("fluffiesIn", "wait_fluffies_in"), ("heartsIn", "wait_hearts_in"),
+                       ("fluffiesOnReturn", "wait_fluffies_back"), ("heartsOnReturn", "wait_hearts_back"),
+                       ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
+                       ("minutesOnly", "time_minutes"), ("soon", "wait_soon")]:
+        waits[field] = texts.string_t(key)
+
+    add(root, top, dock, fishing_wait, R.fishingButton, fluffy_wait)
     root["components"].append(tx.component())
+    root["components"].append(waits)
     R.homePageUI = root
     return root
 
@@ -452,25 +474,47 @@ def cash_shop(gm):
     return R.CashShop
 
 
-def settings_panel(audio):
-    root, box, tx = panel_shell("Settings", size=(900, 400), offset=(0, 40), pop_in=True)
+def volume_row(tx, name, key, icon, y, audio, on_slide, on_mute):
+    """An icon that mutes, its word and the slider it mutes."""
     fill = obj("Fill", {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                         "sizeDelta": [0, 0]}, image("ui/slider_track", color="#8FD694", raycast=False))
     knob = obj("Knob", at(0, 0, 80, 80), image("ui/slider_knob"))
-    slider = obj("MusicSlider", at(-210, -232, 340, 40, anchor=(1, 1)), image("ui/slider_track"),
+    slider = obj(name + "Slider", at(-210, y, 340, 40, anchor=(1, 1)), image("ui/slider_track"),
                  {"type": "Slider", "value": 1, "fillRect": cref(fill, "RectTransform"),
                   "handleRect": cref(knob, "RectTransform"),
-                  "onValueChanged": [action(audio, "AudioManager.VolumnSlider")]},
+                  "onValueChanged": [action(audio, on_slide)]},
                  children=[fill, knob])
-    # The music icon is the mute button: it shows the muted note while the music is off.
-    mute = obj("Mute", at(110, -232, 110, 110, anchor=(0, 1)), image("icons/music", preserve=True),
-               button([action(audio, "AudioManager.VolumnButton")], pressed_color="#E0E0E0"))
-    add(box,
-        mute,
-        tx.label("MusicLabel", "music", at(185, -232, 250, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
-                 align="MiddleLeft", wrap=False),
-        slider)
+    # The icon is the mute button: it shows the muted face while its sound is off.
+    mute = obj("Mute" if name == "Music" else name + "Mute", at(110, y, 110, 110, anchor=(0, 1)),
+               image(icon, preserve=True), button([action(audio, on_mute)], pressed_color="#E0E0E0"))
+    word = tx.label(name + "Label", key, at(185, y, 250, 80, anchor=(0, 1), pivot=(0, 0.5)), size=48, bold=True,
+                    align="MiddleLeft", wrap=False)
+    return slider, mute, word
+
+
+def settings_panel(audio):
+    root, box, tx = panel_shell("Settings", size=(900, 720), offset=(0, 40), pop_in=True)
+    slider, mute, word = volume_row(tx, "Music", "music", "icons/music", -232, audio, "AudioManager.VolumnSlider",
+                                    "AudioManager.VolumnButton")
+    effects, effects_mute, effects_word = volume_row(tx, "Effects", "effects", "icons/sound", -372, audio,
+                                                     "AudioManager.EffectsSlider", "AudioManager.EffectsButton")
+    add(box, mute, word, slider, effects_mute, effects_word, effects)
+    # the language: the system's, or one picked with the arrows
+    chosen = obj("Choice", at(0, -600, 500, 80, anchor=(0.5, 1)), label("", size=44, bold=True, wrap=False))
+    picker = obj("Language", full(), children=[
+        tx.label("LanguageLabel", "language", at(0, -500, 700, 80, anchor=(0.5, 1)), size=48, bold=True, wrap=False),
+        obj("Previous", at(-320, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_left", preserve=True),
+            button([], pressed_color="#E0E0E0")),
+        chosen,
+        obj("Next", at(320, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_right", preserve=True),
+            button([], pressed_color="#E0E0E0"))])
+    picker["components"].append({"type": "LanguageChoice", "choice": cref(chosen, "Label"),
+                                 "systemDefault": texts.string_t("language_system"), "names": texts.LANGUAGE_NAMES})
+    for arrow in picker["children"][1::2]:
+        comp(arrow, "Button")["onClick"] = [action(picker, "LanguageChoice." + arrow["name"])]
+    add(box, picker)
     R.musicSlider, R.muteButton = slider, mute
+    R.effectsSlider, R.effectsMute = effects, effects_mute
     R.settings = finish_panel(root, box, tx, "settings", [action(root, "SetActive", False)])
     return R.settings
 
@@ -678,6 +722,25 @@ def info_popup(name, title_key, icon, body_key, height=860, icon_size=190):
         body_text(tx, body_key, -540, 220),
         ok_button(tx, [action(root, "SetActive", False)]))
     return finish_popup(root, tx)
+
+
+def short_of_happiness_popup(gm):
+    """How much happiness is missing and how to earn it; the shop only where it can sell."""
+    root, box, tx = popup_shell("ShortOfHappiness", "short_title", 900)
+    need = obj("Need", row(-365, 90, 60, 60), label("", size=52, bold=True, wrap=False, min_size=40))
+    hide = [action(root, "SetActive", False)]
+    ok = ok_button(tx, hide, x=-180, width=320)
+    shop = ok_button(tx, [action(root, "ShortOfHappiness.ToShop")], key="shop", x=180, style="green", name="Shop",
+                     width=320)
+    add(box,
+        picture("Icon", "icons/heart", 0, -240, 110),
+        need,
+        body_text(tx, "short_how", -545, 240, size=42),
+        ok, shop)
+    root["components"].append({"type": "ShortOfHappiness", "needText": cref(need, "Label"), "shopButton": ref(shop),
+                               "okButton": ref(ok), "pairedX": -180, "need": texts.string_t("short_need")})
+    R.shortOfHappiness = finish_popup(root, tx)
+    return R.shortOfHappiness
 
 
 def confirmation_popup():
@@ -910,6 +973,7 @@ def build():
     R.islandLevelUpTutorial = info_popup("IslandLevelUpTutorial", "levels", "icons/star", "levels_body")
     add(canvas, R.islandLevelUpTutorial, R.mapTutorial, R.upgradeTutorial, R.fishingPopUpTutorial,
         R.requirementLocked)
+    add(canvas, short_of_happiness_popup(gm))
 
     fade = obj("Fade", full(), image(color="#00000000"), active=False)
     add(canvas, tutorial(), fireworks(), developer_panel(gm), clouds(), fade)
@@ -932,6 +996,10 @@ def build():
         "muteIcon": cref(R.muteButton, "Image"),
         "musicOnSprite": "icons/music",
         "musicOffSprite": "icons/mute",
+        "effectsSlider": cref(R.effectsSlider, "Slider"),
+        "effectsMuteIcon": cref(R.effectsMute, "Image"),
+        "effectsOnSprite": "icons/sound",
+        "effectsOffSprite": "icons/sound_off",
     })
 
     ui = {
@@ -980,6 +1048,7 @@ def build():
         "fishingPopUpTutorial": ref(R.fishingPopUpTutorial),
         "baitQTYTmp2": cref(R.baitQTYTmp2, "Label"),
         "fishingUpdateTutorial": ref(R.fishingUpdateTutorial),
+        "shortOfHappiness": ref(R.shortOfHappiness),
     }
     gm["components"][0].update({
         "structureData": "structures",

@@ -9,6 +9,10 @@ Thai writes no spaces between words, so its longer texts mark the word boundarie
 they become zero-width spaces, where lines may break.
 """
 
+# each language's name in its own words, in the order of LANGUAGES
+LANGUAGE_NAMES = ["English", "Español", "Français", "Português (Brasil)", "Русский", "简体中文", "繁體中文", "日本語",
+                  "Deutsch", "Italiano", "한국어", "Tiếng Việt", "Bahasa Melayu", "ไทย"]
+
 LANGUAGES = ["EN", "SP", "FR", "ptBR", "RU", "CNSimplified", "CNTaiwan", "JPN", "GER", "ITA", "KOR", "VIET", "MY", "THAI"]
 
 _ROWS = {
@@ -102,6 +106,14 @@ _ROWS = {
             "Kaufen", "Compra", "구매", "Mua", "Beli", "ซื้อ"],
 
     # ---------------------------------------------------------------- settings
+    "effects": ["Sounds", "Sonidos", "Sons", "Sons", "Звуки", "音效", "音效", "効果音",
+                "Effekte", "Suoni", "효과음", "Âm thanh", "Bunyi", "เสียง|เอฟเฟกต์"],
+    "language": ["Language", "Idioma", "Langue", "Idioma", "Язык", "语言", "語言", "言語",
+                 "Sprache", "Lingua", "언어", "Ngôn ngữ", "Bahasa", "ภาษา"],
+    # {}: the system's language, in its own words
+    "language_system": ["System ({})", "Sistema ({})", "Système ({})", "Sistema ({})", "Системный ({})",
+                        "跟随系统（{}）", "跟隨系統（{}）", "端末の設定（{}）", "System ({})", "Sistema ({})",
+                        "시스템 ({})", "Hệ thống ({})", "Sistem ({})", "ตาม|ระบบ ({})"],
     "music": ["Music", "Música", "Musique", "Música", "Музыка", "音乐", "音樂", "音楽",
               "Musik", "Musica", "음악", "Nhạc", "Muzik", "เพลง"],
     "sound": ["Sound", "Sonido", "Son", "Som", "Звук", "音效", "音效", "サウンド",
@@ -506,6 +518,68 @@ _ROWS = {
                    "ハート島", "Herzinsel", "Isola Cuore", "하트섬", "Đảo Trái Tim", "Pulau Hati", "เกาะหัวใจ"],
     "isle_forest": ["Forest Isle", "Isla Bosque", "Île Forêt", "Ilha Floresta", "Лесной остров", "森林岛", "森林島",
                     "もり島", "Waldinsel", "Isola Foresta", "숲섬", "Đảo Rừng", "Pulau Hutan", "เกาะป่า"],
+
+    # ---------------------------------------------------------------- what the island waits for
+    "wait_fluffies_in": ["New fluffies in {t}", "Nuevos fluffies en {t}", "Nouveaux fluffies dans {t}",
+                         "Novos fluffies em {t}", "Новые пушистики через {t}", "新毛球将在{t}后到来",
+                         "新毛球將在{t}後到來", "新しいフラッフィーまであと{t}", "Neue Fluffies in {t}",
+                         "Nuovi fluffy tra {t}", "새 복슬이까지 {t}", "Fluffy mới sau {t}",
+                         "Fluffy baharu dalam {t}", "ฟลัฟฟี่|ตัว|ใหม่|จะ|มา|ใน {t}"],
+    "wait_hearts_in": ["New hearts in {t}", "Nuevos corazones en {t}", "Nouveaux cœurs dans {t}",
+                       "Novos corações em {t}", "Новые сердечки через {t}", "新爱心将在{t}后出现",
+                       "新愛心將在{t}後出現", "新しいハートまであと{t}", "Neue Herzen in {t}",
+                       "Nuovi cuori tra {t}", "새 하트까지 {t}", "Trái tim mới sau {t}",
+                       "Hati baharu dalam {t}", "หัวใจ|ใหม่|จะ|มา|ใน {t}"],
+    "wait_fluffies_back": ["New fluffies arrive when you come back", "Llegarán nuevos fluffies cuando vuelvas",
+                           "De nouveaux fluffies arrivent à ton retour", "Novos fluffies chegam quando você voltar",
+                           "Пушистики придут, когда вернёшься", "你回来时，新毛球就会到来",
+                           "你回來時，新毛球就會到來", "次に来たとき、新しいフラッフィーがやってくるよ",
+                           "Neue Fluffies, wenn du zurückkommst", "Nuovi fluffy arriveranno al tuo ritorno",
+                           "다시 오면 새 복슬이가 찾아와요", "Fluffy mới sẽ đến khi bạn quay lại",
+                           "Fluffy baharu tiba apabila anda kembali", "ฟลัฟฟี่|ตัว|ใหม่|จะ|มา|เมื่อ|คุณ|กลับ|มา"],
+    "wait_hearts_back": ["New hearts when you come back", "Nuevos corazones cuando vuelvas",
+                         "De nouveaux cœurs à ton retour", "Novos corações quando você voltar",
+                         "Новые сердечки, когда ты вернёшься", "你回来时会有新爱心", "你回來時會有新愛心",
+                         "次に来たとき、新しいハートが出るよ", "Neue Herzen, wenn du zurückkommst",
+                         "Nuovi cuori al tuo ritorno", "다시 오면 새 하트가 생겨요", "Trái tim mới khi bạn quay lại",
+                         "Hati baharu apabila anda kembali", "หัวใจ|ใหม่|จะ|มา|เมื่อ|คุณ|กลับ|มา"],
+    # a wait: {h} hours and {m} minutes
+    "time_hours_minutes": ["{h} h {m} min", "{h} h {m} min", "{h} h {m} min", "{h} h {m} min", "{h} ч {m} мин",
+                           "{h}小时{m}分钟", "{h}小時{m}分鐘", "{h}時間{m}分", "{h} Std. {m} Min.", "{h} h {m} min",
+                           "{h}시간 {m}분", "{h} giờ {m} phút", "{h} jam {m} minit", "{h} ชม. {m} นาที"],
+    "time_hours": ["{h} h", "{h} h", "{h} h", "{h} h", "{h} ч", "{h}小时", "{h}小時", "{h}時間", "{h} Std.",
+                   "{h} h", "{h}시간", "{h} giờ", "{h} jam", "{h} ชม."],
+    "time_minutes": ["{m} min", "{m} min", "{m} min", "{m} min", "{m} мин", "{m}分钟", "{m}分鐘", "{m}分", "{m} Min.",
+                     "{m} min", "{m}분", "{m} phút", "{m} minit", "{m} นาที"],
+    # an upgrade that is due: it is offered the next time the island opens
+    "wait_soon": ["Soon", "Pronto", "Bientôt", "Em breve", "Скоро", "即将到来", "即將到來", "もうすぐ", "Bald",
+                  "Presto", "곧", "Sắp có", "Segera", "เร็วๆ นี้"],
+
+    # ---------------------------------------------------------------- short of happiness
+    "short_title": ["Not enough happiness", "Falta felicidad", "Pas assez de bonheur", "Falta felicidade",
+                    "Не хватает счастья", "幸福不够", "幸福不夠", "しあわせが足りない", "Nicht genug Glück",
+                    "Felicità insufficiente", "행복이 부족해요", "Chưa đủ hạnh phúc", "Kebahagiaan tidak cukup",
+                    "ความสุข|ไม่|พอ"],
+    # {n}: the happiness still missing
+    "short_need": ["You need {n} more happiness", "Te falta {n} de felicidad", "Il te manque {n} de bonheur",
+                   "Faltam {n} de felicidade", "Нужно ещё {n} счастья", "还需要{n}点幸福", "還需要{n}點幸福",
+                   "しあわせがあと{n}必要だよ", "Dir fehlen noch {n} Glück", "Ti servono ancora {n} di felicità",
+                   "행복이 {n} 더 필요해요", "Bạn cần thêm {n} hạnh phúc", "Perlu {n} lagi kebahagiaan",
+                   "ต้องการ|ความสุข|อีก {n}"],
+    "short_how": ["Tap the hearts above your fluffies to collect more. More food brings more fluffies, and more hearts.",
+                  "Toca los corazones sobre tus fluffies para conseguir más. Más comida trae más fluffies, y más corazones.",
+                  "Touche les cœurs au-dessus de tes fluffies pour en gagner. Plus de nourriture attire plus de fluffies, et plus de cœurs.",
+                  "Toque nos corações sobre seus fluffies para ganhar mais. Mais comida traz mais fluffies e mais corações.",
+                  "Нажимай на сердечки над пушистиками, чтобы собрать счастье. Больше еды — больше пушистиков и сердечек.",
+                  "点击毛球头上的爱心来收集幸福。食物越多，毛球和爱心就越多。",
+                  "點擊毛球頭上的愛心來收集幸福。食物越多，毛球和愛心就越多。",
+                  "フラッフィーの上のハートをタップして集めよう。ごはんが増えると、フラッフィーもハートも増えるよ。",
+                  "Tippe auf die Herzen über deinen Fluffies, um Glück zu sammeln. Mehr Futter bringt mehr Fluffies und mehr Herzen.",
+                  "Tocca i cuori sopra i tuoi fluffy per raccogliere felicità. Più cibo porta più fluffy e più cuori.",
+                  "복슬이 위의 하트를 눌러 행복을 모아요. 먹이가 늘면 복슬이도 하트도 늘어나요.",
+                  "Chạm vào trái tim trên đầu các fluffy để thu thập thêm. Nhiều thức ăn hơn thì nhiều fluffy và trái tim hơn.",
+                  "Ketik hati di atas fluffy anda untuk mengumpul lebih banyak. Lebih makanan, lebih banyak fluffy dan hati.",
+                  "แตะ|หัวใจ|เหนือ|ฟลัฟฟี่|เพื่อ|เก็บ|ความสุข อาหาร|ยิ่ง|มาก ฟลัฟฟี่|และ|หัวใจ|ก็|ยิ่ง|มาก"],
 }
 
 

@@ -5,7 +5,7 @@ Sorting: sea -100, island shadow -20, foam -10, island 0, fluffies 10, pop-ups 2
 construction 25, build icons 30.
 """
 
-from uikit import Texts, action, at, counter, cref, image, inset, label, obj, ref, text_button
+from uikit import WHITE, Texts, action, at, counter, cref, image, inset, label, obj, ref, text_button
 
 PPU = 192.0
 
@@ -234,6 +234,14 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index):
                 c["raycastTarget"] = False
     badge = obj("Badge", at(0, 150, 120, 120), image("ui/button_round", raycast=False), children=[
         obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
+    # while the upgrade is next but not yet offered: its badge, greyed, and the time left
+    wait_time = obj("Time", inset(84, 4, 20, 4), label("", size=36, bold=True, wrap=False, color=WHITE))
+    wait = obj(f"UpgradeWait{index}", at(x - 540, y - 960, 10, 10), active=False, children=[
+        obj("Badge", at(0, 150, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
+            obj("Icon", at(0, 0, 76, 76, anchor=(0.5, 0.55)),
+                image("icons/build", color="#FFFFFF99", raycast=False, preserve=True))]),
+        obj("Plate", at(side * 90, 70, 420, 70), image("ui/timer_badge", raycast=False), children=[wait_time])])
+    up["wait"], up["waitTime"] = wait, wait_time
     up.update(obj(name, at(x - 540, y - 960, 10, 10),
                   {"type": "UpgradeButton", "price": cref(price, "Label"), "rating": cref(stars, "Label")},
                   {"type": "Animator", "controller": {"states": [
@@ -281,9 +289,11 @@ def island_scene(isle, show_fluffies=False):
         wx = corners[i][0] / PPU * scale
         wy = corners[i][1] / PPU * scale + ISLAND_Y
         offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i)
-        offers.append(offer)
+        wait, wait_time = offer.pop("wait"), offer.pop("waitTime")
+        offers += [wait, offer]
         records.append({"_upgradeStructure": ref(structure), "cost": int(round(cost * factor, -2)),
-                        "rating": int(round(stars * factor ** 0.5)), "buyObject": ref(offer)})
+                        "rating": int(round(stars * factor ** 0.5)), "buyObject": ref(offer),
+                        "waitObject": ref(wait), "waitTime": cref(wait_time, "Label")})
     layer = obj("IslandUI", {"type": "Canvas", "sortingOrder": -1}, children=offers)
     layer["components"].append(tx.component())
     island = obj("Island", position=[0, ISLAND_Y], scale=None if scale == 1 else [scale, scale], children=[

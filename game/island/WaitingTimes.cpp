@@ -1,0 +1,112 @@
+#include "game/island/WaitingTimes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/core/GameManager.h"
+#include "game/core/Show.h"
+#include "game/island/IslandController.h"
+#include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
+
+namespace game {
+using namespace engine;
+
+void WaitingTimes::Describe(ClassBuilder<WaitingTimes>& c) {
+    c.Field("fluffyWait", &WaitingTimes::fluffyWait);
+    c.Field("fluffyWaitText", &WaitingTimes::fluffyWaitText);
+    c.Field("fishingWait", &WaitingTimes::fishingWait);
+    c.Field("fishingWaitTime", &WaitingTimes::fishingWaitTime);
+    c.Field("fluffiesIn", &WaitingTimes::fluffiesIn);
+    c.Field("heartsIn", &WaitingTimes::heartsIn);
+    c.Field("fluffiesOnReturn", &WaitingTimes::fluffiesOnReturn);
+    c.Field("heartsOnReturn", &WaitingTimes::heartsOnReturn);
+    c.Field("hoursMinutes", &WaitingTimes::hoursMinutes);
+    c.Field("hoursOnly", &WaitingTimes::hoursOnly);
+    c.Field("minutesOnly", &WaitingTimes::minutesOnly);
+    c.Field("soon", &WaitingTimes::soon);
+}
+TINY_CLASS(WaitingTimes);
+
+namespace {
+
+std::string Put(std::string pattern, const std::string& wait) {
+    if (size_t at = pattern.find("{t}"); at != std::string::npos) pattern.replace(at, 3, wait);
+    return pattern;
+}
+
+void SetText(const Ref<Label>& label, const std::string& text) {
+    if (Label* l = label.Get(); l && l->text != text) l->SetText(text);
+}
+
+}  // namespace
+
+int64_t WaitingTimes::SecondsLeft(double savedOA, double waitHours, LocalMs now) {
+    if (!(waitHours > 0)) return 0;
+    double wait = waitHours * 3'600'000.0;
+    // Capped at the whole wait: a start ahead of now counts from now.
+    double left = std::clamp(static_cast<double>(OADate::ToLocal(savedOA) - now) + wait, 0.0, wait);
+    return static_cast<int64_t>(std::ceil(left / 1000.0));
+}
+
+float WaitingTimes::FishingSecondsLeft(const IslandController& island) {
+    if (!SaveManager::data) return -1;
+    float period;
+    if (island.fishCaught != 0) period = island.fishCaught * 15.0f;
+    else if (SaveManager::data->fishingTutorialPart01Completed) period = 15.0f;
+    else return -1;
+    return std::max(0.0f, period - island.fishingTimer);
+}
+
+std::string WaitingTimes::Wait(int64_t seconds) const {
+    return Readout::Duration(seconds, hoursMinutes.Get(), hoursOnly.Get(), minutesOnly.Get());
+}
+
+void WaitingTimes::OnFrame() {
+    IslandController* island = IslandController::instance;
+    if (!GameManager::instance || !SaveManager::data) island = nullptr;
+    ShowFluffyWait(island);
+    ShowFishingWait(island);
+    ShowUpgradeWait(island);
+}
+
+void WaitingTimes::ShowFluffyWait(IslandController* island) {
+    GameManager* gm = GameManager::instance;
+    SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
+    // While every visit resets the island (early in the game) there is nothing to wait for.
+    bool shown = record && gm->resetHours > 0;
+    Show(fluffyWait, shown);
+    if (!shown) return;
+    int64_t left = SecondsLeft(record->lastResetOA, gm->resetHours, Clock::Current().Now());
+    bool more = island->totalFood > record->fluffyCount;
+    if (left > 0) SetText(fluffyWaitText, Put(more ? fluffiesIn.Get() : heartsIn.Get(), Wait(left)));
+    else SetText(fluffyWaitText, more ? fluffiesOnReturn.Get() : heartsOnReturn.Get());
+}
+
+void WaitingTimes::ShowFishingWait(IslandController* island) {
+    GameManager* gm = GameManager::instance;
+    GameObject* button = gm ? gm->ui.fishingButton.Get() : nullptr;
+    float left = island && button && !button->ActiveSelf() && !gm->FishingOpened ? FishingSecondsLeft(*island) : -1;
+    Show(fishingWait, left > 0);
+    if (left <= 0) return;
+    int s = static_cast<int>(std::ceil(left));
+    SetText(fishingWaitTime, Readout::Countdown(s / 60, s % 60));
+}
+
+void WaitingTimes::ShowUpgradeWait(IslandController* island) {
+    if (!island) return;
+    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
+    int next = record && SaveManager::data->tutorialPart2Completed ? record->upgradeLevel : -1;
+    LocalMs now = Clock::Current().Now();
+    for (size_t u = 0; u < island->islandUpgrades.size(); ++u) {
+        const IslandController::IslandUpgrade& upgrade = island->islandUpgrades[u];
+        GameObject* offer = upgrade.buyObject.Get();
+        bool shown = static_cast<int>(u) == next && !(offer && offer->ActiveSelf());
+        Show(upgrade.waitObject, shown);
+        if (!shown) continue;
+        int64_t left = SecondsLeft(record->lastUpgradeOA, 24.0, now);
+        SetText(upgrade.waitTime, left > 0 ? Wait(left) : soon.Get());
+    }
+}
+
+}  // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+// What the island is waiting for, on the home screen: when the next fluffies (or hearts)
+// come, the fishing button's cool-down, and when the island's next upgrade is offered.
+// Reads the rules' own state every frame and never changes it.
+#include <cstdint>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/runtime/Clock.h"
+#include "engine/ui/Label.h"
+#include "game/text/StringT.h"
+
+namespace game {
+
+class IslandController;
+
+class WaitingTimes : public engine::Behaviour {
+public:
+    engine::Ref<engine::GameObject> fluffyWait;
+    engine::Ref<engine::Label> fluffyWaitText;
+    engine::Ref<engine::GameObject> fishingWait;
+    engine::Ref<engine::Label> fishingWaitTime;
+
+    // "New fluffies in {t}" and the like; {t} is the wait.
+    StringT fluffiesIn, heartsIn, fluffiesOnReturn, heartsOnReturn;
+    // "{h} h {m} min", "{h} h", "{m} min"
+    StringT hoursMinutes, hoursOnly, minutesOnly;
+    // an upgrade that is due but is only offered when the island is opened again
+    StringT soon;
+
+    // Seconds left of a wait of waitHours that began at savedOA, in [0, waitHours]. A start
+    // ahead of now (the clock was set back) counts from now, as the rules treat it.
+    static int64_t SecondsLeft(double savedOA, double waitHours, engine::LocalMs now);
+    // Seconds until the island brings the fishing button back, or a negative number when it
+    // is not counting down.
+    static float FishingSecondsLeft(const IslandController& island);
+
+    std::string Wait(int64_t seconds) const;
+
+    void OnFrame() override;
+    static void Describe(engine::ClassBuilder<WaitingTimes>& c);
+
+private:
+    void ShowFluffyWait(IslandController* island);
+    void ShowFishingWait(IslandController* island);
+    void ShowUpgradeWait(IslandController* island);
+};
+
+}  // namespace game
