@@ -406,8 +406,7 @@ void RenderDevice::Cull(std::vector<Command>& out) {
         if (ix0 >= ix1 || iy0 >= iy1) continue;
         for (int cy = iy0 / kCell; cy <= (iy1 - 1) / kCell; ++cy) {
             int r0 = std::max(iy0 - cy * kCell, 0), r1 = std::min(iy1 - cy * kCell, kCell);
-            uint64_t rowsMask = ((uint64_t{1} << ((r1 - r0) * kCell)) - 1) << (r0 * kCell);
-            if (r1 - r0 == kCell) rowsMask = ~uint64_t{0};
+            uint64_t rowsMask = r1 - r0 == kCell ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0) * kCell)) - 1) << (r0 * kCell);
             for (int cx = ix0 / kCell; cx <= (ix1 - 1) / kCell; ++cx) {
                 int b0 = std::max(ix0 - cx * kCell, 0), b1 = std::min(ix1 - cx * kCell, kCell);
                 uint64_t colMask = ((1u << (b1 - b0)) - 1) << b0;
