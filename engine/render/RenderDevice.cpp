@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/render/Sprite.h"
@@ -14,6 +17,18 @@ namespace {
 RenderDevice* gDevice = nullptr;
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+// TINY_ISLES_DRAW=each draws every draw call as it comes (as before the kept list), =all
+// keeps the list but draws every frame: for measuring side by side.
+enum DrawModes { kDrawChanged, kDrawAll, kDrawImmediately };
+DrawModes DrawMode() {
+    static const DrawModes mode = [] {
+        const char* v = SDL_getenv("TINY_ISLES_DRAW");
+        std::string s = v ? v : "";
+        return s == "each" ? kDrawImmediately : s == "all" ? kDrawAll : kDrawChanged;
+    }();
+    return mode;
+}
 }  // namespace
 
 std::vector<std::function<void(SDL_Renderer*)>>& RenderDevice::TextureOwners() {
@@ -65,6 +80,7 @@ std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Re
 }
 
 RenderDevice::~RenderDevice() {
+    if (recording_) EndFrame();
     if (gDevice == this) gDevice = nullptr;
     if (renderer_) {
         Sprite::ReleaseTextures(renderer_);
@@ -84,23 +100,27 @@ void RenderDevice::RefreshSize() {
 }
 
 void RenderDevice::Clear(Color c) {
-    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a));
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-    ApplyClip();
+    Command k;
+    k.kind = Command::kFill;
+    k.x = k.y = 0;
+    k.w = static_cast<float>(width_);
+    k.h = static_cast<float>(height_);
+    k.r = Byte(c.r), k.g = Byte(c.g), k.b = Byte(c.b), k.a = Byte(c.a);
+    k.blend = false;
+    Submit(k);  // no clip: the whole target
 }
 
 void RenderDevice::FillRect(const ScreenRect& r, Color c) {
     Uint8 alpha = Byte(c.a);
     if (alpha == 0) return;
-    ++stats_.fills;
-    stats_.fillPixels += Visible(r);
-    SDL_SetRenderDrawColor(renderer_, Byte(c.r), Byte(c.g), Byte(c.b), alpha);
-    SDL_FRect rect{r.x, height_ - r.y - r.h, r.w, r.h};
+    Command k;
+    k.kind = Command::kFill;
+    k.x = r.x, k.y = height_ - r.y - r.h, k.w = r.w, k.h = r.h;
+    k.r = Byte(c.r), k.g = Byte(c.g), k.b = Byte(c.b), k.a = alpha;
     // An opaque fill is a plain store, not a blend.
-    if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_RenderFillRectF(renderer_, &rect);
-    if (alpha == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    k.blend = alpha != 255;
+    k.hasClip = ClipRect(k.clip);
+    Submit(k);
 }
 
 double RenderDevice::Visible(const ScreenRect& r) const {
@@ -112,38 +132,289 @@ double RenderDevice::Visible(const ScreenRect& r) const {
 
 void RenderDevice::DrawTexture(SDL_Texture* texture, const ScreenRect& dst, const DrawParams& p, const int* src) {
     if (!texture || dst.w <= 0 || dst.h <= 0) return;
-    Uint8 alpha = Byte(p.color.a);
-    SDL_SetTextureColorMod(texture, Byte(p.color.r), Byte(p.color.g), Byte(p.color.b));
-    SDL_SetTextureAlphaMod(texture, alpha);
-    SDL_SetTextureBlendMode(texture, p.opaque && alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    int sw = 0, sh = 0;
+    Command k;
+    k.kind = Command::kCopy;
+    k.texture = texture;
+    k.a = Byte(p.color.a);
+    k.r = Byte(p.color.r), k.g = Byte(p.color.g), k.b = Byte(p.color.b);
+    k.blend = !(p.opaque && k.a == 255);
     if (src) {
-        sw = src[2];
-        sh = src[3];
+        k.hasSrc = true;
+        for (int i = 0; i < 4; ++i) k.src[i] = src[i];
+        k.srcW = src[2];
+        k.srcH = src[3];
     } else {
-        SDL_QueryTexture(texture, nullptr, nullptr, &sw, &sh);
+        SDL_QueryTexture(texture, nullptr, nullptr, &k.srcW, &k.srcH);
     }
-    double shown = Visible(dst);
+    k.x = dst.x, k.y = height_ - dst.y - dst.h, k.w = dst.w, k.h = dst.h;
+    k.flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
+    // SDL turns clockwise about a point given from the top-left.
+    k.angle = -p.rotation;
+    k.cx = p.pivot.x * dst.w;
+    k.cy = (1 - p.pivot.y) * dst.h;
+    k.hasClip = ClipRect(k.clip);
+    Submit(k);
+}
+
+void RenderDevice::DrawGeometry(SDL_Texture* texture, const void* vertices, int count) {
+    if (count <= 0) return;
+    Command k;
+    k.kind = Command::kGeometry;
+    k.texture = texture;
+    k.hasClip = ClipRect(k.clip);
+    k.firstVertex = static_cast<int>(vertices_.size() / sizeof(SDL_Vertex));
+    k.vertexCount = count;
+    if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &k.srcW, &k.srcH);
+    auto* bytes = static_cast<const unsigned char*>(vertices);
+    vertices_.insert(vertices_.end(), bytes, bytes + sizeof(SDL_Vertex) * static_cast<size_t>(count));
+    Submit(k);
+    if (!recording_) vertices_.clear();
+}
+
+void RenderDevice::AddOccluder(const ScreenRect& r) {
+    if (!recording_ || r.w <= 0 || r.h <= 0) return;
+    Command k;
+    k.kind = Command::kOccluder;
+    k.x = r.x, k.y = height_ - r.y - r.h, k.w = r.w, k.h = r.h;
+    k.hasClip = ClipRect(k.clip);
+    list_.push_back(k);
+}
+
+bool RenderDevice::Command::operator==(const Command& o) const {
+    return kind == o.kind && texture == o.texture && x == o.x && y == o.y && w == o.w && h == o.h &&
+           std::equal(src, src + 4, o.src) && hasSrc == o.hasSrc && srcW == o.srcW && srcH == o.srcH &&
+           angle == o.angle && cx == o.cx && cy == o.cy && flip == o.flip && r == o.r && g == o.g && b == o.b &&
+           a == o.a && blend == o.blend && hasClip == o.hasClip && std::equal(clip, clip + 4, o.clip) &&
+           firstVertex == o.firstVertex && vertexCount == o.vertexCount;
+}
+
+void RenderDevice::Submit(const Command& c) {
+    if (recording_) list_.push_back(c);
+    else Execute(c);
+}
+
+void RenderDevice::Execute(const Command& c) {
+    if (c.kind == Command::kOccluder) return;
+    SDL_Rect clip{c.clip[0], c.clip[1], c.clip[2], c.clip[3]};
+    SDL_RenderSetClipRect(renderer_, c.hasClip ? &clip : nullptr);
+    // What it covers within the clip, for the stats.
+    float x0 = std::max(0.0f, c.x), y0 = std::max(0.0f, c.y);
+    float x1 = std::min(static_cast<float>(width_), c.x + c.w), y1 = std::min(static_cast<float>(height_), c.y + c.h);
+    if (c.hasClip) {
+        x0 = std::max(x0, static_cast<float>(clip.x));
+        y0 = std::max(y0, static_cast<float>(clip.y));
+        x1 = std::min(x1, static_cast<float>(clip.x + clip.w));
+        y1 = std::min(y1, static_cast<float>(clip.y + clip.h));
+    }
+    double shown = c.kind == Command::kGeometry ? 0.0 : static_cast<double>(std::max(0.0f, x1 - x0)) * std::max(0.0f, y1 - y0);
+    if (c.kind == Command::kFill) {
+        ++stats_.fills;
+        stats_.fillPixels += shown;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_FRect rect{c.x, c.y, c.w, c.h};
+        if (!c.blend) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRectF(renderer_, &rect);
+        if (!c.blend) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    if (c.kind == Command::kGeometry) {
+        if (c.texture) {
+            SDL_SetTextureColorMod(c.texture, 255, 255, 255);
+            SDL_SetTextureAlphaMod(c.texture, 255);
+            SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+        }
+        const auto* v = reinterpret_cast<const SDL_Vertex*>(vertices_.data()) + c.firstVertex;
+        SDL_RenderGeometry(renderer_, c.texture, v, c.vertexCount, nullptr, 0);
+        return;
+    }
+    SDL_SetTextureColorMod(c.texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(c.texture, c.a);
+    SDL_SetTextureBlendMode(c.texture, c.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     ++stats_.blits;
     stats_.pixels += shown;
-    if (p.rotation != 0) {
+    if (c.angle != 0) {
         ++stats_.turnedBlits;
-    } else if (sw != static_cast<int>(dst.w) || sh != static_cast<int>(dst.h)) {
+    } else if (c.srcW != static_cast<int>(c.w) || c.srcH != static_cast<int>(c.h)) {
         ++stats_.scaledBlits;
         stats_.scaledPixels += shown;
     }
-    SDL_FRect d{dst.x, height_ - dst.y - dst.h, dst.w, dst.h};
-    SDL_Rect s;
-    if (src) s = SDL_Rect{src[0], src[1], src[2], src[3]};
-    int flip = (p.flipX ? SDL_FLIP_HORIZONTAL : 0) | (p.flipY ? SDL_FLIP_VERTICAL : 0);
-    if (p.rotation == 0 && flip == 0) {
-        SDL_RenderCopyF(renderer_, texture, src ? &s : nullptr, &d);
+    SDL_FRect d{c.x, c.y, c.w, c.h};
+    SDL_Rect s{c.src[0], c.src[1], c.src[2], c.src[3]};
+    if (c.angle == 0 && c.flip == 0) {
+        SDL_RenderCopyF(renderer_, c.texture, c.hasSrc ? &s : nullptr, &d);
         return;
     }
-    // SDL turns clockwise about a point given from the top-left.
-    SDL_FPoint centre{p.pivot.x * dst.w, (1 - p.pivot.y) * dst.h};
-    SDL_RenderCopyExF(renderer_, texture, src ? &s : nullptr, &d, -p.rotation, &centre,
-                      static_cast<SDL_RendererFlip>(flip));
+    SDL_FPoint centre{c.cx, c.cy};
+    SDL_RenderCopyExF(renderer_, c.texture, c.hasSrc ? &s : nullptr, &d, c.angle, &centre,
+                      static_cast<SDL_RendererFlip>(c.flip));
+}
+
+void RenderDevice::BeginFrame() {
+    if (recording_) EndFrame();
+    recording_ = DrawMode() != kDrawImmediately;
+    if (!recording_) ResetStats();
+    list_.clear();
+    vertices_.clear();
+}
+
+void RenderDevice::EndFrame() {
+    bool wasRecording = recording_;
+    recording_ = false;
+    if (!wasRecording) {
+        frameChanged_ = true;
+        lastValid_ = false;
+        return;
+    }
+    frameChanged_ = !(lastValid_ && DrawMode() == kDrawChanged && list_ == last_ && vertices_ == lastVertices_);
+    if (frameChanged_) {
+        ResetStats();
+        Cull(culled_);
+        for (const Command& c : culled_) Execute(c);
+        ApplyClip();
+    } else {
+        ResetStats();  // nothing was drawn
+    }
+    std::swap(list_, last_);
+    std::swap(vertices_, lastVertices_);
+    lastValid_ = true;
+    for (SDL_Texture* t : doomed_) SDL_DestroyTexture(t);
+    if (!doomed_.empty()) lastValid_ = false;
+    doomed_.clear();
+}
+
+void RenderDevice::DestroyTexture(SDL_Texture* texture) {
+    if (!texture) return;
+    if (gDevice) {
+        gDevice->lastValid_ = false;
+        if (gDevice->recording_) {
+            gDevice->doomed_.push_back(texture);
+            return;
+        }
+    }
+    SDL_DestroyTexture(texture);
+}
+
+void RenderDevice::Cull(std::vector<Command>& out) {
+    out.clear();
+    // Cells of 8x8 pixels, each with a bit for every pixel already hidden.
+    constexpr int kCell = 8;
+    const int cols = (width_ + kCell - 1) / kCell, rows = (height_ + kCell - 1) / kCell;
+    covered_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
+    // Pixels past the target's edge count as hidden.
+    if (int past = cols * kCell - width_; past > 0) {
+        uint64_t m = ((0xFFull << (kCell - past)) & 0xFF) * 0x0101010101010101ull;
+        for (int cy = 0; cy < rows; ++cy) covered_[static_cast<size_t>(cy) * cols + cols - 1] |= m;
+    }
+    if (int past = rows * kCell - height_; past > 0)
+        for (int cx = 0; cx < cols; ++cx) covered_[static_cast<size_t>(rows - 1) * cols + cx] |= ~uint64_t{0} << ((kCell - past) * kCell);
+    auto cell = [&](int cx, int cy) { return covered_[static_cast<size_t>(cy) * cols + cx] == ~uint64_t{0}; };
+    struct Piece { int c0, c1, r0, r1; };
+    std::vector<Piece> open, next, pieces;
+    const SDL_Vertex* vertices = reinterpret_cast<const SDL_Vertex*>(list_.empty() ? nullptr : vertices_.data());
+    for (size_t i = list_.size(); i-- > 0;) {
+        const Command& c = list_[i];
+        // The pixels it may touch: its rect (turned: the reach of its corners about the
+        // centre; triangles: their box), within its clip and the target.
+        float fx0 = c.x, fy0 = c.y, fx1 = c.x + c.w, fy1 = c.y + c.h;
+        if (c.kind == Command::kCopy && c.angle != 0) {
+            float px = c.x + c.cx, py = c.y + c.cy;
+            float reach = std::max(std::hypot(c.cx, c.cy), std::hypot(c.w - c.cx, c.h - c.cy)) + 1;
+            fx0 = px - reach, fy0 = py - reach, fx1 = px + reach, fy1 = py + reach;
+        } else if (c.kind == Command::kGeometry) {
+            fx0 = fy0 = 1e9f;
+            fx1 = fy1 = -1e9f;
+            for (int v = 0; v < c.vertexCount; ++v) {
+                const SDL_FPoint& p = vertices[c.firstVertex + v].position;
+                fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x), fy1 = std::max(fy1, p.y);
+            }
+        }
+        int x0 = std::max(0, static_cast<int>(std::floor(fx0)) - 1), y0 = std::max(0, static_cast<int>(std::floor(fy0)) - 1);
+        int x1 = std::min(width_, static_cast<int>(std::ceil(fx1)) + 1), y1 = std::min(height_, static_cast<int>(std::ceil(fy1)) + 1);
+        if (c.hasClip) {
+            x0 = std::max(x0, c.clip[0]), y0 = std::max(y0, c.clip[1]);
+            x1 = std::min(x1, c.clip[0] + c.clip[2]), y1 = std::min(y1, c.clip[1] + c.clip[3]);
+        }
+        if (x0 >= x1 || y0 >= y1) continue;
+        // An occluder draws nothing: it only hides.
+        if (c.kind != Command::kOccluder) {
+        int cx0 = x0 / kCell, cx1 = (x1 - 1) / kCell, cy0 = y0 / kCell, cy1 = (y1 - 1) / kCell;
+        bool anyCovered = false, anyOpen = false;
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx) (cell(cx, cy) ? anyCovered : anyOpen) = true;
+        if (!anyOpen) continue;  // wholly under opaque draws made after it
+        // Plain copies and fills can be cut by a clip without changing a pixel; stretched
+        // or turned ones are sampled by where the clip falls in the software renderer.
+        bool plain = c.kind == Command::kFill ||
+                     (c.kind == Command::kCopy && c.angle == 0 && c.flip == 0 &&
+                      c.w == static_cast<float>(c.srcW) && c.h == static_cast<float>(c.srcH));
+        if (!anyCovered || !plain) {
+            out.push_back(c);
+        } else {
+            // The open cells as rects: runs along each row, joined with the same run above.
+            open.clear();
+            pieces.clear();
+            for (int cy = cy0; cy <= cy1; ++cy) {
+                next.clear();
+                for (int cx = cx0; cx <= cx1;) {
+                    if (cell(cx, cy)) { ++cx; continue; }
+                    int end = cx;
+                    while (end < cx1 && !cell(end + 1, cy)) ++end;
+                    auto same = std::find_if(open.begin(), open.end(), [&](const Piece& p) { return p.c0 == cx && p.c1 == end; });
+                    if (same != open.end()) {
+                        next.push_back({cx, end, same->r0, cy});
+                        open.erase(same);
+                    } else {
+                        next.push_back({cx, end, cy, cy});
+                    }
+                    cx = end + 1;
+                }
+                pieces.insert(pieces.end(), open.begin(), open.end());
+                std::swap(open, next);
+            }
+            pieces.insert(pieces.end(), open.begin(), open.end());
+            if (pieces.size() > 64) {
+                Piece box{cx1, cx0, cy1, cy0};
+                for (const Piece& p : pieces)
+                    box = {std::min(box.c0, p.c0), std::max(box.c1, p.c1), std::min(box.r0, p.r0), std::max(box.r1, p.r1)};
+                pieces.assign(1, box);
+            }
+            for (const Piece& p : pieces) {
+                Command part = c;
+                int px0 = std::max(x0, p.c0 * kCell), py0 = std::max(y0, p.r0 * kCell);
+                int px1 = std::min(x1, (p.c1 + 1) * kCell), py1 = std::min(y1, (p.r1 + 1) * kCell);
+                part.hasClip = true;
+                part.clip[0] = px0, part.clip[1] = py0, part.clip[2] = px1 - px0, part.clip[3] = py1 - py0;
+                out.push_back(part);
+            }
+        }
+        }
+        // Opaque over its whole rect: the pixels inside it (a pixel in from an edge that is
+        // not on a whole pixel, whichever way SDL rounds it) hide what comes before.
+        bool opaque = c.kind == Command::kOccluder || (c.kind == Command::kFill && c.a == 255) || (c.kind == Command::kCopy && !c.blend && c.angle == 0);
+        if (!opaque) continue;
+        auto in = [](float v, bool up) {
+            float r = std::round(v);
+            if (r == v) return static_cast<int>(r);
+            return static_cast<int>(up ? std::ceil(v) + 1 : std::floor(v) - 1);
+        };
+        int ix0 = in(c.x, true), iy0 = in(c.y, true), ix1 = in(c.x + c.w, false), iy1 = in(c.y + c.h, false);
+        if (c.hasClip) {
+            ix0 = std::max(ix0, c.clip[0]), iy0 = std::max(iy0, c.clip[1]);
+            ix1 = std::min(ix1, c.clip[0] + c.clip[2]), iy1 = std::min(iy1, c.clip[1] + c.clip[3]);
+        }
+        ix0 = std::max(ix0, 0), iy0 = std::max(iy0, 0), ix1 = std::min(ix1, width_), iy1 = std::min(iy1, height_);
+        if (ix0 >= ix1 || iy0 >= iy1) continue;
+        for (int cy = iy0 / kCell; cy <= (iy1 - 1) / kCell; ++cy) {
+            int r0 = std::max(iy0 - cy * kCell, 0), r1 = std::min(iy1 - cy * kCell, kCell);
+            uint64_t rowsMask = r1 - r0 == kCell ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0) * kCell)) - 1) << (r0 * kCell);
+            for (int cx = ix0 / kCell; cx <= (ix1 - 1) / kCell; ++cx) {
+                int b0 = std::max(ix0 - cx * kCell, 0), b1 = std::min(ix1 - cx * kCell, kCell);
+                uint64_t colMask = ((1u << (b1 - b0)) - 1) << b0;
+                covered_[static_cast<size_t>(cy) * cols + cx] |= rowsMask & (colMask * 0x0101010101010101ull);
+            }
+        }
+    }
+    std::reverse(out.begin(), out.end());
 }
 
 ScreenRect ScreenRect::Intersect(const ScreenRect& o) const {
@@ -177,17 +448,23 @@ bool RenderDevice::MayShow(const ScreenRect& r) const {
     return r.Overlaps({0, 0, static_cast<float>(width_), static_cast<float>(height_)});
 }
 
-void RenderDevice::ApplyClip() const {
+bool RenderDevice::ClipRect(int* out) const {
     const ScreenRect* r = !clips_.empty() ? &clips_.back() : hasBaseClip_ ? &baseClip_ : nullptr;
-    if (!r) {
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        return;
-    }
+    if (!r) return false;
     // An empty clip must still clip everything: SDL reads a zero-size rect as "no clip".
-    SDL_Rect rect{static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(height_ - r->y - r->h)),
-                  std::max(1, static_cast<int>(std::ceil(r->w))), std::max(1, static_cast<int>(std::ceil(r->h)))};
-    if (r->w <= 0 || r->h <= 0) rect = {-10, -10, 1, 1};
-    SDL_RenderSetClipRect(renderer_, &rect);
+    int rect[4] = {static_cast<int>(std::floor(r->x)), static_cast<int>(std::floor(height_ - r->y - r->h)),
+                   std::max(1, static_cast<int>(std::ceil(r->w))), std::max(1, static_cast<int>(std::ceil(r->h)))};
+    if (r->w <= 0 || r->h <= 0) rect[0] = rect[1] = -10, rect[2] = rect[3] = 1;
+    std::copy(rect, rect + 4, out);
+    return true;
+}
+
+void RenderDevice::ApplyClip() const {
+    int c[4];
+    SDL_Rect rect;
+    bool has = ClipRect(c);
+    if (has) rect = {c[0], c[1], c[2], c[3]};
+    SDL_RenderSetClipRect(renderer_, has ? &rect : nullptr);
 }
 
 std::string RenderDevice::SavePng(const std::string& path) const {

@@ -76,6 +76,24 @@ public:
     const DrawStats& Stats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
 
+    // Between these, drawing is kept in a list and done at EndFrame: what a later opaque
+    // draw hides is left out, and a list the same as the last frame's is not drawn again
+    // (the target still holds it). Stats() then counts what was drawn.
+    void BeginFrame();
+    void EndFrame();
+    // Whether the last EndFrame drew anything new (false: the picture shown still holds).
+    bool FrameChanged() const { return frameChanged_; }
+    // The next frame is drawn even when its list is the same (the window was uncovered).
+    void Invalidate() { lastValid_ = false; }
+    // Frees a texture, after the frame being kept has used it; the next frame is drawn
+    // again in full, since a new texture may take the freed one's place.
+    static void DestroyTexture(SDL_Texture* texture);
+    // Marks a rect as drawn opaque by the draws just made (a picture's opaque middle), so
+    // what was drawn under it is left out.
+    void AddOccluder(const ScreenRect& rect);
+    // A textured triangle list (SDL vertices: y down), drawn blended.
+    void DrawGeometry(SDL_Texture* texture, const void* vertices, int count);
+
     // Writes what has been drawn so far to a PNG; returns an error text, empty on success.
     std::string SavePng(const std::string& path) const;
     // Reads one pixel (screen pixels, y up) of what has been drawn, for tests.
@@ -87,14 +105,43 @@ public:
     static RenderDevice* Current();
     static void SetCurrent(RenderDevice* device);
 
+    // One draw, kept until the end of the frame. Screen pixels, y down, as SDL takes them.
+    struct Command {
+        enum Kind : unsigned char { kFill, kCopy, kGeometry, kOccluder } kind = kFill;
+        SDL_Texture* texture = nullptr;
+        float x = 0, y = 0, w = 0, h = 0;     // destination
+        int src[4] = {0, 0, 0, 0};
+        bool hasSrc = false;
+        int srcW = 0, srcH = 0;               // the texture pixels the destination takes
+        float angle = 0, cx = 0, cy = 0;      // clockwise, about a point from the top-left
+        int flip = 0;
+        unsigned char r = 0, g = 0, b = 0, a = 0;
+        bool blend = true;
+        bool hasClip = false;
+        int clip[4] = {0, 0, 0, 0};
+        int firstVertex = 0, vertexCount = 0;
+        bool operator==(const Command&) const;
+    };
+
 private:
     RenderDevice() = default;
+    void Submit(const Command& c);
+    void Execute(const Command& c);
+    // Leaves out what later opaque draws cover, cutting plain copies and fills to the rest.
+    void Cull(std::vector<Command>& out);
+    bool recording_ = false, frameChanged_ = true, lastValid_ = false;
+    std::vector<Command> list_, last_, culled_;
+    std::vector<unsigned char> vertices_, lastVertices_;  // SDL_Vertex bytes
+    std::vector<uint64_t> covered_;
+    std::vector<SDL_Texture*> doomed_;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // off-screen target, owned
     bool ownsRenderer_ = false;
     SDL_Window* window_ = nullptr;
     int width_ = 0, height_ = 0;
     void ApplyClip() const;
+    // The current clip in SDL pixels (x, y from the top-left, w, h); false when there is none.
+    bool ClipRect(int* out) const;
     bool hasBaseClip_ = false;
     ScreenRect baseClip_;
     std::vector<ScreenRect> clips_;

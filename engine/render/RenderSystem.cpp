@@ -60,7 +60,7 @@ std::optional<Vec2> RenderSystem::ScreenCentreOf(GameObject* object) {
 void RenderSystem::DrawFrame() {
     ScreenMapping& m = ScreenMapping::Current();
     device_.RefreshSize();
-    device_.ResetStats();
+    device_.BeginFrame();
     m.screenWidth = device_.Width();
     m.screenHeight = device_.Height();
     device_.SetBaseClip(nullptr);
@@ -101,6 +101,7 @@ void RenderSystem::DrawFrame() {
     }
     for (Pass& pass : Passes()) pass(device_);
     device_.SetBaseClip(nullptr);
+    device_.EndFrame();
 }
 
 }  // namespace engine

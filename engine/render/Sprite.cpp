@@ -92,6 +92,29 @@ void SortBlocks(SDL_Surface* s, SpriteRaster& r) {
         }
 }
 
+void FindOpaqueBands(SDL_Surface* s, SpriteRaster& r) {
+    constexpr int k = SpriteRaster::kBand;
+    r.opaqueBands.clear();
+    for (int top = 0; top < s->h; top += k) {
+        int x0 = 0, x1 = s->w;
+        for (int y = top; y < std::min(s->h, top + k) && x0 < x1; ++y) {
+            const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+            // The row's longest opaque run, cut to what the rows above left.
+            int best0 = 0, best1 = 0;
+            for (int x = 0; x < s->w;) {
+                if ((row[x] >> 24) != 0xFF) { ++x; continue; }
+                int end = x;
+                while (end < s->w && (row[end] >> 24) == 0xFF) ++end;
+                if (end - x > best1 - best0) best0 = x, best1 = end;
+                x = end;
+            }
+            x0 = std::max(x0, best0);
+            x1 = std::min(x1, best1);
+        }
+        r.opaqueBands.emplace_back(x0, x1);
+    }
+}
+
 // Mirrors and checks an ARGB picture in place; true when every pixel is opaque.
 bool Prepare(SDL_Surface* s, bool flipX, bool flipY) {
     auto row = [s](int y) { return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch); };
@@ -174,15 +197,15 @@ void Sprite::ClearCache() { Cache().clear(); }
 
 Sprite::~Sprite() {
     LiveSprites().erase(this);
-    for (SpriteRaster& r : rasters_) SDL_DestroyTexture(r.texture);
-    for (auto& [key, r] : sliced_) SDL_DestroyTexture(r.texture);
+    for (SpriteRaster& r : rasters_) RenderDevice::DestroyTexture(r.texture);
+    for (auto& [key, r] : sliced_) RenderDevice::DestroyTexture(r.texture);
 }
 
 void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
     for (Sprite* s : LiveSprites()) {
         for (auto it = s->rasters_.begin(); it != s->rasters_.end();) {
             if (it->renderer == renderer) {
-                SDL_DestroyTexture(it->texture);
+                RenderDevice::DestroyTexture(it->texture);
                 it = s->rasters_.erase(it);
             } else {
                 ++it;
@@ -190,7 +213,7 @@ void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
         }
         for (auto it = s->sliced_.begin(); it != s->sliced_.end();) {
             if (it->second.renderer == renderer) {
-                SDL_DestroyTexture(it->second.texture);
+                RenderDevice::DestroyTexture(it->second.texture);
                 it = s->sliced_.erase(it);
             } else {
                 ++it;
@@ -249,9 +272,10 @@ const SpriteRaster* Sprite::Raster(SDL_Renderer* renderer, int tw, int th, bool 
     made.pixelsH = actualH;
     rasters_.push_front(std::move(made));
     if (!opaque) SortBlocks(argb, rasters_.front());
+    if (!opaque && !rasters_.front().blocks.empty()) FindOpaqueBands(argb, rasters_.front());
     SDL_FreeSurface(argb);
     if (rasters_.size() > kRastersPerSprite) {
-        SDL_DestroyTexture(rasters_.back().texture);
+        RenderDevice::DestroyTexture(rasters_.back().texture);
         rasters_.pop_back();
     }
     return &rasters_.front();
@@ -300,19 +324,27 @@ const SpriteRaster* Sprite::SlicedRaster(SDL_Renderer* renderer, int rw, int rh,
             else SDL_SoftStretchLinear(picture, &from, out, &to);
         }
     SDL_FreeSurface(picture);
+    bool opaque = Prepare(out, false, false);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, out);
-    SDL_FreeSurface(out);
-    if (!texture) return nullptr;
+    if (!texture) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     ++rasterCount_;
     SpriteRaster made;
     made.w = made.pixelsW = w;
     made.h = made.pixelsH = h;
+    made.opaque = opaque;
     made.texture = texture;
     made.renderer = renderer;
+    // Sorted like any large raster: a panel's opaque middle hides what lies under it.
+    if (!opaque) SortBlocks(out, made);
+    if (!opaque && !made.blocks.empty()) FindOpaqueBands(out, made);
+    SDL_FreeSurface(out);
     sliced_.emplace_front(key, std::move(made));
     if (sliced_.size() > kSlicedPerSprite) {
-        SDL_DestroyTexture(sliced_.back().second.texture);
+        RenderDevice::DestroyTexture(sliced_.back().second.texture);
         sliced_.pop_back();
     }
     return &sliced_.front().second;
@@ -352,6 +384,15 @@ void DrawRaster(RenderDevice& device, const SpriteRaster& r, const ScreenRect& r
         device.DrawTexture(r.texture, whole, p);
         return;
     }
+    // Its opaque middle hides what was drawn before (marked ahead of its own pixels).
+    if (p.color.a >= 1)
+        for (size_t i = 0; i < r.opaqueBands.size(); ++i) {
+            auto [x0, x1] = r.opaqueBands[i];
+            int top = static_cast<int>(i) * SpriteRaster::kBand, height = std::min(SpriteRaster::kBand, r.h - top);
+            if (x0 < x1)
+                device.AddOccluder({whole.x + x0, whole.y + whole.h - top - height, static_cast<float>(x1 - x0),
+                                    static_cast<float>(height)});
+        }
     // Runs of blocks of one kind along each row of blocks, the clear ones left out.
     constexpr int k = SpriteRaster::kBlock;
     int down = static_cast<int>(r.blocks.size()) / r.blocksAcross;

@@ -34,9 +34,13 @@ struct SpriteRaster {
     // A large raster in square blocks, row by row from the top: clear, opaque or mixed, so
     // drawing skips the clear ones and copies the opaque ones without blending.
     enum Block : unsigned char { kClear, kOpaque, kMixed };
-    static constexpr int kBlock = 64;
+    static constexpr int kBlock = 32;
     std::vector<unsigned char> blocks;
     int blocksAcross = 0;
+    // Its opaque middle, for hiding what lies under it: per band of kBand rows from the
+    // top, the columns [x0, x1) every pixel of the band is opaque in (none when x0 >= x1).
+    static constexpr int kBand = 8;
+    std::vector<std::pair<int, int>> opaqueBands;
 };
 
 class RenderDevice;

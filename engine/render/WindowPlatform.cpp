@@ -156,7 +156,11 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.PostNotice(Notice::FocusGained); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: app.PostNotice(Notice::FocusLost); break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED: device_->RefreshSize(); break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    device_->RefreshSize();
+                    device_->Invalidate();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED: device_->Invalidate(); break;
                 default: break;
             }
             break;
@@ -198,7 +202,8 @@ void WindowPlatform::PollEvents(Application& app) {
 
 void WindowPlatform::Present(Application& app) {
     if (minimised_) return;
-    SDL_RenderPresent(renderer_);
+    // A frame that drew nothing new leaves the last one on the screen.
+    if (device_->FrameChanged()) SDL_RenderPresent(renderer_);
     if (host::PacesFrames()) return;
     // Vsync is not always real (software GL, some virtual displays): never run faster than
     // the display refreshes, so the loop does not spin.

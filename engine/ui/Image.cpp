@@ -191,7 +191,7 @@ void Image::DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color
         const std::array<int, 8> target{0, px(xs[1] - xs[0]), px(xs[2] - xs[0]), px(xs[3] - xs[0]),
                                         0, px(ys[3] - ys[2]), px(ys[3] - ys[1]), px(ys[3] - ys[0])};
         if (const SpriteRaster* whole = s.SlicedRaster(ctx.device.Sdl(), tw, th, source, target)) {
-            ctx.device.DrawTexture(whole->texture, {xs[0], ys[0], static_cast<float>(whole->w), static_cast<float>(whole->h)}, p);
+            DrawRaster(ctx.device, *whole, {xs[0], ys[0], static_cast<float>(whole->w), static_cast<float>(whole->h)}, p);
             return;
         }
     }
@@ -243,11 +243,7 @@ void Image::DrawRadial(UiDrawContext& ctx, Sprite* s, const ScreenRect& r, Color
         vertices.push_back(vertex(outline[i]));
         vertices.push_back(vertex(outline[i + 1]));
     }
-    if (texture) {
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-    }
-    SDL_RenderGeometry(ctx.device.Sdl(), texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+    ctx.device.DrawGeometry(texture, vertices.data(), static_cast<int>(vertices.size()));
 }
 
 }  // namespace engine

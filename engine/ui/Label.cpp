@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/GameObject.h"
+#include "engine/render/RenderDevice.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 #include "engine/ui/text/TextRasterizer.h"
@@ -106,7 +107,7 @@ void Label::SetDefaultLanguage(std::string language) { DefaultLanguageSlot() = s
 const std::string& Label::DefaultLanguage() { return DefaultLanguageSlot(); }
 
 void Label::ReleaseTexture() {
-    if (texture_) SDL_DestroyTexture(texture_);
+    RenderDevice::DestroyTexture(texture_);
     texture_ = nullptr;
     textureW_ = textureH_ = 0;
     hasKey_ = false;

@@ -140,7 +140,7 @@ TEST_F(RenderTest, SteadySpritesAreCopiedPixelForPixelAndScalingOnesReuseRasters
     LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
       {"name": "R", "position": [0, 2], "scale": [1.3, 1.3], "components": [{"type": "SpriteRenderer", "sprite": "redblue", "flipX": true}]},
       {"name": "Grow", "position": [0, -2], "components": [{"type": "SpriteRenderer", "sprite": "red"}]}]})");
-    Frames(2);
+    DrawnFrames(2);
     EXPECT_EQ(device->Stats().blits, 2);
     EXPECT_EQ(device->Stats().scaledBlits, 0) << "a steady sprite is drawn from a raster of its own size, mirrored in it";
     // 1.3 units are 124.8 pixels: a raster of 125, blue (flipped) on the left.
@@ -169,7 +169,7 @@ TEST_F(RenderTest, AnOpaqueSeaCoveringTheCanvasHidesWhatIsBehindIt) {
       {"name": "Sea", "components": [{"type": "SpriteRenderer", "sprite": "sea", "sortingOrder": -1, "size": [12, 12],
                                       "tiling": [6, 6], "textureOffset": [0.25, 0]}]},
       {"name": "Front", "components": [{"type": "SpriteRenderer", "sprite": "red"}]}]})");
-    Frames(2);
+    DrawnFrames(2);
     const DrawStats& drawn = device->Stats();
     EXPECT_EQ(drawn.fills, 0) << "no background under an opaque sea";
     EXPECT_EQ(drawn.scaledBlits, 0);
@@ -251,11 +251,83 @@ TEST_F(RenderTest, TheClearPartsOfALargePictureAreLeftOut) {
     AssetIndex::Current().AddInMemory(AssetKind::Sprite, "ring", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
       <rect x="20" y="20" width="344" height="344" fill="none" stroke="#0000FF" stroke-width="40"/></svg>)");
     Find("Frame")->GetComponent<SpriteRenderer>()->sprite = SpriteRef("ring");
-    Frames(2);
+    DrawnFrames(2);
     // 192×192 on the screen, the ring 20 pixels wide: the middle shows the background.
     EXPECT_EQ(At(270, 480), "#00FF00");
     EXPECT_EQ(At(270 - 86, 480), "#0000FF");
     EXPECT_EQ(At(270, 480 + 86), "#0000FF");
     EXPECT_EQ(At(270 + 100, 480), "#00FF00");
     EXPECT_LT(device->Stats().pixels, 192.0 * 192 * 0.9) << "the clear middle is not drawn";
+}
+
+TEST_F(RenderTest, WhatALaterOpaquePictureHidesIsNotDrawn) {
+    Open(540, 960);
+    // A 384-pixel opaque square over a red one of 192; a ring (clear middle) beside them.
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "big", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="0" y="0" width="384" height="384" fill="#0000FF"/></svg>)");
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "blob", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <circle cx="192" cy="192" r="190" fill="#0000FF"/></svg>)");
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "Under", "position": [1, 0], "components": [{"type": "SpriteRenderer", "sprite": "red", "sortingOrder": 1}]},
+      {"name": "Over", "components": [{"type": "SpriteRenderer", "sprite": "big", "sortingOrder": 2}]}]})");
+    DrawnFrames(2);
+    // Over: 192×192 at the centre; Under: 96×96 reaching 48 pixels past Over's right edge.
+    double over = 192.0 * 192;
+    EXPECT_EQ(At(270 + 60, 480), "#0000FF");
+    EXPECT_EQ(At(270 + 100, 480), "#FF0000") << "the part left uncovered is drawn";
+    EXPECT_EQ(At(270 + 150, 480), "#00FF00");
+    EXPECT_LE(device->Stats().pixels, over + 48.0 * 96 + 8 * 96) << "only Under's uncovered strip, to a cell";
+
+    struct Case {
+        const char* name;
+        const char* sprite;
+        float alpha;
+        bool hides;
+    } cases[] = {
+        {"see-through colour", "big", 0.5f, false},
+        {"a round picture's opaque middle", "blob", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* r = Find("Over")->GetComponent<SpriteRenderer>();
+        r->sprite = SpriteRef(c.sprite);
+        r->color = {1, 1, 1, c.alpha};
+        Find("Under")->transform.localPosition = {0, 0, 0};  // wholly under Over's middle
+        DrawnFrames(2);
+        double under = 96.0 * 96;
+        if (c.hides) EXPECT_LT(device->Stats().pixels, over + 0.1 * under);
+        else EXPECT_GE(device->Stats().pixels, over + under);
+        EXPECT_EQ(At(270, 480), c.hides ? "#0000FF" : "#7F0080");
+    }
+    // Near the round picture's edge, where its square blocks are part clear, its opaque rows
+    // still hide a small picture under them.
+    Find("Under")->transform.localPosition = {-80 / 96.0f, 0, 0};
+    Find("Under")->transform.localScale = {0.2f, 0.2f, 1};
+    DrawnFrames(2);
+    EXPECT_LT(device->Stats().pixels, over + 0.2 * 19 * 19) << "19 pixels square, next to nothing left";
+    EXPECT_EQ(At(270 - 80, 480), "#0000FF");
+}
+
+TEST_F(RenderTest, AFrameTheSameAsTheLastIsNotDrawnAgain) {
+    Open(108, 192);
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "R", "components": [{"type": "SpriteRenderer", "sprite": "red"}]}]})");
+    Frames(2);
+    EXPECT_FALSE(device->FrameChanged()) << "nothing moved";
+    EXPECT_EQ(device->Stats().blits, 0);
+    EXPECT_EQ(At(54, 96), "#FF0000") << "the picture drawn before is still there";
+    Find("R")->transform.localPosition = {0.1f, 0, 0};
+    Frames(1);
+    EXPECT_TRUE(device->FrameChanged()) << "moved";
+    Frames(1);
+    EXPECT_FALSE(device->FrameChanged());
+    device->Invalidate();  // the window was uncovered
+    Frames(1);
+    EXPECT_TRUE(device->FrameChanged());
+    // A freed texture's place may go to a new one: the next frame is drawn whatever it holds.
+    Frames(1);
+    SDL_Texture* spare = SDL_CreateTexture(device->Sdl(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 4, 4);
+    RenderDevice::DestroyTexture(spare);
+    Frames(1);
+    EXPECT_TRUE(device->FrameChanged());
 }

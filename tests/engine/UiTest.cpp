@@ -634,7 +634,7 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
       {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                                      {"type": "Image", "sprite": "test/blue", "color": [1, 1, 1, 0.5]}]}
     )"));
-    Frames(2);
+    DrawnFrames(2);
     const DrawStats& drawn = device->Stats();
     EXPECT_EQ(drawn.blits, 2) << "the icon and the panel are pictures";
     EXPECT_EQ(drawn.scaledBlits, 0) << "the icon from a raster of its size, the panel's nine pieces put together once";

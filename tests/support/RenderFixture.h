@@ -37,6 +37,14 @@ protected:
     // The colour at a screen pixel (y up) as #RRGGBB.
     std::string At(int x, int y) const { return Hex(device->ReadPixel(x, y)); }
 
+    // Runs frames, the last drawn in full even when it is the same as the one before, so
+    // the device's stats count what such a frame draws.
+    void DrawnFrames(int n) {
+        if (n > 1) Frames(n - 1);
+        device->Invalidate();
+        Frames(1);
+    }
+
     std::unique_ptr<engine::RenderDevice> device;
     std::unique_ptr<engine::RenderSystem> system;
 };
