@@ -49,7 +49,8 @@ std::string DisplayRecord(int i) {
 std::string Main() {
     return R"({"objects": [
   {"name": "GM", "components": [{"type": "GameManager", "diaryData": "dc", "structureData": "sc", "islandScenes": ["Isle"],
-     "ui": {"canvas": {"ref": 1}, "eventLogBook": {"ref": 2}, "diaryPopUp": {"ref": 3}, "Tutorial": {"ref": 4}}}]},
+     "ui": {"canvas": {"ref": 1}, "eventLogBook": {"ref": 2}, "diaryPopUp": {"ref": 3}, "Tutorial": {"ref": 4}},
+     "panels": [{"ref": 5}]}]},
   {"name": "Canvas", "components": [{"type": "Canvas", "id": 1}], "children": [
     {"id": 2, "name": "Book", "active": false, "components": [{"type": "EventLogBook", "diaryCollectedTMP": {"ref": 20},
         "nextBtn": {"ref": 21}, "prvBtn": {"ref": 22}, "emptyNote": {"ref": 23},
@@ -65,7 +66,8 @@ std::string Main() {
                   {"name": "Close", "components": [{"type": "Button", "onClick": [{"target": {"ref": 3}, "call": "DiaryPopUp.Close"}]}]}]},
     {"id": 4, "name": "Tutorial", "active": false,
      "components": [{"type": "TutorialScript", "TutorialObject5": {"ref": 40}, "TutorialObject6": {"ref": 41}}],
-     "children": [{"id": 40, "name": "T5", "active": false}, {"id": 41, "name": "T6", "active": false}]}]}]})";
+     "children": [{"id": 40, "name": "T5", "active": false}, {"id": 41, "name": "T6", "active": false}]},
+    {"id": 5, "name": "Shop", "active": false}]}]})";
 }
 
 // Three slots, two free fluffies, one upgrade structure with two spots.
@@ -273,6 +275,20 @@ TEST_F(DiaryTest, WhileAPopUpHoldsTheScreenTheAwardWaitsAndComesWithinASecondOfI
     Book()->CheckQuest();
     EXPECT_GE(UntilShown(4), 4.0);
     GameManager::instance->Wait = false;
+    EXPECT_LE(UntilShown(), 1.05);
+    EXPECT_EQ(Awarded(), std::vector<int>{0});
+}
+
+TEST_F(DiaryTest, WhileAPanelCoversTheIslandTheAwardWaitsForThePlayerToComeBack) {
+    quests_ = {kAtOnce};
+    Start(quests_, kRecord);
+    Get<DiaryPopUp>("Canvas/Pop")->SetInActive();
+    SaveManager::data->diaryCollected.clear();
+    Diary()->data[0].collected = false;
+    Find("Canvas/Shop")->SetActive(true);
+    Book()->CheckQuest();
+    EXPECT_GE(UntilShown(3), 3.0) << "no page over the build shop";
+    Find("Canvas/Shop")->SetActive(false);
     EXPECT_LE(UntilShown(), 1.05);
     EXPECT_EQ(Awarded(), std::vector<int>{0});
 }
