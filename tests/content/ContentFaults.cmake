@@ -32,6 +32,7 @@ endif()
 set(cases
   "truncated catalogue|data/structures.json|truncate|data/structures.json"
   "empty catalogue|data/structures.json|empty-list|/structureData"
+  "truncated diary|data/diary.json|truncate|data/diary.json"
   "main scene not JSON|scenes/GameManager.scene.json|truncate|scenes/GameManager.scene.json"
   "island scene not JSON|scenes/Greenland.scene.json|truncate|scenes/Greenland.scene.json"
   "misspelt field|scenes/GameManager.scene.json|misspell|orthographicSise")
