@@ -340,11 +340,14 @@ std::optional<int> Session::Start() {
 
     // The game's language: --language, else the one chosen in the settings, else the system's
     // preferred locales, else English.
-    game::StringT::language = game::LanguageChoice::Stored();
-    if (!o.language.empty() && !game::StringT::FromCode(o.language, game::StringT::language)) {
-        Log::Error("--language: {} is not one of the game's languages", QuoteValue(o.language));
-        return 2;
+    if (game::StringT::Language given; !o.language.empty()) {
+        if (!game::StringT::FromCode(o.language, given)) {
+            Log::Error("--language: {} is not one of the game's languages", QuoteValue(o.language));
+            return 2;
+        }
+        game::LanguageChoice::OverrideSystem(given);
     }
+    game::StringT::language = game::LanguageChoice::Stored();
     Label::SetDefaultLanguage(game::StringT::LocaleTag(game::StringT::language));
     Log::Info("language: {}", game::StringT::Code(game::StringT::language));
     game::DeveloperOnly::enabled = o.dev;

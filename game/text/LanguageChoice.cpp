@@ -22,6 +22,7 @@ TINY_CLASS(LanguageChoice);
 namespace {
 
 constexpr int kLanguages = static_cast<int>(StringT::Language::THAI) + 1;
+std::optional<StringT::Language> systemOverride;
 
 void Refill(GameObject& o) {
     if (!o.ActiveSelf()) return;  // hidden ones are filled when shown
@@ -31,7 +32,12 @@ void Refill(GameObject& o) {
 
 }  // namespace
 
+void LanguageChoice::OverrideSystem(std::optional<StringT::Language> language) { systemOverride = language; }
+
+StringT::Language LanguageChoice::System() { return systemOverride ? *systemOverride : StringT::FromSystem(); }
+
 StringT::Language LanguageChoice::Stored() {
+    if (systemOverride) return *systemOverride;
     StringT::Language language = StringT::FromSystem();
     if (SettingsStore* store = SettingsStore::Current()) {
         std::string code = store->GetString(kKey);
@@ -61,7 +67,7 @@ void LanguageChoice::Previous() { Choose(Current() <= -1 ? kLanguages - 1 : Curr
 void LanguageChoice::Choose(int option) {
     if (SettingsStore* store = SettingsStore::Current())
         store->SetString(kKey, option < 0 ? std::string() : StringT::Code(static_cast<StringT::Language>(option)));
-    Apply(option < 0 ? StringT::FromSystem() : static_cast<StringT::Language>(option));
+    Apply(option < 0 ? System() : static_cast<StringT::Language>(option));
     for (const auto& scene : SceneManager::Current().Scenes())
         for (const auto& root : scene->Roots()) Refill(*root);
     ShowChoice();
@@ -74,13 +80,14 @@ void LanguageChoice::ShowChoice() {
     if (!label) return;
     int current = Current();
     auto nameOf = [this](int l) { return l >= 0 && l < static_cast<int>(names.size()) ? names[l] : std::string(); };
-    if (current >= 0) {
+    // A stored choice the command line overrides is not what the player sees.
+    if (current >= 0 && static_cast<StringT::Language>(current) == StringT::language) {
         label->SetText(nameOf(current));
         return;
     }
     std::string text = systemDefault.Get();
     if (size_t at = text.find("{}"); at != std::string::npos)
-        text.replace(at, 2, nameOf(static_cast<int>(StringT::FromSystem())));
+        text.replace(at, 2, nameOf(static_cast<int>(StringT::language)));
     label->SetText(text);
 }
 

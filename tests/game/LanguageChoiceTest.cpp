@@ -25,7 +25,10 @@ const char* kScene = R"json({"objects": [
 
 class LanguageChoiceTest : public test::GameTest {
 protected:
-    ~LanguageChoiceTest() override { LanguageChoice::Apply(StringT::Language::EN); }
+    ~LanguageChoiceTest() override {
+        LanguageChoice::OverrideSystem(std::nullopt);
+        LanguageChoice::Apply(StringT::Language::EN);
+    }
 };
 
 TEST_F(LanguageChoiceTest, TheStoredChoiceWinsOverTheSystemOnlyWhenItNamesALanguage) {
@@ -63,6 +66,24 @@ TEST_F(LanguageChoiceTest, ArrowsGoRoundTheLanguagesAndEveryShownLabelFollowsAtO
     choice->Previous();
     choice->Next();
     EXPECT_EQ(Text("Canvas/Panel/Language/Choice"), "System (English)");
+}
+
+TEST_F(LanguageChoiceTest, ALanguageGivenOnTheCommandLineStandsInForTheSystemsAndTheRowSaysSo) {
+    store.SetString(LanguageChoice::kKey, "RU");
+    LanguageChoice::OverrideSystem(StringT::Language::JPN);
+    LanguageChoice::Apply(LanguageChoice::Stored());
+    EXPECT_EQ(StringT::language, StringT::Language::JPN) << "the command line wins over the stored choice";
+    LoadSceneText("Settings", kScene);
+    Frames(1);
+    EXPECT_EQ(Text("Canvas/Panel/Language/Choice"), "System (日本語)") << "the row names the language on screen";
+
+    auto* choice = Get<LanguageChoice>("Canvas/Panel/Language");
+    store.SetString(LanguageChoice::kKey, "");
+    choice->Next();
+    EXPECT_EQ(Text("Canvas/Panel/Language/Choice"), "English");
+    choice->Previous();
+    EXPECT_EQ(StringT::language, StringT::Language::JPN) << "back to the system's: the command line's";
+    EXPECT_EQ(Text("Canvas/Panel/Language/Choice"), "System (日本語)");
 }
 
 }  // namespace

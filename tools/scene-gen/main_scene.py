@@ -500,13 +500,13 @@ def settings_panel(audio):
                                                      "AudioManager.EffectsSlider", "AudioManager.EffectsButton")
     add(box, mute, word, slider, effects_mute, effects_word, effects)
     # the language: the system's, or one picked with the arrows
-    chosen = obj("Choice", at(0, -600, 500, 80, anchor=(0.5, 1)), label("", size=44, bold=True, wrap=False))
+    chosen = obj("Choice", at(0, -600, 600, 80, anchor=(0.5, 1)), label("", size=44, bold=True, wrap=False))
     picker = obj("Language", full(), children=[
         tx.label("LanguageLabel", "language", at(0, -500, 700, 80, anchor=(0.5, 1)), size=48, bold=True, wrap=False),
-        obj("Previous", at(-320, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_left", preserve=True),
+        obj("Previous", at(-365, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_left", preserve=True),
             button([], pressed_color="#E0E0E0")),
         chosen,
-        obj("Next", at(320, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_right", preserve=True),
+        obj("Next", at(365, -600, 96, 96, anchor=(0.5, 1)), image("ui/arrow_right", preserve=True),
             button([], pressed_color="#E0E0E0"))])
     picker["components"].append({"type": "LanguageChoice", "choice": cref(chosen, "Label"),
                                  "systemDefault": texts.string_t("language_system"), "names": texts.LANGUAGE_NAMES})
