@@ -67,6 +67,9 @@ BROKEN = [
     ("more upgrades than corners", "upgrades.json",
      lambda d: d["upgrades"]["Greenland"].append(dict(d["upgrades"]["Greenland"][0])),
      "data/balance/upgrades.json: /upgrades/Greenland: expected at most 2"),
+    ("upgrade a diary quest needs cut", "upgrades.json", lambda d: d["upgrades"]["RockIsle"].pop(),
+     "data/balance/upgrades.json: /upgrades/RockIsle: the diary's entry 19 (\"Gold Among the Stones\") is earned at "
+     "upgrade 1, and the list has 1"),
     ("island without an upgrade list", "upgrades.json", lambda d: drop(d["upgrades"], "HeartIsle"),
      "data/balance/upgrades.json: /upgrades: HeartIsle has no list"),
     ("level needing no stars", "levels.json", lambda d: d["ratingRequirement"].__setitem__(4, 0),

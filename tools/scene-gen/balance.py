@@ -133,6 +133,23 @@ def _asset(kind, name):
     return any(os.path.isfile(os.path.join(ASSETS, folder, name + s)) for s in suffixes)
 
 
+def _diary_upgrades():
+    """(entry, island, upgrade number, name) of each diary quest met at an island upgrade. An
+    unreadable diary is the game's own check's business, so it gives nothing here."""
+    try:
+        with open(os.path.join(ASSETS, "data", "diary.json"), encoding="utf-8") as f:
+            entries = json.load(f).get("data", [])
+    except (OSError, ValueError, AttributeError):
+        return []
+    out = []
+    for i, e in enumerate(entries):
+        if isinstance(e, dict) and e.get("diaryType") in ("IslandUpgradeActivity", 1) \
+                and isinstance(e.get("upgradeNum"), int):
+            name = e["_name"].get("EN", "") if isinstance(e.get("_name"), dict) else ""
+            out.append((i, e.get("islandName"), e["upgradeNum"], json.dumps(name, ensure_ascii=False)))
+    return out
+
+
 def load(folder, scenes, event_objects, upgrade_places):
     """Reads and checks the three tables in folder and keeps them for tables().
 
@@ -228,6 +245,11 @@ def load(folder, scenes, event_objects, upgrade_places):
         for scene in scenes:
             if scene not in by_island:
                 upgrades_file.fail("/upgrades", f"{scene} has no list (an island without upgrades has an empty one)")
+        for i, scene, number, name in _diary_upgrades():
+            rows = upgrades.get(scene)
+            if rows is not None and number >= len(rows):
+                upgrades_file.fail(f"/upgrades/{scene}", f"the diary's entry {i} ({name}) is earned at upgrade {number}, "
+                                                         f"and the list has {len(rows)}")
 
     if problems:
         raise TableError(problems)
