@@ -41,20 +41,12 @@ def tables():
     return _loaded
 
 
+_KINDS = ((bool, "a boolean"), (int, "an integer"), (float, "a number with a fraction"), (str, "a string"),
+          (list, "a list"), (dict, "an object"))  # bool first: it is an int to Python
+
+
 def _kind(value):
-    if isinstance(value, bool):
-        return "a boolean"
-    if isinstance(value, int):
-        return "an integer"
-    if isinstance(value, float):
-        return "a number with a fraction"
-    if isinstance(value, str):
-        return "a string"
-    if isinstance(value, list):
-        return "a list"
-    if isinstance(value, dict):
-        return "an object"
-    return "null"
+    return next((name for kind, name in _KINDS if isinstance(value, kind)), "null")
 
 
 class _Reader:

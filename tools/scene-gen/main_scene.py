@@ -293,7 +293,7 @@ def map_panel(gm):
     R.islandButtons = []
     for name, sprite, key, (x, y) in MAP_ISLANDS:
         # when it shows and what it costs: assets/data/balance/islands.json
-        level, price = balance.tables().islands[name]["level"], balance.tables().islands[name]["price"]
+        level, price = (balance.tables().islands[name][k] for k in ("level", "price"))
         # The price pop-up opens towards the middle of the map.
         side = 1 if x < 540 else -1
         price_label = obj("Value", inset(96, 6, 26, 6), label(str(price), size=46, bold=True, wrap=False))
