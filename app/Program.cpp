@@ -232,6 +232,18 @@ public:
     int Finish();
 
 private:
+    // The start-up steps, in order; each gives an exit code when the run cannot go on.
+    std::optional<int> OpenLogFile();
+    std::optional<int> ReadScript();
+    void StartServices();
+    std::optional<int> OpenPlatform();
+    std::optional<int> ChooseLanguage();
+    void HandleLifecycle();
+    std::optional<int> LoadContent();
+    void PrepareScriptEnvironment();
+    // The one way out, however far the start-up came: runs once, from Finish or the destructor.
+    void Shutdown();
+
     const Options o;
     std::unique_ptr<DesktopSession> desktop;
     WindowPlatform* windowPlatform = nullptr;
@@ -252,9 +264,11 @@ private:
     ScriptEnvironment env;
     int exitCode = 0;
     long framesRun = 0;
+    bool shutDown = false;
 };
 
 Session::~Session() {
+    Shutdown();
     renderSystem.reset();
     application.reset();
     offscreen.reset();
@@ -267,31 +281,49 @@ Session::~Session() {
 }
 
 std::optional<int> Session::Start() {
-    if (!o.logFile.empty()) {
-        auto sink = std::make_unique<FileLogSink>(o.logFile);
-        if (!sink->IsOpen()) {
-            Log::Error("cannot open the log file {}", o.logFile);
-            return 2;
-        }
-        fileSink = Log::AddSink(std::move(sink));
-    }
-
-    if (!o.script.empty()) {
-        std::ifstream in(o.script, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string error;
-        script = ScriptRunner::Parse(o.script, text.str(), error);
-        if (!script) {
-            Log::Error("{}", error);
-            return 2;
-        }
-    }
+    if (auto code = OpenLogFile()) return code;
+    if (auto code = ReadScript()) return code;
     // The content check reads files only: no store, no window, nothing saved.
     if (o.strict) {
         if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
         return CheckAllContent();
     }
+    StartServices();
+    if (auto code = OpenPlatform()) return code;
+    if (auto code = ChooseLanguage()) return code;
+    HandleLifecycle();
+    if (auto code = LoadContent()) return code;
+    PrepareScriptEnvironment();
+    return std::nullopt;
+}
+
+std::optional<int> Session::OpenLogFile() {
+    if (o.logFile.empty()) return std::nullopt;
+    auto sink = std::make_unique<FileLogSink>(o.logFile);
+    if (!sink->IsOpen()) {
+        Log::Error("cannot open the log file {}", o.logFile);
+        return 2;
+    }
+    fileSink = Log::AddSink(std::move(sink));
+    return std::nullopt;
+}
+
+std::optional<int> Session::ReadScript() {
+    if (o.script.empty()) return std::nullopt;
+    std::ifstream in(o.script, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string error;
+    script = ScriptRunner::Parse(o.script, text.str(), error);
+    if (!script) {
+        Log::Error("{}", error);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+// Randomness, the settings store, analytics, reminders, purchases and ads.
+void Session::StartServices() {
     if (o.seed) Random::Seed(*o.seed);
     else Random::SeedFromDevice();
 
@@ -311,8 +343,10 @@ std::optional<int> Session::Start() {
     PurchaseService::SetCurrent(o.dev ? static_cast<PurchaseService*>(&testStore) : &noStore);
     // Likewise no advertising; the developer build's test videos pay at once.
     RewardedAdService::SetCurrent(o.dev ? static_cast<RewardedAdService*>(&testAds) : &noAds);
+}
 
-    // The platform: a window for players, an off-screen picture for headless runs.
+// A window for players, an off-screen picture for headless runs; the application on it.
+std::optional<int> Session::OpenPlatform() {
     std::unique_ptr<Platform> platform;
     if (o.headless) {
         offscreen = RenderDevice::CreateOffscreen(o.width, o.height);
@@ -337,9 +371,12 @@ std::optional<int> Session::Start() {
     InstallUi();
     InstallAnimation(*application);
     AudioDevice::Open(o.headless);
+    return std::nullopt;
+}
 
-    // The game's language: --language, else the one chosen in the settings, else the system's
-    // preferred locales, else English.
+// The game's language: --language, else the one chosen in the settings, else the system's
+// preferred locales, else English.
+std::optional<int> Session::ChooseLanguage() {
     if (game::StringT::Language given; !o.language.empty()) {
         if (!game::StringT::FromCode(o.language, given)) {
             Log::Error("--language: {} is not one of the game's languages", QuoteValue(o.language));
@@ -350,6 +387,11 @@ std::optional<int> Session::Start() {
     game::StringT::language = game::LanguageChoice::Stored();
     Label::SetDefaultLanguage(game::StringT::LocaleTag(game::StringT::language));
     Log::Info("language: {}", game::StringT::Code(game::StringT::language));
+    return std::nullopt;
+}
+
+// Developer switches, the clock, and what the game does when it goes to the background or idles.
+void Session::HandleLifecycle() {
     game::DeveloperOnly::enabled = o.dev;
     if (o.clock) application->GetClock().Set(*CivilTime::Parse(*o.clock));
     application->AddNoticeListener([this](Notice n) {
@@ -371,7 +413,10 @@ std::optional<int> Session::Start() {
         lastIdle = Time::SinceStart();
         store->OnIdle();
     });
+}
 
+// The assets, checked, and the first scene (or the layout preview).
+std::optional<int> Session::LoadContent() {
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
     // Shipped content that cannot be loaded stops the game before it saves anything.
     CheckContentBeforeStart();
@@ -387,7 +432,10 @@ std::optional<int> Session::Start() {
             return 1;
         }
     }
+    return std::nullopt;
+}
 
+void Session::PrepareScriptEnvironment() {
     env.savedRecord = [this]() -> std::optional<std::string> {
         if (!store->HasKey(game::SaveManager::kKey)) return std::nullopt;
         return store->GetString(game::SaveManager::kKey);
@@ -400,7 +448,6 @@ std::optional<int> Session::Start() {
         return RenderSystem::ScreenCentreOf(object);
     };
     env.screenshot = [this](const std::string& file) { return device->SavePng(file); };
-    return std::nullopt;
 }
 
 bool Session::Frame() {
@@ -439,18 +486,24 @@ int Session::Finish() {
             exitCode = exitCode ? exitCode : 1;
         }
     }
-    application->Scenes().UnloadAll();
+    Shutdown();
+    return exitCode;
+}
+
+void Session::Shutdown() {
+    if (shutDown) return;
+    shutDown = true;
+    if (application) application->Scenes().UnloadAll();
     AudioDevice::Close();
     Template::ClearCache();
     Sprite::ClearCache();
     RenderDevice::SetCurrent(nullptr);
-    store->Checkpoint(SettingsStore::CheckpointMode::Truncate);
+    if (store) store->Checkpoint(SettingsStore::CheckpointMode::Truncate);
     SettingsStore::SetCurrent(nullptr);
     Analytics::SetSink(nullptr);
     NotificationService::SetCurrent(nullptr);
     if (fileSink) Log::RemoveSink(fileSink);
     fileSink = nullptr;
-    return exitCode;
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 # cmake -DSOURCE=assets -DSTAGED=build/x/assets -P StageAssets.cmake
 file(GLOB_RECURSE sources RELATIVE ${SOURCE} ${SOURCE}/*)
 foreach(rel ${sources})
-  # Sound descriptions are rendered into audio/ at build time; only the results ship.
-  if(NOT rel STREQUAL "index.json" AND NOT rel MATCHES "^audio-src/")
+  # Sound descriptions are rendered into audio/ at build time; only the results ship. The
+  # balance tables are the scene generator's input: the scenes carry their values.
+  if(NOT rel STREQUAL "index.json" AND NOT rel MATCHES "^audio-src/" AND NOT rel MATCHES "^data/balance/")
     get_filename_component(dir ${STAGED}/${rel} DIRECTORY)
     file(MAKE_DIRECTORY ${dir})
     file(COPY_FILE ${SOURCE}/${rel} ${STAGED}/${rel} ONLY_IF_DIFFERENT)

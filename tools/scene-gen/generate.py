@@ -5,7 +5,9 @@
     python3 tools/scene-gen/generate.py --show-fluffies    # island fluffies shown, to check the layout
     python3 tools/scene-gen/generate.py --check            # fails if assets/ is not this script's output
 
-The files in assets/ are this script's output: change the script, run it, commit both.
+The files in assets/ are this script's output: change the script, run it, commit both. The
+game's numbers (island prices and events, upgrades, levels) come from the tables in
+assets/data/balance (docs/balance.md): a wrong or missing field there stops every run.
 """
 
 import argparse
@@ -18,6 +20,7 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import anims  # noqa: E402
+import balance  # noqa: E402
 import main_scene  # noqa: E402
 import texts  # noqa: E402
 import uikit  # noqa: E402
@@ -32,6 +35,12 @@ def show(nodes, name):
             found = True
         found = show(node.get("children", []), name) or found
     return found
+
+
+def load_tables(folder):
+    """Reads the balance tables; raises balance.TableError naming every wrong field."""
+    return balance.load(folder, [isle.scene for isle in world.ISLANDS],
+                        ["events/" + name for name in world.EVENT_OBJECTS], world.UPGRADE_PLACES)
 
 
 def generate(assets, show_fluffies, shown):
@@ -96,10 +105,18 @@ def main():
                         help="write the main scene with this hidden panel or pop-up shown (layout check)")
     parser.add_argument("--check", action="store_true",
                         help="write nothing; fail if the files in --assets differ from what this script writes")
+    parser.add_argument("--tables", default=balance.FOLDER, metavar="DIR",
+                        help="the balance tables to read (default: assets/data/balance)")
     args = parser.parse_args()
     if args.check and (args.show or args.show_fluffies):
         parser.error("--check compares the committed files, which have nothing shown")
     texts.check_all()
+    try:
+        load_tables(args.tables)
+    except balance.TableError as e:
+        print("\n".join(e.problems), file=sys.stderr)
+        print(f"FAILED: {len(e.problems)} problem(s) in the balance tables; nothing was written", file=sys.stderr)
+        sys.exit(1)
     if args.check:
         sys.exit(check(args.assets))
     try:

@@ -8,6 +8,7 @@ fireworks, the developer panel, the cloud cover and last the fade.
 import json
 import os
 
+import balance
 from uikit import (WHITE, Texts, action, add, at, button, close_button, comp, counter, cref, full, image, inset,
                    label, obj, plate, ref, round_button, row, text_button)
 from world import animator
@@ -17,22 +18,18 @@ SEA = "#4FC3E0"
 DIM = "#FFFFFF8C"  # ui/dim is ink-dark already; this sets it to 55 %
 POP_IN = {"type": "Animator", "controller": {"states": [{"name": "PopIn", "clip": "PopIn"}]}}
 
-# Points needed to finish each level, from level 1 on: quick at first, then steadily longer.
-# Stars to finish each level, fitted to the catalogue's ratings (docs/balance.md).
-RATING_REQUIREMENT = [3, 5, 6, 8, 9, 11, 13, 15, 18, 21, 24, 27, 30, 34, 38, 42, 46, 50, 55, 60, 65, 70, 76, 82, 88]
-
 # Island icons on the map, at the shoals of art/islands/map_sea (its pixels, y down), in the
 # order of GameManager.Location.
-MAP_ISLANDS = [  # scene, map icon, name text, centre (canvas px from the top-left), level, price
-    ("Greenland", "islands/map_greenland", "isle_green", (300, 1730), 0, 0),
-    ("PirateIsle", "islands/map_pirate_isle", "isle_pirate", (770, 1555), 3, 1000),
-    ("BeachIsle", "islands/map_beach_isle", "isle_beach", (320, 1380), 5, 2500),
-    ("MushroomIsle", "islands/map_mushroom_isle", "isle_mushroom", (760, 1205), 7, 4500),
-    ("AutumnIsle", "islands/map_autumn_isle", "isle_autumn", (300, 1030), 9, 7000),
-    ("RockIsle", "islands/map_rock_isle", "isle_rock", (780, 855), 11, 10000),
-    ("MetropolisIsle", "islands/map_metropolis_isle", "isle_metropolis", (330, 680), 13, 14000),
-    ("HeartIsle", "islands/map_heart_isle", "isle_heart", (760, 505), 15, 18000),
-    ("ForestIsle", "islands/map_forest_isle", "isle_forest", (320, 330), 17, 22000),
+MAP_ISLANDS = [  # scene, map icon, name text, centre (canvas px from the top-left)
+    ("Greenland", "islands/map_greenland", "isle_green", (300, 1730)),
+    ("PirateIsle", "islands/map_pirate_isle", "isle_pirate", (770, 1555)),
+    ("BeachIsle", "islands/map_beach_isle", "isle_beach", (320, 1380)),
+    ("MushroomIsle", "islands/map_mushroom_isle", "isle_mushroom", (760, 1205)),
+    ("AutumnIsle", "islands/map_autumn_isle", "isle_autumn", (300, 1030)),
+    ("RockIsle", "islands/map_rock_isle", "isle_rock", (780, 855)),
+    ("MetropolisIsle", "islands/map_metropolis_isle", "isle_metropolis", (330, 680)),
+    ("HeartIsle", "islands/map_heart_isle", "isle_heart", (760, 505)),
+    ("ForestIsle", "islands/map_forest_isle", "isle_forest", (320, 330)),
 ]
 
 
@@ -294,7 +291,9 @@ def map_panel(gm):
     root = obj("Map", full(), active=False)
     islands = obj("Islands", full())
     R.islandButtons = []
-    for name, sprite, key, (x, y), level, price in MAP_ISLANDS:
+    for name, sprite, key, (x, y) in MAP_ISLANDS:
+        # when it shows and what it costs: assets/data/balance/islands.json
+        level, price = (balance.tables().islands[name][k] for k in ("level", "price"))
         # The price pop-up opens towards the middle of the map.
         side = 1 if x < 540 else -1
         price_label = obj("Value", inset(96, 6, 26, 6), label(str(price), size=46, bold=True, wrap=False))
@@ -1059,13 +1058,13 @@ def build():
         "fishing": cref(R.fishing, "Fishing"),
         "notificationManager": cref(reminders, "NotificationManager"),
         "adsController": cref(ads, "AdsController"),
-        "happinessCollectAmount": 3,
+        "happinessCollectAmount": balance.tables().levels["happinessCollectAmount"],
         "ui": ui,
         "islandRating": {
             "islandRatingTMP": cref(R.islandRatingTMP, "Label"),
             "islandLevelTMP": cref(R.islandLevelTMP, "Label"),
             "fill": cref(R.fill, "Image"),
-            "RatingRequirement": RATING_REQUIREMENT,
+            "RatingRequirement": balance.tables().levels["ratingRequirement"],
         },
         "islandScenes": [i[0] for i in MAP_ISLANDS],
         # what a pop-up that opens on its own waits behind

@@ -5,6 +5,7 @@ Sorting: sea -100, island shadow -20, foam -10, island 0, fluffies 10, pop-ups 2
 construction 25, build icons 30.
 """
 
+import balance
 from uikit import WHITE, Texts, action, at, counter, cref, image, inset, label, obj, ref, text_button
 
 PPU = 192.0
@@ -100,46 +101,33 @@ def event_templates():
     return out
 
 
-# The events Greenland offers: template, percentage, only at the population reset.
-GREENLAND_EVENTS = [
-    ("treasure_chest", 60, True),
-    ("message_bottle", 50, True),
-    ("mystery_egg", 35, True),
-    ("stray_raft", 35, True),
-    ("butterfly", 60, False),
-    ("berry_bush", 40, False),
-    ("rain_cloud", 30, False),
-    ("message_bottle", 40, False),
-    ("gift_box", 50, False),
-]
-
-
 # ---------------------------------------------------------------- islands
 
 # The art's points, in its pixels from the picture's centre, x right and y up (docs/art-world.md):
-# slots (structure centres), free fluffy spots (fluffy centres), event points (object centres).
-# An event point keeps its object off the slots and its pop-up off the slots and the fluffies'
-# pop-ups, or its taps and bubble would take a build icon's or a structure's place.
+# slots (structure centres), free fluffy spots (fluffy centres), event points (object centres),
+# and the shadow's and foam ring's centres from the art's middle line, 46 px above the
+# picture's centre. An event point keeps its object off the slots and its pop-up off the slots
+# and the fluffies' pop-ups, or its taps and bubble would take a build icon's or a structure's place.
+FLUFFY_FEET = 50   # a fluffy's feet below its centre: its sprite stands on them
+MIDDLE_LINE = 46   # the art's middle line above the picture's centre
+
+
 class Island:
     def __init__(self, scene, art, location, size, slots, fluffies, events, shadow, foam, foam_sprite="sea/foam_ring"):
         self.scene, self.art, self.location, self.size = scene, art, location, size
-        self.slots, self.fluffies, self.events = slots, fluffies, events
-        self.shadow, self.foam, self.foam_sprite = shadow, foam, foam_sprite
-
-
-def _greenland():
-    # Greenland's points were placed by eye in play (art pixels, y down, from the top-left).
-    centre = (500, 480)
-    rel = lambda x, y: (x - centre[0], centre[1] - y)
-    slots = [rel(282, 232), rel(716, 240), rel(290, 500), rel(700, 500)]
-    fluffies = [rel(x, y) for x, y in [(150, 372), (862, 378), (420, 392), (392, 646), (640, 652)]]  # feet
-    events = [rel(155, 565), rel(560, 160), rel(845, 565), rel(500, 452)]
-    return Island("Greenland", "islands/greenland", "GreenIsle", (1000, 960), slots, fluffies, events,
-                  ((10, -119), (1, 1)), ((0, -96), (1, 1)))
+        self.slots, self.events = slots, events
+        self.fluffies = [(x, y - FLUFFY_FEET) for x, y in fluffies]  # where their feet go
+        self.shadow = ((shadow[0][0], shadow[0][1] - MIDDLE_LINE), shadow[1])
+        self.foam = ((foam[0][0], foam[0][1] - MIDDLE_LINE), foam[1])
+        self.foam_sprite = foam_sprite
 
 
 ISLANDS = [
-    _greenland(),
+    Island("Greenland", "islands/greenland", "GreenIsle", (1000, 960),
+           [(-218, 248), (216, 240), (-210, -20), (200, -20)],
+           [(-350, 158), (362, 152), (-80, 138), (-108, -116), (140, -122)],
+           [(-345, -85), (60, 320), (345, -85), (0, 28)],
+           ((10, -73), (1, 1)), ((0, -50), (1, 1))),
     Island("PirateIsle", "islands/pirate_isle", "PirateIsle", (1060, 1140),
            [(-210, 270), (210, 270), (0, 63), (-185, -140), (185, -137)],
            [(0, 390), (0, 241), (-360, 60), (360, 60), (0, -185)],
@@ -181,36 +169,18 @@ ISLANDS = [
            [(-140, -400), (-405, -320), (405, -320)],
            ((-8, -146), (0.924, 1.595)), ((-8, -122), (1.0, 1.752))),
 ]
-# The other islands' tables give fluffy centres (feet are 50 px lower), and the shadow and
-# foam centres from the art's middle line, which sits 46 px above the picture's centre.
-for _isle in ISLANDS[1:]:
-    _isle.fluffies = [(x, y - 50) for x, y in _isle.fluffies]
-    _isle.shadow = ((_isle.shadow[0][0], _isle.shadow[0][1] - 46), _isle.shadow[1])
-    _isle.foam = ((_isle.foam[0][0], _isle.foam[0][1] - 46), _isle.foam[1])
-
 FLUFFY_COLOURS = ["pink", "blue", "yellow", "mint", "lavender", "peach"]
 ISLAND_Y = -0.08       # the island's middle sits between the top bar and the dock
 ISLAND_ROOM = 1300     # art pixels of height that fit between them
 
 
-# Upgrades stand at an island's front corners, half on the beach: (template, cost, stars) for
-# the left corner then the right, bought in that order.
-UPGRADE_POOL = [
-    ("structures/lighthouse", "structures/windmill"),
-    ("structures/fountain", "structures/lighthouse"),
-    ("structures/flower_statue", "structures/clock_tower"),
-    ("structures/stone_arch", "structures/windmill"),
-    ("structures/obelisk_heart", "structures/lighthouse"),
-    ("structures/windmill", "structures/golden_fluffy_statue"),
-    ("structures/clock_tower", "structures/fountain"),
-    ("structures/golden_fluffy_statue", "structures/obelisk_heart"),
-    ("structures/lighthouse", "structures/clock_tower"),
-]
+# Upgrades stand at an island's front corners, half on the beach, the left corner's first; what
+# they are, cost and give is the island's list in assets/data/balance/upgrades.json.
+UPGRADE_PLACES = 2
 UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on the rim
     "Greenland": [(-380, -250), (380, -250)],
     "HeartIsle": [(-250, -300), (250, -300)],
 }
-UPGRADE_COST = [(1200, 8), (3500, 20)]  # for Greenland; each island further on costs 60 % more
 
 
 def upgrade_offer(tx, name, at_canvas, icon, up, index):
@@ -271,7 +241,6 @@ def island_scene(isle, show_fluffies=False):
     unscaled = lambda k: None if tuple(k) == (1, 1) else list(k)
     # The upgrades: hidden structures at the front corners, each offered by a card on the
     # island's own screen layer (under the game's panels).
-    number = ISLANDS.index(isle)
     w, h = isle.size
     corners = UPGRADE_CORNERS.get(isle.scene)
     if not corners:
@@ -280,8 +249,9 @@ def island_scene(isle, show_fluffies=False):
         corners = [(-(w / 2 - 120), y), (w / 2 - 120, y)]
     tx = Texts()
     upgrades, offers, records = [], [], []
-    for i, (template, (cost, stars)) in enumerate(zip(UPGRADE_POOL[number], UPGRADE_COST)):
-        factor = 1.6 ** number
+    table = balance.tables()
+    for i, bought in enumerate(table.upgrades[isle.scene]):
+        template = bought["structure"]
         structure = {"template": template, "name": f"Upgrade {i}", "position": u(corners[i]), "scale": [0.8, 0.8]}
         if not show_fluffies:
             structure["active"] = False
@@ -291,8 +261,8 @@ def island_scene(isle, show_fluffies=False):
         offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i)
         wait, wait_time = offer.pop("wait"), offer.pop("waitTime")
         offers += [wait, offer]
-        records.append({"_upgradeStructure": ref(structure), "cost": int(round(cost * factor, -2)),
-                        "rating": int(round(stars * factor ** 0.5)), "buyObject": ref(offer),
+        records.append({"_upgradeStructure": ref(structure), "cost": bought["cost"],
+                        "rating": bought["rating"], "buyObject": ref(offer),
                         "waitObject": ref(wait), "waitTime": cref(wait_time, "Label")})
     layer = obj("IslandUI", {"type": "Canvas", "sortingOrder": -1}, children=offers)
     layer["components"].append(tx.component())
@@ -312,10 +282,10 @@ def island_scene(isle, show_fluffies=False):
         "emptySlotFluffies": ["structures/empty_slot_fluffy", "structures/empty_slot_fluffy_2",
                               "structures/empty_slot_fluffy_3"],
         "islandSlots": [{"structureTransform": ref(s)} for s in slots],
-        "eventSpawnSeconds": 30,
+        "eventSpawnSeconds": table.islands[isle.scene]["eventSpawnSeconds"],
         "spawns": [{"spawnTransform": ref(s)} for s in spawns],
-        "events": [{"eventObject": "events/" + name, "percentage": p, "initialSpawnOnly": first}
-                   for name, p, first in GREENLAND_EVENTS],
+        "events": [{"eventObject": e["eventObject"], "percentage": e["percentage"],
+                    "initialSpawnOnly": e["initialSpawnOnly"]} for e in table.islands[isle.scene]["events"]],
         "islandUpgrades": records,
     })
     if show_fluffies:
