@@ -246,15 +246,16 @@ void GameManager::RayCaster() {
     if (tag == "HappinessPopUp") {
         if (auto* popUp = tapped->GetComponent<HappinessPopUp>()) popUp->CollectHappiness();
     } else if (tag == "BuildButton") {
-        if (GameObject* confirm = ui.confirmationPopUp.Get()) {
-            confirm->SetActive(true);
-            confirm->SetAsLastSibling();
-        }
+        // The slot is picked first: the card names what stands there.
         if (auto* shop = ui.shopPage ? ui.shopPage->GetComponent<ShopPage>() : nullptr) {
             for (size_t i = 0; i < shop->buildicons.size(); ++i)
                 if (shop->buildicons[i].Get() == tapped) shop->selectedSlot = static_cast<int>(i);
             for (auto& icon : shop->buildicons)
                 if (GameObject* o = icon.Get()) o->SetActive(false);
+        }
+        if (GameObject* confirm = ui.confirmationPopUp.Get()) {
+            confirm->SetActive(true);
+            confirm->SetAsLastSibling();
         }
     } else if (tag == "EventPopUp") {
         if (auto* popUp = tapped->GetComponent<EventPopUp>()) popUp->Interacted();

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Random.h"
 #include "engine/storage/SettingsStore.h"
@@ -48,7 +50,8 @@ std::string MainScene() {
      "islandRating": {"islandLevelTMP": {"ref": 12}, "RatingRequirement": [100, 100, 100]},
      "ui": {"canvas": {"ref": 1}, "shopPage": {"ref": 9}, "fadeObject": {"ref": 2}, "happinessPopUp": "PopUp", "buildIcon": "Icon",
             "FoodObject": {"ref": 5}, "foodTMP": {"ref": 6}, "happinessTMP": {"ref": 3}, "homePageUI": {"ref": 4},
-            "backToShopBtn": {"ref": 7}, "_star": "Twinkle", "contruction": "Puff", "CashShop": {"ref": 8}}}]},
+            "backToShopBtn": {"ref": 7}, "_star": "Twinkle", "contruction": "Puff", "CashShop": {"ref": 8},
+            "confirmationPopUp": {"ref": 60}}}]},
   {"name": "Canvas", "components": [{"type": "Canvas", "id": 1}], "children": [
     {"name": "Happiness", "components": [{"type": "Label", "id": 3}]},
     {"name": "LevelBox", "children": [{"name": "Level", "components": [{"type": "Label", "id": 12}]}]},
@@ -71,6 +74,18 @@ std::string MainScene() {
        {"name": "Food", "components": [{"type": "Label", "id": 49}]},
        {"name": "Rating", "components": [{"type": "Label", "id": 50}]},
        )" + PageSlots(true) + R"(]},
+    {"id": 60, "name": "Confirm", "active": false, "components": [{"type": "BuildConfirm", "title": {"ref": 61},
+       "body": {"ref": 62}, "price": {"ref": 63}, "food": {"ref": 64}, "newIcon": {"ref": 65}, "oldIcon": {"ref": 66},
+       "arrow": {"ref": 67}, "buildTitle": {"EN": "Build {name} here?"}, "replaceTitle": {"EN": "Replace {name}?"},
+       "goes": {"EN": "{old} goes for {name}."}, "fluffyMoves": {"EN": "One moves."}, "fluffiesMove": {"EN": "They move."},
+       "foodShort": {"EN": "Short of food."}}],
+     "children": [{"name": "Title", "components": [{"type": "Label", "id": 61}]},
+                  {"name": "Body", "components": [{"type": "Label", "id": 62}]},
+                  {"name": "Price", "components": [{"type": "Label", "id": 63}]},
+                  {"name": "Food", "components": [{"type": "Label", "id": 64}]},
+                  {"name": "New", "components": [{"type": "RectTransform"}, {"type": "Image", "id": 65}]},
+                  {"name": "Old", "components": [{"type": "Image", "id": 66}]},
+                  {"id": 67, "name": "Arrow"}]},
     {"name": "Fade", "active": false, "components": [{"type": "Image", "id": 2}]}]}]})";
 }
 
@@ -156,7 +171,7 @@ protected:
                          {"id": 4, "name": "Spot 2", "active": false}]})");
         AddTemplate("EmptyFluffy", R"({"name": "EmptyFluffy"})");
         AddTemplate("PopUp", R"({"name": "PopUp", "tag": "HappinessPopUp", "components": [{"type": "HappinessPopUp"}]})");
-        AddTemplate("Icon", R"({"name": "Icon", "tag": "BuildButton"})");
+        AddTemplate("Icon", R"({"name": "Icon", "tag": "BuildButton", "components": [{"type": "CircleCollider", "radius": 0.34}]})");
         AddTemplate("Puff", R"({"name": "Puff"})");
         AddTemplate("Twinkle", R"({"name": "Twinkle", "components": [{"type": "RectTransform"}, {"type": "Star"}]})");
         Random::Seed(5);
@@ -318,6 +333,64 @@ TEST_F(ShopPageTest, AConfirmationTappedTwiceBuildsAndChargesOnce) {
     EXPECT_EQ(SaveManager::data->happiness, 900);
     EXPECT_EQ(Record().islandSlotStructure, (std::vector<int>{0, 0, -1}));
     EXPECT_TRUE(log.Contains("confirmed already"));
+}
+
+// A tap on a slot's build icon opens one card that names what is built, what it replaces,
+// what the fluffies standing there will do and the food before and after; No changes nothing.
+TEST_F(ShopPageTest, TheCardBeforeBuildingSaysWhatGoesWhatItsFluffiesDoAndThePrice) {
+    struct Case {
+        int pageSlot, slot;
+        const char* title;
+        const char* body;
+        const char* food;
+        const char* price;
+        bool replaces;
+    } cases[] = {
+        // slot 0: the Carousel (food 2) with two fluffies; population 4
+        {1, 0, "Replace Carousel?", "Carousel goes for Big Tent.\nThey move.", "2 \u2192 5", "150", true},
+        {2, 0, "Replace Carousel?", "Carousel goes for E4.\nThey move.\nShort of food.", "2 \u2192 1", "10", true},
+        // slot 1: an empty-slot fluffy
+        {0, 1, "Build Carousel here?", "One moves.", "2 \u2192 4", "100", false},
+        // slot 2: nothing, and the food stays short of the population
+        {2, 2, "Build E4 here?", "Short of food.", "2 \u2192 3", "10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + std::string(" ") + std::to_string(c.slot));
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        Start();
+        shop->SelectSlot(c.pageSlot);
+        shop->EnterBuild();
+        FramesUntilFadeEnds();
+        ASSERT_EQ(shop->buildicons.size(), 3u);
+        auto tapIcon = [&](int p) {
+            Vec3 at = shop->buildicons[static_cast<size_t>(p)]->transform.Position();
+            Vec2 screen = Camera::Main()->WorldToScreenPoint(at);
+            Input::Current().PointerDown(screen);
+            Frames(1);
+            Input::Current().PointerUp(screen);
+            Frames(1);
+        };
+        tapIcon(c.slot);
+        ASSERT_TRUE(Shown("Canvas/Confirm"));
+        EXPECT_EQ(shop->selectedSlot, c.slot);
+        EXPECT_EQ(Text("Canvas/Confirm/Title"), c.title);
+        EXPECT_EQ(Text("Canvas/Confirm/Body"), c.body);
+        EXPECT_EQ(Text("Canvas/Confirm/Food"), c.food);
+        EXPECT_EQ(Text("Canvas/Confirm/Price"), c.price);
+        EXPECT_EQ(Shown("Canvas/Confirm/Old"), c.replaces);
+        EXPECT_EQ(Shown("Canvas/Confirm/Arrow"), c.replaces);
+        // A second tap on another slot while the card is open picks nothing else.
+        tapIcon((c.slot + 1) % 3);
+        EXPECT_EQ(shop->selectedSlot, c.slot);
+        // No: the card goes and the icons come back; nothing bought, nothing moved.
+        std::string before = SaveManager::ToJson(*SaveManager::data);
+        Find("Canvas/Confirm")->SetActive(false);
+        shop->CloseBuild();
+        Frames(1);
+        EXPECT_EQ(SaveManager::ToJson(*SaveManager::data), before);
+        for (auto& icon : shop->buildicons) EXPECT_TRUE(icon->ActiveSelf());
+    }
 }
 
 TEST_F(ShopPageTest, AReloadJustAfterBuildingKeepsTheStarsRating) {

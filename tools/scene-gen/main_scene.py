@@ -744,7 +744,29 @@ def short_of_happiness_popup(gm):
 
 
 def confirmation_popup():
-    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 420)
+    """Asks before building: what is built, what it replaces, what the fluffies standing
+    there will do, the island's food before and after, and the price."""
+    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 1000)
+    # the card's own title names the structures, so no fixed text fills it
+    box["children"], tx.entries = [], []
+    title = obj("Title", row(-108, 140, 64, 64), label(texts.english("build_here"), size=58, bold=True, min_size=40))
+    old_icon = picture("Old", None, -190, -310, 190)
+    new_icon = picture("New", None, 190, -310, 190)
+    arrow = obj("Arrow", at(0, -300, 90, 90, anchor=(0.5, 1)), image("ui/arrow_right", raycast=False, preserve=True))
+    body = obj("Body", row(-560, 250, 60, 60), label("", size=40, min_size=30, spacing=1.1))
+    price = obj("Value", inset(108, 8, 30, 8), label("0", size=48, bold=True, wrap=False))
+    food = obj("Value", inset(108, 8, 30, 8), label("0", size=44, bold=True, wrap=False, min_size=32))
+    add(box, title, old_icon, arrow, new_icon, body,
+        counter("Price", "icons/heart", price, at(-170, -745, 300, 100, anchor=(0.5, 1)), icon_size=100),
+        counter("Food", "icons/food", food, at(170, -745, 300, 100, anchor=(0.5, 1)), icon_size=100))
+    confirm = {"type": "BuildConfirm", "title": cref(title, "Label"), "body": cref(body, "Label"),
+               "price": cref(price, "Label"), "food": cref(food, "Label"), "newIcon": cref(new_icon, "Image"),
+               "oldIcon": cref(old_icon, "Image"), "arrow": ref(arrow), "pairedX": 190}
+    for field, key in [("buildTitle", "confirm_build"), ("replaceTitle", "confirm_replace"), ("goes", "confirm_goes"),
+                       ("fluffyMoves", "confirm_fluffy_moves"), ("fluffiesMove", "confirm_fluffies_move"),
+                       ("foodShort", "confirm_food_short")]:
+        confirm[field] = texts.string_t(key)
+    root["components"].append(confirm)
     hide = [action(root, "SetActive", False)]
     add(box,
         ok_button(tx, hide + [action(R.shopPage, "ShopPage.Build")], key="yes", x=-180, style="green", name="Yes",
