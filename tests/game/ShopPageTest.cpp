@@ -32,13 +32,16 @@ std::string PageSlots(bool objects) {
     for (int i = 0; i < 6; ++i) {
         std::string n = std::to_string(i), base = std::to_string(100 + 10 * i);
         std::string badge = std::to_string(101 + 10 * i), label = std::to_string(102 + 10 * i);
+        std::string locked = std::to_string(103 + 10 * i), level = std::to_string(104 + 10 * i);
         if (i) out += ", ";
         if (objects)
             out += R"({"name": "Slot )" + n + R"(", "components": [{"type": "Image", "id": )" + base +
                    R"(}], "children": [{"id": )" + badge + R"(, "name": "Badge", "children": [{"name": "Price", "components": [{"type": "Label", "id": )" +
-                   label + "}]}]}]}";
+                   label + R"(}]}]}, {"id": )" + locked + R"(, "name": "Locked", "active": false, "children": [{"name": "Level", "components": [{"type": "Label", "id": )" +
+                   level + "}]}]}]}";
         else
-            out += R"({"slotImage": {"ref": )" + base + R"(}, "_priceObject": {"ref": )" + badge + R"(}, "priceTMP": {"ref": )" + label + "}}";
+            out += R"({"slotImage": {"ref": )" + base + R"(}, "_priceObject": {"ref": )" + badge + R"(}, "priceTMP": {"ref": )" + label +
+                   R"(}, "lockedObject": {"ref": )" + locked + R"(}, "lockedTMP": {"ref": )" + level + "}}";
     }
     return out;
 }
@@ -64,7 +67,7 @@ std::string MainScene() {
        "spawnObjectFood": {"ref": 49}, "spawnObjectRequirement": {"ref": 50},
        "slots": [)" + PageSlots(false) + R"(],
        "monumentTab": {"ref": 40}, "residentialTab": {"ref": 41}, "relaxationTab": {"ref": 42}, "entertainmentTab": {"ref": 43},
-       "nextPageBtn": {"ref": 44}, "prvPageBtn": {"ref": 45}}],
+       "nextPageBtn": {"ref": 44}, "prvPageBtn": {"ref": 45}, "levelText": {"EN": "Level {n}"}}],
      "children": [
        {"name": "Tabs", "children": [{"id": 40, "name": "Monument"}, {"id": 41, "name": "Residential"},
                                     {"id": 42, "name": "Relaxation"}, {"id": 43, "name": "Entertainment"}]},
@@ -103,7 +106,7 @@ const char* kIsle = R"({"objects": [
   {"id": 31, "name": "Offer"}]})";
 
 // Player level 1. Entertainment lists 7 (one unlocked exactly at level 1, one event item left
-// out), Residential 6 (one locked above the level), Monument none (locked, event), Relaxation none.
+// out), Residential 6 (one locked above the level), Monument none (three locked, an event), Relaxation none.
 std::string Catalogue() {
     struct E {
         const char* name;
@@ -129,6 +132,8 @@ std::string Catalogue() {
         {"R14", "Residential", 10, 1, 1, 0, false, "Hut"},
         {"R15", "Residential", 10, 1, 1, 0, false, "Hut"},
         {"Manor", "Residential", 10, 1, 1, 2, false, "Hut"},  // 16: level 2
+        {"Tower", "Monument", 10, 1, 1, 5, false, "Hut"},     // 17: locked, after the arch
+        {"Arch", "Monument", 10, 1, 1, 3, false, "Hut"},      // 18: locked
     };
     std::string out = R"({"structureData": [)";
     int i = 0;
@@ -143,7 +148,7 @@ std::string Catalogue() {
     }
     return out + "]}";
 }
-constexpr int kCatalogueSize = 17;
+constexpr int kCatalogueSize = 19;
 
 const char* kRecent = R"("lastResetOA": 46379.41, "lastUpgradeOA": 46379.41)";  // ten minutes before the clock
 
@@ -391,6 +396,55 @@ TEST_F(ShopPageTest, TheCardBeforeBuildingSaysWhatGoesWhatItsFluffiesDoAndThePri
         EXPECT_EQ(SaveManager::ToJson(*SaveManager::data), before);
         for (auto& icon : shop->buildicons) EXPECT_TRUE(icon->ActiveSelf());
     }
+}
+
+// The room after a tab's listed structures shows the ones still locked, soonest first, each
+// with the level (as the player counts it) that unlocks it; they are not for sale.
+TEST_F(ShopPageTest, LockedStructuresFollowTheListedOnesWithTheLevelThatUnlocksThem) {
+    struct Case {
+        const char* tab;
+        int pages;  // next pages turned
+        std::vector<std::string> cards;  // per page slot: a price, "Level n" or "" for an empty one
+        bool next;
+    } cases[] = {
+        {"SelectMonument", 0, {"Level 3", "Level 4", "Level 6", "", "", ""}, false},
+        {"SelectEntertainment", 1, {"70", "", "", "", "", ""}, false},  // nothing of the tab is locked
+        {"SelectResidential", 0, {"10", "10", "10", "10", "10", "10"}, false},  // no room: the page buttons keep to the list
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        if (std::string(c.tab) == "SelectMonument") shop->SelectMonument();
+        if (std::string(c.tab) == "SelectEntertainment") shop->SelectEntertainment();
+        if (std::string(c.tab) == "SelectResidential") shop->SelectResidential();
+        for (int i = 0; i < c.pages; ++i) shop->NextPage();
+        for (int i = 0; i < 6; ++i) {
+            const std::string slot = "Canvas/Shop/Slot " + std::to_string(i);
+            const std::string& want = c.cards[static_cast<size_t>(i)];
+            bool locked = want.rfind("Level", 0) == 0;
+            EXPECT_EQ(Shown(slot + "/Locked"), locked) << i;
+            if (locked) {
+                EXPECT_EQ(Text(slot + "/Locked/Level"), want) << i;
+            }
+            EXPECT_EQ(Shown(slot + "/Badge"), !locked && !want.empty()) << i;
+            if (!locked && !want.empty()) {
+                EXPECT_EQ(Text(slot + "/Badge/Price"), want) << i;
+            }
+            EXPECT_EQ(Get<Image>(slot)->color.a > 0, !want.empty()) << i;
+        }
+        EXPECT_EQ(Shown("Canvas/Shop/Next"), c.next);
+    }
+    // A locked card previews nothing and builds nothing.
+    shop->SelectMonument();
+    shop->SelectSlot(0);
+    EXPECT_EQ(shop->selectedStructure, -1);
+    shop->EnterBuild();
+    EXPECT_TRUE(shop->buildicons.empty());
+    // Once the level is reached the structure is listed with its price.
+    SaveManager::data->islandLevel = 2;
+    shop->SelectMonument();
+    EXPECT_EQ(Text("Canvas/Shop/Slot 0/Badge/Price"), "10");
+    EXPECT_EQ(Text("Canvas/Shop/Slot 1/Locked/Level"), "Level 4");
 }
 
 TEST_F(ShopPageTest, AReloadJustAfterBuildingKeepsTheStarsRating) {

@@ -260,11 +260,19 @@ def shop_page(gm):
         icon = obj("Icon", at(0, 22, 200, 200), image(None, raycast=False, preserve=True))
         price_value = obj("Value", inset(70, 4, 16, 4), label("", size=38, bold=True, wrap=False))
         badge = counter("Price", "icons/heart", price_value, at(8, -104, 200, 76), icon_size=76)
+        # a structure still locked: a padlock over its greyed icon, and the level that unlocks it
+        locked_text = obj("Text", inset(12, -14, 12, -12), label("", size=34, bold=True, color=WHITE, wrap=False,
+                                                                 min_size=24))
+        locked = obj("Locked", full(), active=False, children=[
+            obj("Lock", at(0, 40, 96, 96), image("ui/lock", raycast=False, preserve=True)),
+            obj("Plate", at(0, -104, 220, 70), image("ui/bar_back", raycast=False), children=[locked_text])])
         card = obj(f"Card{i}", at(x, y, 250, 270, anchor=(0, 1)), image("ui/slot_frame"),
-                   button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"), children=[icon, badge])
+                   button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"),
+                   children=[icon, badge, locked])
         cards.append(card)
         slots.append({"SlotNum": i, "slotImage": cref(icon, "Image"), "_priceObject": ref(badge),
-                      "priceTMP": cref(price_value, "Label")})
+                      "priceTMP": cref(price_value, "Label"), "lockedObject": ref(locked),
+                      "lockedTMP": cref(locked_text, "Label")})
     prev_btn = round_button("Previous", "ui/arrow_left", at(40, -862, 80, 80, anchor=(0, 1)),
                             [action(root, "ShopPage.PrvPage")], icon_scale=0.9, active=False)
     next_btn = round_button("Next", "ui/arrow_right", at(920, -862, 80, 80, anchor=(0, 1)),
@@ -284,6 +292,7 @@ def shop_page(gm):
         "monumentTab": ref(tabs[0]), "residentialTab": ref(tabs[1]),
         "relaxationTab": ref(tabs[2]), "entertainmentTab": ref(tabs[3]),
         "nextPageBtn": ref(next_btn), "prvPageBtn": ref(prev_btn),
+        "levelText": texts.string_t("level_n"),
     })
     R.shopPage = finish_panel(root, box, tx, "build_shop", [action(gm, "GameManager.ExitShop")])
     return R.shopPage
