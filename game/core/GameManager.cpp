@@ -15,6 +15,7 @@
 #include "game/books/EventLogBook.h"
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/core/LevelUpUnlocks.h"
 #include "game/core/Show.h"
 #include "game/diary/DiaryData.h"
 #include "game/events/EventPopUp.h"
@@ -367,6 +368,8 @@ void GameManager::UpdateRating() {
         d.islandRating -= requirement();
         ++d.islandLevel;
         SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
+        if (auto* unlocks = ui.IslandLevelUP ? ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
+            unlocks->Gained(d.islandLevel);
         ShowWhenIslandScreenFree(ui.IslandLevelUP);
         if (!d.islandRatingTutorial) {
             d.islandRatingTutorial = true;

@@ -811,14 +811,26 @@ def event_popup():
 
 
 def level_up_popup():
-    root, box, tx = popup_shell("IslandLevelUP", "level_up", 860)
+    root, box, tx = popup_shell("IslandLevelUP", "level_up", 1160)
     R.nextLvl = obj("Value", at(0, 6, 120, 104), label("2", size=84, bold=True, wrap=False, min_size=48))
+    # what the level unlocked: up to four structures and islands, filled when it shows
+    header = tx.label("Unlocked", "now_unlocked", row(-690, 64, 60, 60), size=42, bold=True, wrap=False, min_size=30)
+    entries, nodes = [], []
+    for i in range(4):
+        icon = obj("Icon", at(0, -85, 150, 150, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
+        name = obj("Name", at(0, 50, 200, 84, anchor=(0.5, 0)), label("", size=28, min_size=20, spacing=1.0))
+        node = obj(f"Unlock{i}", at(-300 + 200 * i, -855, 200, 260, anchor=(0.5, 1)), active=False,
+                   children=[icon, name])
+        nodes.append(node)
+        entries.append({"root": ref(node), "icon": cref(icon, "Image"), "name": cref(name, "Label")})
     add(box,
         picture("StarLeft", "fx/star", -250, -380, 120),
         picture("StarRight", "fx/star", 250, -380, 120),
         obj("Badge", at(0, -360, 260, 260, anchor=(0.5, 1)), image("ui/badge", raycast=False), children=[R.nextLvl]),
         body_text(tx, "level_up_body", -580, 110),
+        header, *nodes,
         ok_button(tx, [action(root, "SetActive", False)]))
+    root["components"].append({"type": "LevelUpUnlocks", "header": ref(header), "entries": entries, "spacing": 200})
     R.IslandLevelUP = finish_popup(root, tx)
     return R.IslandLevelUP
 
