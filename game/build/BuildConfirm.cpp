@@ -29,6 +29,7 @@ void BuildConfirm::Describe(ClassBuilder<BuildConfirm>& c) {
     c.Field("fluffyMoves", &BuildConfirm::fluffyMoves);
     c.Field("fluffiesMove", &BuildConfirm::fluffiesMove);
     c.Field("foodShort", &BuildConfirm::foodShort);
+    c.Field("emptySlot", &BuildConfirm::emptySlot);
 }
 TINY_CLASS(BuildConfirm);
 
@@ -85,6 +86,7 @@ void BuildConfirm::Fill() {
     if (old) lines.push_back(Put(Put(goes.Get(), "{old}", old->_name.Get()), "{name}", name));
     if (moving == 1) lines.push_back(fluffyMoves.Get());
     if (moving > 1) lines.push_back(fluffiesMove.Get());
+    if (!old && moving == 0) lines.push_back(emptySlot.Get());
     if (saved && foodAfter < saved->fluffyCount) lines.push_back(foodShort.Get());
     std::string text;
     for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;

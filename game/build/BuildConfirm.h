@@ -29,6 +29,7 @@ public:
     StringT fluffyMoves;    // one fluffy stands in the slot
     StringT fluffiesMove;   // several do
     StringT foodShort;      // the island will feed fewer fluffies than live there
+    StringT emptySlot;      // nothing stands in the slot and nobody moves
 
     // Reads the shop's structure and slot and fills the card.
     void Fill();

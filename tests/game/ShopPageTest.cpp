@@ -81,7 +81,7 @@ std::string MainScene() {
        "body": {"ref": 62}, "price": {"ref": 63}, "food": {"ref": 64}, "newIcon": {"ref": 65}, "oldIcon": {"ref": 66},
        "arrow": {"ref": 67}, "buildTitle": {"EN": "Build {name} here?"}, "replaceTitle": {"EN": "Replace {name}?"},
        "goes": {"EN": "{old} goes for {name}."}, "fluffyMoves": {"EN": "One moves."}, "fluffiesMove": {"EN": "They move."},
-       "foodShort": {"EN": "Short of food."}}],
+       "foodShort": {"EN": "Short of food."}, "emptySlot": {"EN": "Nothing here."}}],
      "children": [{"name": "Title", "components": [{"type": "Label", "id": 61}]},
                   {"name": "Body", "components": [{"type": "Label", "id": 62}]},
                   {"name": "Price", "components": [{"type": "Label", "id": 63}]},
@@ -357,7 +357,7 @@ TEST_F(ShopPageTest, TheCardBeforeBuildingSaysWhatGoesWhatItsFluffiesDoAndThePri
         // slot 1: an empty-slot fluffy
         {0, 1, "Build Carousel here?", "One moves.", "2 \u2192 4", "100", false},
         // slot 2: nothing, and the food stays short of the population
-        {2, 2, "Build E4 here?", "Short of food.", "2 \u2192 3", "10", false},
+        {2, 2, "Build E4 here?", "Nothing here.\nShort of food.", "2 \u2192 3", "10", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title + std::string(" ") + std::to_string(c.slot));

@@ -773,7 +773,7 @@ def confirmation_popup():
                "oldIcon": cref(old_icon, "Image"), "arrow": ref(arrow), "pairedX": 190}
     for field, key in [("buildTitle", "confirm_build"), ("replaceTitle", "confirm_replace"), ("goes", "confirm_goes"),
                        ("fluffyMoves", "confirm_fluffy_moves"), ("fluffiesMove", "confirm_fluffies_move"),
-                       ("foodShort", "confirm_food_short")]:
+                       ("foodShort", "confirm_food_short"), ("emptySlot", "confirm_empty")]:
         confirm[field] = texts.string_t(key)
     root["components"].append(confirm)
     hide = [action(root, "SetActive", False)]
