@@ -114,32 +114,28 @@ void ShopPage::SelectTab(BuildingType tab, const Ref<GameObject>& chosen) {
     SetupStall();
 }
 
-std::vector<int> ShopPage::Listed() const {
-    std::vector<int> listed;
+std::vector<int> ShopPage::OfTab(bool unlocked) const {
+    std::vector<int> out;
     GameManager* gm = GameManager::instance;
     StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
-    if (!catalogue) return listed;
+    if (!catalogue) return out;
     int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
     for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
         const StructureData::Data& d = catalogue->structureData[i];
-        if (d.buildingType == theme && d.ratingRequirement <= level && !d.eventItem) listed.push_back(static_cast<int>(i));
+        if (d.buildingType == theme && (d.ratingRequirement <= level) == unlocked && !d.eventItem)
+            out.push_back(static_cast<int>(i));
     }
-    return listed;
+    return out;
 }
 
+std::vector<int> ShopPage::Listed() const { return OfTab(true); }
+
 std::vector<int> ShopPage::Locked() const {
-    std::vector<int> locked;
-    GameManager* gm = GameManager::instance;
-    StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
-    if (!catalogue) return locked;
-    int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
-    for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
-        const StructureData::Data& d = catalogue->structureData[i];
-        if (d.buildingType == theme && d.ratingRequirement > level && !d.eventItem) locked.push_back(static_cast<int>(i));
-    }
-    std::stable_sort(locked.begin(), locked.end(), [catalogue](int a, int b) {
-        return catalogue->structureData[static_cast<size_t>(a)].ratingRequirement <
-               catalogue->structureData[static_cast<size_t>(b)].ratingRequirement;
+    std::vector<int> locked = OfTab(false);
+    if (locked.empty()) return locked;  // also when there is no catalogue
+    const auto& catalogue = GameManager::instance->structureData->structureData;
+    std::stable_sort(locked.begin(), locked.end(), [&catalogue](int a, int b) {
+        return catalogue[static_cast<size_t>(a)].ratingRequirement < catalogue[static_cast<size_t>(b)].ratingRequirement;
     });
     return locked;
 }

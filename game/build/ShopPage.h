@@ -80,6 +80,8 @@ private:
     std::vector<int> Listed() const;
     // The tab's structures above the player's level, soonest unlocked first.
     std::vector<int> Locked() const;
+    // The tab's shop structures at or below the player's level (unlocked), or above it.
+    std::vector<int> OfTab(bool unlocked) const;
     // The catalogue record of a structure number, or nullptr.
     static const StructureData::Data* Record(int structureNum);
 
