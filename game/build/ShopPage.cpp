@@ -1,5 +1,6 @@
 #include "game/build/ShopPage.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/runtime/Log.h"
@@ -22,6 +23,8 @@ void ShopPage::Slot::Describe(RecordBuilder<Slot>& r) {
     r.Field("slotImage", &Slot::slotImage);
     r.Field("_priceObject", &Slot::_priceObject);
     r.Field("priceTMP", &Slot::priceTMP);
+    r.Field("lockedObject", &Slot::lockedObject);
+    r.Field("lockedTMP", &Slot::lockedTMP);
 }
 
 void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
@@ -44,6 +47,7 @@ void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
     c.Field("prvPageBtn", &ShopPage::prvPageBtn);
     c.Field("buildicons", &ShopPage::buildicons);
     c.Field("upgradeIcon", &ShopPage::upgradeIcon);
+    c.Field("levelText", &ShopPage::levelText);
     c.Operation("SelectMonument", &ShopPage::SelectMonument);
     c.Operation("SelectResidential", &ShopPage::SelectResidential);
     c.Operation("SelectRelaxation", &ShopPage::SelectRelaxation);
@@ -110,17 +114,30 @@ void ShopPage::SelectTab(BuildingType tab, const Ref<GameObject>& chosen) {
     SetupStall();
 }
 
-std::vector<int> ShopPage::Listed() const {
-    std::vector<int> listed;
+std::vector<int> ShopPage::OfTab(bool unlocked) const {
+    std::vector<int> out;
     GameManager* gm = GameManager::instance;
     StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
-    if (!catalogue) return listed;
+    if (!catalogue) return out;
     int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
     for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
         const StructureData::Data& d = catalogue->structureData[i];
-        if (d.buildingType == theme && d.ratingRequirement <= level && !d.eventItem) listed.push_back(static_cast<int>(i));
+        if (d.buildingType == theme && (d.ratingRequirement <= level) == unlocked && !d.eventItem)
+            out.push_back(static_cast<int>(i));
     }
-    return listed;
+    return out;
+}
+
+std::vector<int> ShopPage::Listed() const { return OfTab(true); }
+
+std::vector<int> ShopPage::Locked() const {
+    std::vector<int> locked = OfTab(false);
+    if (locked.empty()) return locked;  // also when there is no catalogue
+    const auto& catalogue = GameManager::instance->structureData->structureData;
+    std::stable_sort(locked.begin(), locked.end(), [&catalogue](int a, int b) {
+        return catalogue[static_cast<size_t>(a)].ratingRequirement < catalogue[static_cast<size_t>(b)].ratingRequirement;
+    });
+    return locked;
 }
 
 void ShopPage::SetupStall() {
@@ -140,6 +157,7 @@ void ShopPage::SetupSlot(int i) {
     Slot& slot = slots[static_cast<size_t>(i)];
     int k = slot.SlotNum;
     const StructureData::Data* d = k >= 0 && k < static_cast<int>(structures.size()) ? Record(structures[k]) : nullptr;
+    Show(slot.lockedObject, false);
     if (!d) {
         if (Image* image = slot.slotImage.Get()) {
             image->sprite = SpriteRef();
@@ -147,6 +165,22 @@ void ShopPage::SetupSlot(int i) {
         }
         Show(slot._priceObject, false);
         SetLabel(slot.priceTMP, "");
+        // The room after the listed structures shows what comes next, with its level; it
+        // is not for sale, so choosing it still previews nothing.
+        const int next = k - static_cast<int>(structures.size());
+        std::vector<int> locked = slot.lockedObject && next >= 0 ? Locked() : std::vector<int>{};
+        if (next >= 0 && next < static_cast<int>(locked.size())) {
+            const StructureData::Data* l = Record(locked[static_cast<size_t>(next)]);
+            if (Image* image = slot.slotImage.Get()) {
+                image->sprite = l->_icon;
+                image->color = Color(0.45f, 0.42f, 0.48f, 0.55f);
+            }
+            std::string text = levelText.Get();
+            // the level as the player counts it, from 1
+            if (size_t at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, Readout::Number(l->ratingRequirement + 1));
+            SetLabel(slot.lockedTMP, text);
+            Show(slot.lockedObject, true);
+        }
         return;
     }
     if (Image* image = slot.slotImage.Get()) {

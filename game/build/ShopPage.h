@@ -11,6 +11,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/build/StructureData.h"
+#include "game/text/StringT.h"
 
 namespace game {
 
@@ -22,6 +23,9 @@ public:
         engine::Ref<engine::Image> slotImage;
         engine::Ref<engine::GameObject> _priceObject;
         engine::Ref<engine::Label> priceTMP;
+        // a structure not yet unlocked, shown after the listed ones: the level that unlocks it
+        engine::Ref<engine::GameObject> lockedObject;
+        engine::Ref<engine::Label> lockedTMP;
         static void Describe(engine::RecordBuilder<Slot>& r);
     };
 
@@ -45,6 +49,7 @@ public:
     engine::Ref<engine::GameObject> prvPageBtn;
     std::vector<engine::Ref<engine::GameObject>> buildicons;  // entry i sits on island slot i
     engine::Ref<engine::GameObject> upgradeIcon;  // the upgrade offer hidden by build mode, or none
+    StringT levelText;  // "Level {n}", on a locked structure's card
     // Buttons and the confirmation pop-up.
     void SelectMonument();
     void SelectResidential();
@@ -73,6 +78,10 @@ private:
     void SetPageButtons();
     // The structures the current tab offers at the player's level, in catalogue order.
     std::vector<int> Listed() const;
+    // The tab's structures above the player's level, soonest unlocked first.
+    std::vector<int> Locked() const;
+    // The tab's shop structures at or below the player's level (unlocked), or above it.
+    std::vector<int> OfTab(bool unlocked) const;
     // The catalogue record of a structure number, or nullptr.
     static const StructureData::Data* Record(int structureNum);
 

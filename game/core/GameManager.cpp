@@ -15,6 +15,7 @@
 #include "game/books/EventLogBook.h"
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/core/LevelUpUnlocks.h"
 #include "game/core/Show.h"
 #include "game/diary/DiaryData.h"
 #include "game/events/EventPopUp.h"
@@ -246,15 +247,16 @@ void GameManager::RayCaster() {
     if (tag == "HappinessPopUp") {
         if (auto* popUp = tapped->GetComponent<HappinessPopUp>()) popUp->CollectHappiness();
     } else if (tag == "BuildButton") {
-        if (GameObject* confirm = ui.confirmationPopUp.Get()) {
-            confirm->SetActive(true);
-            confirm->SetAsLastSibling();
-        }
+        // The slot is picked first: the card names what stands there.
         if (auto* shop = ui.shopPage ? ui.shopPage->GetComponent<ShopPage>() : nullptr) {
             for (size_t i = 0; i < shop->buildicons.size(); ++i)
                 if (shop->buildicons[i].Get() == tapped) shop->selectedSlot = static_cast<int>(i);
             for (auto& icon : shop->buildicons)
                 if (GameObject* o = icon.Get()) o->SetActive(false);
+        }
+        if (GameObject* confirm = ui.confirmationPopUp.Get()) {
+            confirm->SetActive(true);
+            confirm->SetAsLastSibling();
         }
     } else if (tag == "EventPopUp") {
         if (auto* popUp = tapped->GetComponent<EventPopUp>()) popUp->Interacted();
@@ -366,6 +368,8 @@ void GameManager::UpdateRating() {
         d.islandRating -= requirement();
         ++d.islandLevel;
         SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
+        if (auto* unlocks = ui.IslandLevelUP ? ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
+            unlocks->Gained(d.islandLevel);
         ShowWhenIslandScreenFree(ui.IslandLevelUP);
         if (!d.islandRatingTutorial) {
             d.islandRatingTutorial = true;

@@ -55,6 +55,15 @@ void HappinessPopUp::CollectHappiness() {
 
 void HappinessPopUp::SetActiveFalse() { Destroy(gameObject()); }
 
+void HappinessPopUp::SetWaiting(bool waiting) {
+    if (waiting == waiting_) return;
+    waiting_ = waiting;
+    gameObject()->tag = waiting ? "WaitingPopUp" : "HappinessPopUp";
+    if (GameObject* bubble = gameObject()->Find("Bubble")) bubble->SetActive(!waiting);
+    for (auto& c : gameObject()->Components())
+        if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->enabled = !waiting && !collected_;
+}
+
 void Flyer::OnFirstRun() {
     if (hold_ > 0) {
         scale_ = gameObject()->transform.localScale;

@@ -19,8 +19,15 @@ public:
     bool Collected() const { return collected_; }
     static void Describe(engine::ClassBuilder<HappinessPopUp>& c);
 
+    // Run-time, for the island's layout: the point over its fluffy where it was made, and
+    // whether it waits unseen (untappable, untagged) for room on a crowded island.
+    engine::Vec3 home;
+    bool Waiting() const { return waiting_; }
+    void SetWaiting(bool waiting);
+
 private:
     bool collected_ = false;
+    bool waiting_ = false;
 };
 
 // Shared flight of hearts and stars: from a little off the start point to the counter, landing

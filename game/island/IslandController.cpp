@@ -1,8 +1,10 @@
 #include "game/island/IslandController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Scene.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
@@ -15,6 +17,7 @@
 #include "game/save/SaveManager.h"
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
+#include "game/island/PopUpLayout.h"
 #include "game/island/UpgradeButton.h"
 #include "game/services/AdsController.h"
 #include "game/services/NotificationManager.h"
@@ -310,9 +313,84 @@ void IslandController::LoadFluffy() {
             // Made where parentless objects go (the main scene), then handed to the island,
             // so it goes with the island's scene.
             popUp->SetParent(gameObject(), true);
-            if (auto* h = popUp->GetComponent<HappinessPopUp>()) h->fluffyNum = static_cast<int>(k);
+            if (auto* h = popUp->GetComponent<HappinessPopUp>()) {
+                h->fluffyNum = static_cast<int>(k);
+                h->home = at;
+            }
             happinessPopUps.emplace_back(popUp);
         }
+    }
+    LayOutPopUps();
+}
+
+namespace {
+
+// The box a bubble covers at rest on its parent, grown by how far it bobs.
+bool BubbleBox(GameObject* bubble, PopUpLayout::Box& box) {
+    auto* art = bubble ? bubble->GetComponent<SpriteRenderer>() : nullptr;
+    GameObject* parent = bubble ? bubble->Parent() : nullptr;
+    if (!art || !parent) return false;
+    constexpr float kBob = 0.07f;
+    Vec2 size = art->WorldSize();
+    Vec3 scale = bubble->transform.LossyScale();
+    size = {size.x * std::fabs(scale.x), size.y * std::fabs(scale.y)};
+    Vec3 at = parent->transform.Position();
+    float bob = kBob * parent->transform.LossyScale().y;
+    box = {at.x - art->pivot.x * size.x, at.y - art->pivot.y * size.y - bob, at.x + (1 - art->pivot.x) * size.x,
+           at.y + (1 - art->pivot.y) * size.y + bob};
+    return true;
+}
+
+}  // namespace
+
+void IslandController::LayOutPopUps() {
+    std::vector<Ref<GameObject>> bubbles;
+    for (const Spawn& point : spawns) {
+        GameObject* o = point.spawnedObject.Get();
+        auto* object = o ? o->GetComponent<InteractableObject>() : nullptr;
+        GameObject* pop = object ? object->popUp.Get() : nullptr;
+        if (pop && pop->ActiveInHierarchy()) bubbles.emplace_back(pop);
+    }
+    // Collected pop-ups still fading out keep their room until they are gone.
+    std::vector<Ref<GameObject>> seen;
+    for (const Ref<GameObject>& r : laidOut_) {
+        GameObject* o = r.Get();
+        auto* h = o ? o->GetComponent<HappinessPopUp>() : nullptr;
+        if (h && h->Collected()) seen.push_back(r);
+    }
+    for (const Ref<GameObject>& r : happinessPopUps)
+        if (r) seen.push_back(r);
+    auto same = [](const std::vector<Ref<GameObject>>& a, const std::vector<Ref<GameObject>>& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const Ref<GameObject>& x, const Ref<GameObject>& y) { return x.Get() == y.Get(); });
+    };
+    if (same(seen, laidOut_) && same(bubbles, eventBubbles_)) return;
+    laidOut_ = seen;
+    eventBubbles_ = bubbles;
+
+    std::vector<PopUpLayout::Box> keepClear;
+    PopUpLayout::Box box;
+    for (const Ref<GameObject>& b : bubbles)
+        if (BubbleBox(b->Find("Lift/Bubble"), box)) keepClear.push_back(box);
+    std::vector<HappinessPopUp*> movable;
+    std::vector<PopUpLayout::PopUp> popUps;
+    for (const Ref<GameObject>& r : seen) {
+        auto* h = r->GetComponent<HappinessPopUp>();
+        if (!h || !BubbleBox(r->Find("Bubble"), box)) continue;
+        if (h->Collected()) {
+            keepClear.push_back(box);
+            continue;
+        }
+        Vec3 now = r->transform.Position();
+        Vec2 offset{now.x - h->home.x, now.y - h->home.y};
+        popUps.push_back({box.Moved({-offset.x, -offset.y}), h->Waiting() ? std::nullopt : std::optional<Vec2>(offset)});
+        movable.push_back(h);
+    }
+    std::vector<std::optional<Vec2>> placed = PopUpLayout::Place(popUps, keepClear);
+    for (size_t i = 0; i < movable.size(); ++i) {
+        HappinessPopUp* h = movable[i];
+        if (placed[i]) h->gameObject()->transform.SetPosition(h->home + Vec3{placed[i]->x, placed[i]->y, 0});
+        h->SetWaiting(!placed[i]);
     }
 }
 
@@ -454,6 +532,7 @@ void IslandController::OnFrame() {
     if (!gm || !SaveManager::data) return;
     SaveManager::Data& d = *SaveManager::data;
     float dt = Time::DeltaTime();
+    LayOutPopUps();
 
     timer += dt;
     if (timer >= eventSpawnSeconds) {

@@ -74,6 +74,10 @@ public:
     void SpawnEvent();
     // Puts the record's saved events back at their spawn points.
     void RestoreEvents();
+    // Moves the happiness pop-ups apart so that none covers another or an event's bubble;
+    // one with no room near its fluffy waits unseen. Runs each frame the pop-ups or the
+    // event bubbles have changed.
+    void LayOutPopUps();
     // The upgrade tutorial, once the screen is free of the set-up's pop-ups.
     engine::Routine SpawnUpgradeTutorial();
 
@@ -92,6 +96,11 @@ private:
     // The fluffy object of a place, or nullptr (logged once) when the place names nothing.
     engine::GameObject* FluffyAt(int slotNum, int structureNum, int fluffyNum);
     int FoodOfSlots() const;
+
+    // What the last layout saw: pop-ups (collected ones fading out keep their room) and
+    // event bubbles.
+    std::vector<engine::Ref<engine::GameObject>> laidOut_;
+    std::vector<engine::Ref<engine::GameObject>> eventBubbles_;
 };
 
 }  // namespace game

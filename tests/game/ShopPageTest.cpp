@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/input/Input.h"
+#include "engine/render/Camera.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Random.h"
 #include "engine/storage/SettingsStore.h"
@@ -30,13 +32,16 @@ std::string PageSlots(bool objects) {
     for (int i = 0; i < 6; ++i) {
         std::string n = std::to_string(i), base = std::to_string(100 + 10 * i);
         std::string badge = std::to_string(101 + 10 * i), label = std::to_string(102 + 10 * i);
+        std::string locked = std::to_string(103 + 10 * i), level = std::to_string(104 + 10 * i);
         if (i) out += ", ";
         if (objects)
             out += R"({"name": "Slot )" + n + R"(", "components": [{"type": "Image", "id": )" + base +
                    R"(}], "children": [{"id": )" + badge + R"(, "name": "Badge", "children": [{"name": "Price", "components": [{"type": "Label", "id": )" +
-                   label + "}]}]}]}";
+                   label + R"(}]}]}, {"id": )" + locked + R"(, "name": "Locked", "active": false, "children": [{"name": "Level", "components": [{"type": "Label", "id": )" +
+                   level + "}]}]}]}";
         else
-            out += R"({"slotImage": {"ref": )" + base + R"(}, "_priceObject": {"ref": )" + badge + R"(}, "priceTMP": {"ref": )" + label + "}}";
+            out += R"({"slotImage": {"ref": )" + base + R"(}, "_priceObject": {"ref": )" + badge + R"(}, "priceTMP": {"ref": )" + label +
+                   R"(}, "lockedObject": {"ref": )" + locked + R"(}, "lockedTMP": {"ref": )" + level + "}}";
     }
     return out;
 }
@@ -48,7 +53,8 @@ std::string MainScene() {
      "islandRating": {"islandLevelTMP": {"ref": 12}, "RatingRequirement": [100, 100, 100]},
      "ui": {"canvas": {"ref": 1}, "shopPage": {"ref": 9}, "fadeObject": {"ref": 2}, "happinessPopUp": "PopUp", "buildIcon": "Icon",
             "FoodObject": {"ref": 5}, "foodTMP": {"ref": 6}, "happinessTMP": {"ref": 3}, "homePageUI": {"ref": 4},
-            "backToShopBtn": {"ref": 7}, "_star": "Twinkle", "contruction": "Puff", "CashShop": {"ref": 8}}}]},
+            "backToShopBtn": {"ref": 7}, "_star": "Twinkle", "contruction": "Puff", "CashShop": {"ref": 8},
+            "confirmationPopUp": {"ref": 60}}}]},
   {"name": "Canvas", "components": [{"type": "Canvas", "id": 1}], "children": [
     {"name": "Happiness", "components": [{"type": "Label", "id": 3}]},
     {"name": "LevelBox", "children": [{"name": "Level", "components": [{"type": "Label", "id": 12}]}]},
@@ -61,7 +67,7 @@ std::string MainScene() {
        "spawnObjectFood": {"ref": 49}, "spawnObjectRequirement": {"ref": 50},
        "slots": [)" + PageSlots(false) + R"(],
        "monumentTab": {"ref": 40}, "residentialTab": {"ref": 41}, "relaxationTab": {"ref": 42}, "entertainmentTab": {"ref": 43},
-       "nextPageBtn": {"ref": 44}, "prvPageBtn": {"ref": 45}}],
+       "nextPageBtn": {"ref": 44}, "prvPageBtn": {"ref": 45}, "levelText": {"EN": "Level {n}"}}],
      "children": [
        {"name": "Tabs", "children": [{"id": 40, "name": "Monument"}, {"id": 41, "name": "Residential"},
                                     {"id": 42, "name": "Relaxation"}, {"id": 43, "name": "Entertainment"}]},
@@ -71,6 +77,18 @@ std::string MainScene() {
        {"name": "Food", "components": [{"type": "Label", "id": 49}]},
        {"name": "Rating", "components": [{"type": "Label", "id": 50}]},
        )" + PageSlots(true) + R"(]},
+    {"id": 60, "name": "Confirm", "active": false, "components": [{"type": "BuildConfirm", "title": {"ref": 61},
+       "body": {"ref": 62}, "price": {"ref": 63}, "food": {"ref": 64}, "newIcon": {"ref": 65}, "oldIcon": {"ref": 66},
+       "arrow": {"ref": 67}, "buildTitle": {"EN": "Build {name} here?"}, "replaceTitle": {"EN": "Replace {name}?"},
+       "goes": {"EN": "{old} goes for {name}."}, "fluffyMoves": {"EN": "One moves."}, "fluffiesMove": {"EN": "They move."},
+       "foodShort": {"EN": "Short of food."}, "emptySlot": {"EN": "Nothing here."}}],
+     "children": [{"name": "Title", "components": [{"type": "Label", "id": 61}]},
+                  {"name": "Body", "components": [{"type": "Label", "id": 62}]},
+                  {"name": "Price", "components": [{"type": "Label", "id": 63}]},
+                  {"name": "Food", "components": [{"type": "Label", "id": 64}]},
+                  {"name": "New", "components": [{"type": "RectTransform"}, {"type": "Image", "id": 65}]},
+                  {"name": "Old", "components": [{"type": "Image", "id": 66}]},
+                  {"id": 67, "name": "Arrow"}]},
     {"name": "Fade", "active": false, "components": [{"type": "Image", "id": 2}]}]}]})";
 }
 
@@ -88,7 +106,7 @@ const char* kIsle = R"({"objects": [
   {"id": 31, "name": "Offer"}]})";
 
 // Player level 1. Entertainment lists 7 (one unlocked exactly at level 1, one event item left
-// out), Residential 6 (one locked above the level), Monument none (locked, event), Relaxation none.
+// out), Residential 6 (one locked above the level), Monument none (three locked, an event), Relaxation none.
 std::string Catalogue() {
     struct E {
         const char* name;
@@ -114,6 +132,8 @@ std::string Catalogue() {
         {"R14", "Residential", 10, 1, 1, 0, false, "Hut"},
         {"R15", "Residential", 10, 1, 1, 0, false, "Hut"},
         {"Manor", "Residential", 10, 1, 1, 2, false, "Hut"},  // 16: level 2
+        {"Tower", "Monument", 10, 1, 1, 5, false, "Hut"},     // 17: locked, after the arch
+        {"Arch", "Monument", 10, 1, 1, 3, false, "Hut"},      // 18: locked
     };
     std::string out = R"({"structureData": [)";
     int i = 0;
@@ -128,7 +148,7 @@ std::string Catalogue() {
     }
     return out + "]}";
 }
-constexpr int kCatalogueSize = 17;
+constexpr int kCatalogueSize = 19;
 
 const char* kRecent = R"("lastResetOA": 46379.41, "lastUpgradeOA": 46379.41)";  // ten minutes before the clock
 
@@ -156,7 +176,7 @@ protected:
                          {"id": 4, "name": "Spot 2", "active": false}]})");
         AddTemplate("EmptyFluffy", R"({"name": "EmptyFluffy"})");
         AddTemplate("PopUp", R"({"name": "PopUp", "tag": "HappinessPopUp", "components": [{"type": "HappinessPopUp"}]})");
-        AddTemplate("Icon", R"({"name": "Icon", "tag": "BuildButton"})");
+        AddTemplate("Icon", R"({"name": "Icon", "tag": "BuildButton", "components": [{"type": "CircleCollider", "radius": 0.34}]})");
         AddTemplate("Puff", R"({"name": "Puff"})");
         AddTemplate("Twinkle", R"({"name": "Twinkle", "components": [{"type": "RectTransform"}, {"type": "Star"}]})");
         Random::Seed(5);
@@ -318,6 +338,113 @@ TEST_F(ShopPageTest, AConfirmationTappedTwiceBuildsAndChargesOnce) {
     EXPECT_EQ(SaveManager::data->happiness, 900);
     EXPECT_EQ(Record().islandSlotStructure, (std::vector<int>{0, 0, -1}));
     EXPECT_TRUE(log.Contains("confirmed already"));
+}
+
+// A tap on a slot's build icon opens one card that names what is built, what it replaces,
+// what the fluffies standing there will do and the food before and after; No changes nothing.
+TEST_F(ShopPageTest, TheCardBeforeBuildingSaysWhatGoesWhatItsFluffiesDoAndThePrice) {
+    struct Case {
+        int pageSlot, slot;
+        const char* title;
+        const char* body;
+        const char* food;
+        const char* price;
+        bool replaces;
+    } cases[] = {
+        // slot 0: the Carousel (food 2) with two fluffies; population 4
+        {1, 0, "Replace Carousel?", "Carousel goes for Big Tent.\nThey move.", "2 \u2192 5", "150", true},
+        {2, 0, "Replace Carousel?", "Carousel goes for E4.\nThey move.\nShort of food.", "2 \u2192 1", "10", true},
+        // slot 1: an empty-slot fluffy
+        {0, 1, "Build Carousel here?", "One moves.", "2 \u2192 4", "100", false},
+        // slot 2: nothing, and the food stays short of the population
+        {2, 2, "Build E4 here?", "Nothing here.\nShort of food.", "2 \u2192 3", "10", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title + std::string(" ") + std::to_string(c.slot));
+        app->Scenes().UnloadAll();
+        SaveManager::data.reset();
+        Start();
+        shop->SelectSlot(c.pageSlot);
+        shop->EnterBuild();
+        FramesUntilFadeEnds();
+        ASSERT_EQ(shop->buildicons.size(), 3u);
+        auto tapIcon = [&](int p) {
+            Vec3 at = shop->buildicons[static_cast<size_t>(p)]->transform.Position();
+            Vec2 screen = Camera::Main()->WorldToScreenPoint(at);
+            Input::Current().PointerDown(screen);
+            Frames(1);
+            Input::Current().PointerUp(screen);
+            Frames(1);
+        };
+        tapIcon(c.slot);
+        ASSERT_TRUE(Shown("Canvas/Confirm"));
+        EXPECT_EQ(shop->selectedSlot, c.slot);
+        EXPECT_EQ(Text("Canvas/Confirm/Title"), c.title);
+        EXPECT_EQ(Text("Canvas/Confirm/Body"), c.body);
+        EXPECT_EQ(Text("Canvas/Confirm/Food"), c.food);
+        EXPECT_EQ(Text("Canvas/Confirm/Price"), c.price);
+        EXPECT_EQ(Shown("Canvas/Confirm/Old"), c.replaces);
+        EXPECT_EQ(Shown("Canvas/Confirm/Arrow"), c.replaces);
+        // A second tap on another slot while the card is open picks nothing else.
+        tapIcon((c.slot + 1) % 3);
+        EXPECT_EQ(shop->selectedSlot, c.slot);
+        // No: the card goes and the icons come back; nothing bought, nothing moved.
+        std::string before = SaveManager::ToJson(*SaveManager::data);
+        Find("Canvas/Confirm")->SetActive(false);
+        shop->CloseBuild();
+        Frames(1);
+        EXPECT_EQ(SaveManager::ToJson(*SaveManager::data), before);
+        for (auto& icon : shop->buildicons) EXPECT_TRUE(icon->ActiveSelf());
+    }
+}
+
+// The room after a tab's listed structures shows the ones still locked, soonest first, each
+// with the level (as the player counts it) that unlocks it; they are not for sale.
+TEST_F(ShopPageTest, LockedStructuresFollowTheListedOnesWithTheLevelThatUnlocksThem) {
+    struct Case {
+        const char* tab;
+        int pages;  // next pages turned
+        std::vector<std::string> cards;  // per page slot: a price, "Level n" or "" for an empty one
+        bool next;
+    } cases[] = {
+        {"SelectMonument", 0, {"Level 3", "Level 4", "Level 6", "", "", ""}, false},
+        {"SelectEntertainment", 1, {"70", "", "", "", "", ""}, false},  // nothing of the tab is locked
+        {"SelectResidential", 0, {"10", "10", "10", "10", "10", "10"}, false},  // no room: the page buttons keep to the list
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab);
+        if (std::string(c.tab) == "SelectMonument") shop->SelectMonument();
+        if (std::string(c.tab) == "SelectEntertainment") shop->SelectEntertainment();
+        if (std::string(c.tab) == "SelectResidential") shop->SelectResidential();
+        for (int i = 0; i < c.pages; ++i) shop->NextPage();
+        for (int i = 0; i < 6; ++i) {
+            const std::string slot = "Canvas/Shop/Slot " + std::to_string(i);
+            const std::string& want = c.cards[static_cast<size_t>(i)];
+            bool locked = want.rfind("Level", 0) == 0;
+            EXPECT_EQ(Shown(slot + "/Locked"), locked) << i;
+            if (locked) {
+                EXPECT_EQ(Text(slot + "/Locked/Level"), want) << i;
+            }
+            EXPECT_EQ(Shown(slot + "/Badge"), !locked && !want.empty()) << i;
+            if (!locked && !want.empty()) {
+                EXPECT_EQ(Text(slot + "/Badge/Price"), want) << i;
+            }
+            EXPECT_EQ(Get<Image>(slot)->color.a > 0, !want.empty()) << i;
+        }
+        EXPECT_EQ(Shown("Canvas/Shop/Next"), c.next);
+    }
+    // A locked card previews nothing and builds nothing.
+    shop->SelectMonument();
+    shop->SelectSlot(0);
+    EXPECT_EQ(shop->selectedStructure, -1);
+    shop->EnterBuild();
+    EXPECT_TRUE(shop->buildicons.empty());
+    // Once the level is reached the structure is listed with its price.
+    SaveManager::data->islandLevel = 2;
+    shop->SelectMonument();
+    EXPECT_EQ(Text("Canvas/Shop/Slot 0/Badge/Price"), "10");
+    EXPECT_EQ(Text("Canvas/Shop/Slot 1/Locked/Level"), "Level 4");
 }
 
 TEST_F(ShopPageTest, AReloadJustAfterBuildingKeepsTheStarsRating) {

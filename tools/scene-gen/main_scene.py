@@ -257,11 +257,19 @@ def shop_page(gm):
         icon = obj("Icon", at(0, 22, 200, 200), image(None, raycast=False, preserve=True))
         price_value = obj("Value", inset(70, 4, 16, 4), label("", size=38, bold=True, wrap=False))
         badge = counter("Price", "icons/heart", price_value, at(8, -104, 200, 76), icon_size=76)
+        # a structure still locked: a padlock over its greyed icon, and the level that unlocks it
+        locked_text = obj("Text", inset(12, -14, 12, -12), label("", size=34, bold=True, color=WHITE, wrap=False,
+                                                                 min_size=24))
+        locked = obj("Locked", full(), active=False, children=[
+            obj("Lock", at(0, 40, 96, 96), image("ui/lock", raycast=False, preserve=True)),
+            obj("Plate", at(0, -104, 220, 70), image("ui/bar_back", raycast=False), children=[locked_text])])
         card = obj(f"Card{i}", at(x, y, 250, 270, anchor=(0, 1)), image("ui/slot_frame"),
-                   button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"), children=[icon, badge])
+                   button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"),
+                   children=[icon, badge, locked])
         cards.append(card)
         slots.append({"SlotNum": i, "slotImage": cref(icon, "Image"), "_priceObject": ref(badge),
-                      "priceTMP": cref(price_value, "Label")})
+                      "priceTMP": cref(price_value, "Label"), "lockedObject": ref(locked),
+                      "lockedTMP": cref(locked_text, "Label")})
     prev_btn = round_button("Previous", "ui/arrow_left", at(40, -862, 80, 80, anchor=(0, 1)),
                             [action(root, "ShopPage.PrvPage")], icon_scale=0.9, active=False)
     next_btn = round_button("Next", "ui/arrow_right", at(920, -862, 80, 80, anchor=(0, 1)),
@@ -281,6 +289,7 @@ def shop_page(gm):
         "monumentTab": ref(tabs[0]), "residentialTab": ref(tabs[1]),
         "relaxationTab": ref(tabs[2]), "entertainmentTab": ref(tabs[3]),
         "nextPageBtn": ref(next_btn), "prvPageBtn": ref(prev_btn),
+        "levelText": texts.string_t("level_n"),
     })
     R.shopPage = finish_panel(root, box, tx, "build_shop", [action(gm, "GameManager.ExitShop")])
     return R.shopPage
@@ -743,7 +752,29 @@ def short_of_happiness_popup(gm):
 
 
 def confirmation_popup():
-    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 420)
+    """Asks before building: what is built, what it replaces, what the fluffies standing
+    there will do, the island's food before and after, and the price."""
+    root, box, tx = popup_shell("ConfirmationPopUp", "build_here", 1000)
+    # the card's own title names the structures, so no fixed text fills it
+    box["children"], tx.entries = [], []
+    title = obj("Title", row(-108, 140, 64, 64), label(texts.english("build_here"), size=58, bold=True, min_size=40))
+    old_icon = picture("Old", None, -190, -310, 190)
+    new_icon = picture("New", None, 190, -310, 190)
+    arrow = obj("Arrow", at(0, -300, 90, 90, anchor=(0.5, 1)), image("ui/arrow_right", raycast=False, preserve=True))
+    body = obj("Body", row(-560, 250, 60, 60), label("", size=40, min_size=30, spacing=1.1))
+    price = obj("Value", inset(108, 8, 30, 8), label("0", size=48, bold=True, wrap=False))
+    food = obj("Value", inset(108, 8, 30, 8), label("0", size=44, bold=True, wrap=False, min_size=32))
+    add(box, title, old_icon, arrow, new_icon, body,
+        counter("Price", "icons/heart", price, at(-170, -745, 300, 100, anchor=(0.5, 1)), icon_size=100),
+        counter("Food", "icons/food", food, at(170, -745, 300, 100, anchor=(0.5, 1)), icon_size=100))
+    confirm = {"type": "BuildConfirm", "title": cref(title, "Label"), "body": cref(body, "Label"),
+               "price": cref(price, "Label"), "food": cref(food, "Label"), "newIcon": cref(new_icon, "Image"),
+               "oldIcon": cref(old_icon, "Image"), "arrow": ref(arrow), "pairedX": 190}
+    for field, key in [("buildTitle", "confirm_build"), ("replaceTitle", "confirm_replace"), ("goes", "confirm_goes"),
+                       ("fluffyMoves", "confirm_fluffy_moves"), ("fluffiesMove", "confirm_fluffies_move"),
+                       ("foodShort", "confirm_food_short"), ("emptySlot", "confirm_empty")]:
+        confirm[field] = texts.string_t(key)
+    root["components"].append(confirm)
     hide = [action(root, "SetActive", False)]
     add(box,
         ok_button(tx, hide + [action(R.shopPage, "ShopPage.Build")], key="yes", x=-180, style="green", name="Yes",
@@ -779,14 +810,26 @@ def event_popup():
 
 
 def level_up_popup():
-    root, box, tx = popup_shell("IslandLevelUP", "level_up", 860)
+    root, box, tx = popup_shell("IslandLevelUP", "level_up", 1160)
     R.nextLvl = obj("Value", at(0, 6, 120, 104), label("2", size=84, bold=True, wrap=False, min_size=48))
+    # what the level unlocked: up to four structures and islands, filled when it shows
+    header = tx.label("Unlocked", "now_unlocked", row(-690, 64, 60, 60), size=42, bold=True, wrap=False, min_size=30)
+    entries, nodes = [], []
+    for i in range(4):
+        icon = obj("Icon", at(0, -85, 150, 150, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
+        name = obj("Name", at(0, 50, 200, 84, anchor=(0.5, 0)), label("", size=28, min_size=20, spacing=1.0))
+        node = obj(f"Unlock{i}", at(-300 + 200 * i, -855, 200, 260, anchor=(0.5, 1)), active=False,
+                   children=[icon, name])
+        nodes.append(node)
+        entries.append({"root": ref(node), "icon": cref(icon, "Image"), "name": cref(name, "Label")})
     add(box,
         picture("StarLeft", "fx/star", -250, -380, 120),
         picture("StarRight", "fx/star", 250, -380, 120),
         obj("Badge", at(0, -360, 260, 260, anchor=(0.5, 1)), image("ui/badge", raycast=False), children=[R.nextLvl]),
         body_text(tx, "level_up_body", -580, 110),
+        header, *nodes,
         ok_button(tx, [action(root, "SetActive", False)]))
+    root["components"].append({"type": "LevelUpUnlocks", "header": ref(header), "entries": entries, "spacing": 200})
     R.IslandLevelUP = finish_popup(root, tx)
     return R.IslandLevelUP
 

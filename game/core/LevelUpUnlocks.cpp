@@ -1,0 +1,89 @@
+#include "game/core/LevelUpUnlocks.h"
+
+#include <algorithm>
+
+#include "engine/ui/RectTransform.h"
+#include "game/build/StructureData.h"
+#include "game/core/GameManager.h"
+#include "game/core/Show.h"
+#include "game/island/IslandButton.h"
+#include "game/save/SaveManager.h"
+#include "game/text/UIText.h"
+
+namespace game {
+using namespace engine;
+
+void LevelUpUnlocks::Entry::Describe(RecordBuilder<Entry>& r) {
+    r.Field("root", &Entry::root);
+    r.Field("icon", &Entry::icon);
+    r.Field("name", &Entry::name);
+}
+
+void LevelUpUnlocks::Describe(ClassBuilder<LevelUpUnlocks>& c) {
+    c.Field("header", &LevelUpUnlocks::header);
+    c.Field("entries", &LevelUpUnlocks::entries);
+    c.Field("spacing", &LevelUpUnlocks::spacing);
+}
+TINY_CLASS(LevelUpUnlocks);
+
+namespace {
+
+struct Unlock {
+    SpriteRef icon;
+    std::string name;
+};
+
+// The text a panel's fixed-label filler gives a label, looked up from the label upward, so an
+// island's name is known before the map has ever been shown.
+std::string FixedText(Label* label) {
+    if (!label) return {};
+    for (GameObject* o = label->gameObject(); o; o = o->Parent())
+        if (auto* texts = o->GetComponent<UIText>())
+            for (const UIText::Text& t : texts->Texts)
+                if (t.TextBox.Get() == label) return t.text.Get();
+    return label->text;
+}
+
+}  // namespace
+
+void LevelUpUnlocks::Gained(int level) {
+    if (firstLevel_ < 0) firstLevel_ = level;
+    lastLevel_ = level;
+    if (gameObject()->ActiveInHierarchy()) Fill();
+}
+
+void LevelUpUnlocks::Fill() {
+    GameManager* gm = GameManager::instance;
+    int last = lastLevel_ >= 0 ? lastLevel_ : (SaveManager::data ? SaveManager::data->islandLevel : 0);
+    int first = firstLevel_ >= 0 ? firstLevel_ : last;
+    std::vector<Unlock> unlocks;
+    if (StructureData* catalogue = gm ? gm->structureData.Get() : nullptr)
+        for (const StructureData::Data& d : catalogue->structureData)
+            if (!d.eventItem && d.ratingRequirement >= first && d.ratingRequirement <= last)
+                unlocks.push_back({d._icon, d._name.Get()});
+    if (gm)
+        for (const Ref<IslandButton>& button : gm->islandButtons) {
+            IslandButton* b = button.Get();
+            if (!b || b->ratingRequirement < first || b->ratingRequirement > last) continue;
+            auto* picture = b->gameObject()->GetComponent<Image>();
+            GameObject* plate = b->gameObject()->Find("Name/Text");
+            unlocks.push_back({picture ? picture->sprite : SpriteRef(),
+                               FixedText(plate ? plate->GetComponent<Label>() : nullptr)});
+        }
+    Show(header, !unlocks.empty());
+    // As many as the pop-up has room for; the shop and the map show the rest.
+    const size_t shown = std::min(unlocks.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        bool used = i < shown;
+        Show(e.root, used);
+        if (!used) continue;
+        if (auto* rect = e.root ? e.root->GetComponent<RectTransform>() : nullptr)
+            rect->SetAnchoredPosition({(static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * spacing,
+                                       rect->AnchoredPosition().y});
+        if (Image* icon = e.icon.Get()) icon->sprite = unlocks[i].icon;
+        SetLabel(e.name, unlocks[i].name);
+    }
+}
+
+}  // namespace game
