@@ -16,6 +16,7 @@
 #include "game/build/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/Show.h"
+#include "game/core/WelcomeBack.h"
 #include "game/diary/DiaryData.h"
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
@@ -79,6 +80,7 @@ void GameManager::UI::Describe(RecordBuilder<UI>& r) {
     r.Field("baitQTYTmp2", &UI::baitQTYTmp2);
     r.Field("fishingUpdateTutorial", &UI::fishingUpdateTutorial);
     r.Field("shortOfHappiness", &UI::shortOfHappiness);
+    r.Field("welcomeBack", &UI::welcomeBack);
 }
 
 void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
@@ -193,6 +195,12 @@ void GameManager::OnCreate() {
     instance = this;
     lastLevel_ = static_cast<int>(islandRating.RatingRequirement.size()) - 1;
     SaveManager::LoadGame(islandRating.RatingRequirement);
+    // A player coming back to their save, past the tutorial, is told what happened meanwhile.
+    if (auto* welcome = ui.welcomeBack ? ui.welcomeBack->GetComponent<WelcomeBack>() : nullptr) {
+        bool saved = SaveManager::lastLoad == SaveManager::LoadOutcome::Loaded ||
+                     SaveManager::lastLoad == SaveManager::LoadOutcome::Approximated;
+        welcome->Expect(saved && SaveManager::data->tutorialPart2Completed);
+    }
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
     PlayState(ui.clouds, "CloudOut");

@@ -213,6 +213,11 @@ UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on th
 UPGRADE_COST = [(1200, 8), (3500, 20)]  # for Greenland; each island further on costs 60 % more
 
 
+def upgrade_count(number):
+    """How many upgrades island `number` of ISLANDS has (the map's badges need it)."""
+    return min(len(UPGRADE_POOL[number]), len(UPGRADE_COST))
+
+
 def upgrade_offer(tx, name, at_canvas, icon, up, index):
     """The card offering an upgrade, over its corner of the island: it pops in on a tap."""
     x, y = at_canvas
