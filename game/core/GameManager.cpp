@@ -196,10 +196,11 @@ void GameManager::OnCreate() {
     lastLevel_ = static_cast<int>(islandRating.RatingRequirement.size()) - 1;
     SaveManager::LoadGame(islandRating.RatingRequirement);
     // A player coming back to their save, past the tutorial, is told what happened meanwhile.
+    // Going away stamps awayOA; a record without it gives no time to tell of.
     if (auto* welcome = ui.welcomeBack ? ui.welcomeBack->GetComponent<WelcomeBack>() : nullptr) {
         bool saved = SaveManager::lastLoad == SaveManager::LoadOutcome::Loaded ||
                      SaveManager::lastLoad == SaveManager::LoadOutcome::Approximated;
-        welcome->Expect(saved && SaveManager::data->tutorialPart2Completed);
+        welcome->Expect(saved && SaveManager::data->tutorialPart2Completed && SaveManager::data->awayOA > 0);
     }
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
