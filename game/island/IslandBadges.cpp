@@ -33,12 +33,9 @@ void IslandBadges::Refresh() {
     auto* button = gameObject()->GetComponent<IslandButton>();
     const SaveManager::Data* d = SaveManager::data.get();
     const SaveManager::IslandSave* island = button && d ? SaveManager::GetIsland(button->islandName) : nullptr;
-    GameManager* gm = GameManager::instance;
     LocalMs now = Clock::Current().Now();
-    bool current = island && gm && gm->currentIsland == island->islandName;
     const Ref<GameObject>* badges[] = {&hearts, &event, &upgrade};
-    bool shown[] = {island && IslandWaits::Hearts(*island, *d, now, current),
-                    island && IslandWaits::Event(*island, *d, now, current),
+    bool shown[] = {island && IslandWaits::Hearts(*island, *d, now), island && IslandWaits::Event(*island, *d, now),
                     island && IslandWaits::Upgrade(*island, *d, upgrades, now)};
     int count = 0;
     for (bool s : shown) count += s ? 1 : 0;

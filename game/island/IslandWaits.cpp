@@ -40,14 +40,14 @@ LocalMs IslandWaits::UpgradeDueAt(const SaveManager::IslandSave& island, LocalMs
     return Since(island.lastUpgradeOA, now) + 24 * kHourMs;
 }
 
-bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now, bool current) {
-    if (!current && ResetDueAt(island, d, now) <= now) return Food(island) > 0;
+bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    if (ResetDueAt(island, d, now) <= now) return Food(island) > 0;
     return std::any_of(island.activeFluffies.begin(), island.activeFluffies.end(),
                        [](const SaveManager::IslandSave::ActiveFluffy& f) { return !f.happinessCollected; });
 }
 
-bool IslandWaits::Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now, bool current) {
-    if (!current && ResetDueAt(island, d, now) <= now) return false;
+bool IslandWaits::Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    if (ResetDueAt(island, d, now) <= now) return false;
     return !island.islandEvents.empty();
 }
 

@@ -19,14 +19,12 @@ public:
                                       engine::LocalMs now);
     static engine::LocalMs UpgradeDueAt(const SaveManager::IslandSave& island, engine::LocalMs now);
 
-    // Hearts to collect: uncollected pop-ups, or, once a reset is due on an island the player
-    // is not on, the fluffies its food brings back. The player's own island resets only when
-    // it is opened again, so its pop-ups are what waits there.
-    static bool Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now,
-                       bool current);
-    // A saved event stands there (a due reset drops saved events on an island opened anew).
-    static bool Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now,
-                      bool current);
+    // What the player finds when the island opens next (a due reset runs then, also on the
+    // island on screen, opened again from the map).
+    // Hearts to collect: uncollected pop-ups, or once a reset is due, the fluffies its food brings.
+    static bool Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
+    // A saved event stands there; a due reset drops them.
+    static bool Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
     // The next of the island's `upgrades` upgrades is offered, or will be when the island opens.
     static bool Upgrade(const SaveManager::IslandSave& island, const SaveManager::Data& d, int upgrades,
                         engine::LocalMs now);
