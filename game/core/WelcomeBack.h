@@ -34,7 +34,7 @@ public:
     // the card itself, as tall as its shown lines need
     engine::Ref<engine::RectTransform> panel;
     float firstRowY = -240;  // the first line's centre, from the card's top
-    float rowStep = 130;
+    float rowStep = 136;
     float baseHeight = 400;  // the card without lines
 
     struct News {

@@ -950,22 +950,23 @@ WELCOME_ROWS = [
     ("islands", "welcome_islands", "icons/map"),
     ("upgrades", "welcome_upgrades", "icons/build"),
 ]
-WELCOME_FIRST_ROW, WELCOME_ROW_STEP, WELCOME_BASE = -240, 130, 400
+WELCOME_FIRST_ROW, WELCOME_ROW_STEP, WELCOME_BASE = -240, 136, 400
 
 
 def welcome_back(gm, canvas, audio):
     """What happened while the player was away, one line each; the game shows the lines that
     have news and sizes the card to them. As authored every line shows, for the gallery."""
-    root, box, tx = popup_shell("WelcomeBack", "welcome_title", WELCOME_BASE + len(WELCOME_ROWS) * WELCOME_ROW_STEP)
+    root, box, tx = popup_shell("WelcomeBack", "welcome_title", WELCOME_BASE + len(WELCOME_ROWS) * WELCOME_ROW_STEP,
+                                width=920)
     card = {"type": "WelcomeBack", "panel": cref(box, "RectTransform"), "firstRowY": WELCOME_FIRST_ROW,
             "rowStep": WELCOME_ROW_STEP, "baseHeight": WELCOME_BASE}
     for i, (field, key, icon) in enumerate(WELCOME_ROWS):
         value = obj("Value", inset(18, 6, 18, 6), label(str(i % 3 + 1), size=46, bold=True, wrap=False))
-        line = obj(field.capitalize(), at(0, WELCOME_FIRST_ROW - i * WELCOME_ROW_STEP, 740, 116, anchor=(0.5, 1)),
+        line = obj(field.capitalize(), at(0, WELCOME_FIRST_ROW - i * WELCOME_ROW_STEP, 820, 126, anchor=(0.5, 1)),
                    image("ui/slot_frame", raycast=False), children=[
                        picture("Icon", icon, 76, 0, 92, anchor=(0, 0.5)),
-                       tx.label("Text", key, at(140, 0, 430, 100, anchor=(0, 0.5), pivot=(0, 0.5)), size=40,
-                                min_size=28, align="MiddleLeft", spacing=1.05),
+                       tx.label("Text", key, at(140, 0, 500, 108, anchor=(0, 0.5), pivot=(0, 0.5)), size=40,
+                                min_size=28, align="MiddleLeft", spacing=1.0),
                        obj("Count", at(-94, 0, 140, 84, anchor=(1, 0.5)), image("ui/counter", raycast=False),
                            children=[value])])
         add(box, line)
