@@ -1,7 +1,6 @@
 #include "game/core/WelcomeBack.h"
 
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 #include "game/core/GameManager.h"
@@ -54,21 +53,6 @@ void WelcomeBack::NoteFluffies(int arrivedCount, int leftCount) {
     news_.left = leftCount;
 }
 
-namespace {
-
-// Bait the timer would grant if it ran at `at`, with the record's count and clock.
-int BaitDueAt(const CountDownTimer& timer, const SaveManager::Data& d, LocalMs at) {
-    if (d.baitAmt >= timer.energyMaxCount || timer.energyMins <= 0) return 0;
-    LocalMs start = OADate::ToLocal(d.baitOA);
-    if (start > at || start + static_cast<int64_t>(timer.energyMins) * 60'000 - at >= 0) return 0;
-    // as the timer counts: single-precision minutes over the period, rounded down
-    float minutes = static_cast<float>(static_cast<double>(at - start) / 60'000.0);
-    int grant = static_cast<int>(std::floor(minutes / static_cast<float>(timer.energyMins)));
-    return std::clamp(grant, 0, timer.energyMaxCount - d.baitAmt);
-}
-
-}  // namespace
-
 WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::string& currentIsland,
                                          const std::function<int(const std::string&)>& upgradesOf,
                                          const CountDownTimer* baitTimer, LocalMs now) {
@@ -77,7 +61,7 @@ WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::
     LocalMs away = std::min(OADate::ToLocal(d.awayOA), now);
     auto cameWhileAway = [&](LocalMs due) { return due > away && due <= now; };
     if (baitTimer && d.fishingTutorialPart02Completed)
-        n.bait = std::max(0, BaitDueAt(*baitTimer, d, now) - BaitDueAt(*baitTimer, d, away));
+        n.bait = std::max(0, baitTimer->GrantAt(d, now) - baitTimer->GrantAt(d, away));
     for (const SaveManager::IslandSave& island : d.islandSaves) {
         if (island.islandName != currentIsland && cameWhileAway(IslandWaits::ResetDueAt(island, d, now)) &&
             IslandWaits::Food(island) > 0)
