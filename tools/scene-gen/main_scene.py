@@ -993,8 +993,11 @@ def map_overview():
     """The map as an overview: badges over an owned island for what waits there, and in the
     place of each island not reached yet its silhouette with a lock and its level."""
     islands = R.mapIslands["children"]
-    for number, (node, (name, sprite, key, (x, y), level, price)) in enumerate(zip(R.islandButtons, MAP_ISLANDS)):
-        badges = {"type": "IslandBadges", "upgrades": upgrade_count(number), "step": MAP_BADGE_STEP}
+    for node in R.islandButtons:
+        # the island as its button stands: its scene, picture, place and level
+        name, level = comp(node, "IslandButton")["islandName"], comp(node, "IslandButton")["ratingRequirement"]
+        sprite, place = comp(node, "Image")["sprite"], comp(node, "RectTransform")["anchorMin"]
+        badges = {"type": "IslandBadges", "upgrades": upgrade_count(name), "step": MAP_BADGE_STEP}
         row = obj("Badges", at(0, 128, 10, 10))
         for badge_name, field, icon in MAP_BADGES:
             badge = obj(badge_name, at(0, 0, 88, 88), image("ui/button_round", raycast=False), active=False,
@@ -1005,7 +1008,7 @@ def map_overview():
         add(node, row)
         node["components"].append(badges)
         # the level shows as on the home screen, one more than the level counted from 0
-        hint = obj(name + "Hint", at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)),
+        hint = obj(name + "Hint", at(0, 10, 260, 220, anchor=tuple(place)),
                    image(sprite, color="#1E5F8C73", preserve=True),
                    button([action(R.requirementLocked, "SetActive", True)], pressed_color="#1E5F8C40"),
                    active=False, children=[

@@ -213,11 +213,6 @@ UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on th
 UPGRADE_COST = [(1200, 8), (3500, 20)]  # for Greenland; each island further on costs 60 % more
 
 
-def upgrade_count(number):
-    """How many upgrades island `number` of ISLANDS has (the map's badges need it)."""
-    return min(len(UPGRADE_POOL[number]), len(UPGRADE_COST))
-
-
 def upgrade_offer(tx, name, at_canvas, icon, up, index):
     """The card offering an upgrade, over its corner of the island: it pops in on a tap."""
     x, y = at_canvas
@@ -334,4 +329,8 @@ def island_scene(isle, show_fluffies=False):
     return {"objects": [sea, island, controller, layer]}
 
 
-
+def upgrade_count(scene):
+    """How many upgrades an island has: the map's badges need it, and the map cannot open the
+    island's scene to count them."""
+    number = [isle.scene for isle in ISLANDS].index(scene)
+    return min(len(UPGRADE_POOL[number]), len(UPGRADE_COST))
