@@ -17,6 +17,7 @@
 #include "game/core/HappinessPopUp.h"
 #include "game/core/LevelUpUnlocks.h"
 #include "game/core/Show.h"
+#include "game/core/WelcomeBack.h"
 #include "game/diary/DiaryData.h"
 #include "game/events/EventPopUp.h"
 #include "game/fishing/FishData.h"
@@ -80,6 +81,7 @@ void GameManager::UI::Describe(RecordBuilder<UI>& r) {
     r.Field("baitQTYTmp2", &UI::baitQTYTmp2);
     r.Field("fishingUpdateTutorial", &UI::fishingUpdateTutorial);
     r.Field("shortOfHappiness", &UI::shortOfHappiness);
+    r.Field("welcomeBack", &UI::welcomeBack);
 }
 
 void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
@@ -194,6 +196,13 @@ void GameManager::OnCreate() {
     instance = this;
     lastLevel_ = static_cast<int>(islandRating.RatingRequirement.size()) - 1;
     SaveManager::LoadGame(islandRating.RatingRequirement);
+    // A player coming back to their save, past the tutorial, is told what happened meanwhile.
+    // Going away stamps awayOA; a record without it gives no time to tell of.
+    if (auto* welcome = ui.welcomeBack ? ui.welcomeBack->GetComponent<WelcomeBack>() : nullptr) {
+        bool saved = SaveManager::lastLoad == SaveManager::LoadOutcome::Loaded ||
+                     SaveManager::lastLoad == SaveManager::LoadOutcome::Approximated;
+        welcome->Expect(saved && SaveManager::data->tutorialPart2Completed && SaveManager::data->awayOA > 0);
+    }
     loading_ = SceneManager::Current().LoadSceneAdditive(IslandToOpen());
     Show(ui.clouds, true);
     PlayState(ui.clouds, "CloudOut");

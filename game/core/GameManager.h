@@ -80,6 +80,7 @@ public:
         engine::Ref<engine::Label> baitQTYTmp2;
         engine::Ref<engine::GameObject> fishingUpdateTutorial;
         engine::Ref<engine::GameObject> shortOfHappiness;
+        engine::Ref<engine::GameObject> welcomeBack;
 
         static void Describe(engine::RecordBuilder<UI>& r);
     };

@@ -54,9 +54,7 @@ void CountDownTimer::CountDown() {
     }
     int64_t leftMs = start + static_cast<int64_t>(energyMins) * 60'000 - now;
     if (leftMs < 0) {
-        float elapsedMinutes = static_cast<float>(static_cast<double>(now - start) / 60'000.0);
-        int grant = energyMins > 0 ? static_cast<int>(std::floor(elapsedMinutes / static_cast<float>(energyMins))) : 0;
-        d.baitAmt += grant;
+        d.baitAmt += PeriodsBetween(start, now);
         if (d.baitAmt > energyMaxCount) {
             d.baitAmt = energyMaxCount;
             RefreshBait();
@@ -70,6 +68,20 @@ void CountDownTimer::CountDown() {
     int minutes = static_cast<int>((totalSeconds / 60) % 60);
     int seconds = static_cast<int>(totalSeconds % 60);
     SetLabel(_timerText, Readout::Countdown(minutes, seconds));
+}
+
+int CountDownTimer::PeriodsBetween(LocalMs start, LocalMs at) const {
+    if (energyMins <= 0) return 0;
+    float elapsedMinutes = static_cast<float>(static_cast<double>(at - start) / 60'000.0);
+    return static_cast<int>(std::floor(elapsedMinutes / static_cast<float>(energyMins)));
+}
+
+int CountDownTimer::GrantAt(const SaveManager::Data& d, LocalMs at) const {
+    if (d.baitAmt >= energyMaxCount || energyMins <= 0) return 0;
+    LocalMs start = OADate::ToLocal(d.baitOA);
+    // nothing before a whole period has passed, nor from a start ahead (the clock set back)
+    if (start > at || start + static_cast<int64_t>(energyMins) * 60'000 - at >= 0) return 0;
+    return std::clamp(PeriodsBetween(start, at), 0, energyMaxCount - d.baitAmt);
 }
 
 void CountDownTimer::ResetTimer() {

@@ -4,7 +4,9 @@
 // Shows the minutes and seconds to the next bait.
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/runtime/Clock.h"
 #include "engine/ui/Label.h"
+#include "game/save/SaveManager.h"
 
 namespace game {
 
@@ -17,6 +19,11 @@ public:
     void CountDown();
     void ResetTimer();
     void Reset2hrsBefore();
+
+    // Whole periods from start to at, as the timer counts them (minutes in single precision).
+    int PeriodsBetween(engine::LocalMs start, engine::LocalMs at) const;
+    // The bait a run of the timer at `at` would grant to this record, up to the cap; changes nothing.
+    int GrantAt(const SaveManager::Data& d, engine::LocalMs at) const;
 
     void OnFrame() override { CountDown(); }
 

@@ -20,6 +20,7 @@ void IslandButton::Describe(ClassBuilder<IslandButton>& c) {
     c.Field("priceTMP", &IslandButton::priceTMP);
     c.Field("Bought", &IslandButton::Bought);
     c.Field("expanded", &IslandButton::expanded);
+    c.Field("hint", &IslandButton::hint);
     c.Operation("CheckActive", &IslandButton::CheckActive);
     c.Operation("Clicked", &IslandButton::Clicked);
     c.Operation("BuyIsland", &IslandButton::BuyIsland);
@@ -45,7 +46,9 @@ void Play(GameObject* o, const std::string& state) {
 
 void IslandButton::CheckActive() {
     if (!SaveManager::data) return;
-    gameObject()->SetActive(SaveManager::data->islandLevel >= ratingRequirement);
+    bool reached = SaveManager::data->islandLevel >= ratingRequirement;
+    gameObject()->SetActive(reached);
+    if (GameObject* h = hint.Get()) h->SetActive(!reached);
     Bought = SaveManager::GetIsland(islandName) != nullptr;
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Label.h"
 
 namespace game {
@@ -17,6 +18,8 @@ public:
     engine::Ref<engine::Label> priceTMP;
     bool Bought = false;
     bool expanded = false;
+    // stands in the island's place on the map while its level is not reached
+    engine::Ref<engine::GameObject> hint;
 
     void CheckActive();
     void Clicked();

@@ -14,9 +14,11 @@
 #include "game/build/Structure.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/Show.h"
+#include "game/core/WelcomeBack.h"
 #include "game/save/SaveManager.h"
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
+#include "game/island/IslandWaits.h"
 #include "game/island/PopUpLayout.h"
 #include "game/island/UpgradeButton.h"
 #include "game/services/AdsController.h"
@@ -142,18 +144,23 @@ void IslandController::SetupIsland() {
     totalFood = 0;
     LoadIsland();
     totalFood = FoodOfSlots();
-    gm->resetHours = (d.mapTutorial || d.fishingTutorialPart02Completed) ? 2.0f : 0.0f;
+    gm->resetHours = static_cast<float>(IslandWaits::ResetHours(d));
+    // Coming back, the welcome card tells of the fluffies in place of their own pop-ups.
+    WelcomeBack* welcome = WelcomeBack::Gathering();
 
-    if (elapsedHours >= gm->resetHours) {
+    bool resetRan = elapsedHours >= gm->resetHours;
+    if (resetRan) {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
-            gm->ShowWhenIslandScreenFree(gm->ui.newFluffyPopUp);
+            if (welcome) welcome->NoteFluffies(n, 0);
+            else gm->ShowWhenIslandScreenFree(gm->ui.newFluffyPopUp);
             SetLabel(gm->ui.newFluffyQty, Readout::Number(n));
             record->fluffyCount += n;
             gm->Wait = true;
         } else if (record->fluffyCount > totalFood) {
             int n = record->fluffyCount - totalFood;
-            gm->ShowWhenIslandScreenFree(gm->ui.fluffyLeftPopUp);
+            if (welcome) welcome->NoteFluffies(0, n);
+            else gm->ShowWhenIslandScreenFree(gm->ui.fluffyLeftPopUp);
             SetLabel(gm->ui.lessFluffyQty, Readout::Number(n));
             record->fluffyCount = totalFood;
             gm->Wait = true;
@@ -169,6 +176,7 @@ void IslandController::SetupIsland() {
     } else if (!record->islandEvents.empty()) {
         RestoreEvents();
     }
+    if (welcome) welcome->IslandSetUp(*this, *record, resetRan);
 
     // The next upgrade is offered a day after the last one, once the tutorial is done.
     if (HoursSince(record->lastUpgradeOA) >= 24.0 && d.tutorialPart2Completed && record->upgradeLevel >= 0 &&

@@ -175,7 +175,9 @@ class DesignerChanges(unittest.TestCase):
             ("an island's price", "islands.json", lambda d: pirate(d).update(price=1250),
              {"scenes/GameManager.scene.json": ['-"text": "1000",', '+"text": "1250",']}),
             ("an island's map level", "islands.json", lambda d: pirate(d).update(level=4),
-             {"scenes/GameManager.scene.json": ['-"ratingRequirement": 3,', '+"ratingRequirement": 4,']}),
+             # the button's level and the level its hint shows on the map
+             {"scenes/GameManager.scene.json": ['-"text": "4",', '+"text": "5",',
+                                                '-"ratingRequirement": 3,', '+"ratingRequirement": 4,']}),
             ("an upgrade's cost", "upgrades.json", lambda d: d["upgrades"]["RockIsle"][0].update(cost=12000),
              {"scenes/RockIsle.scene.json": ['-"cost": 12600,', '+"cost": 12000,']}),
             ("one island's event", "islands.json", lambda d: d["islands"][4]["events"][6].update(percentage=10),

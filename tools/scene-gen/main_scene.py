@@ -11,7 +11,7 @@ import os
 import balance
 from uikit import (WHITE, Texts, action, add, at, button, close_button, comp, counter, cref, full, image, inset,
                    label, obj, plate, ref, round_button, row, text_button)
-from world import animator
+from world import animator, upgrade_count
 import texts
 
 SEA = "#4FC3E0"
@@ -330,6 +330,7 @@ def map_panel(gm):
         close_button(at(-84, -110, 110, 110, anchor=(1, 1)), [action(gm, "GameManager.CloseMap")]))
     root["components"].append(tx.component())
     R.Map = root
+    R.mapIslands = islands
     return root
 
 
@@ -979,6 +980,88 @@ def clouds():
     return root
 
 
+# ---------------------------------------------------------------- coming back
+
+# the welcome-back card's lines, in the order it lists them: its field, words, picture
+WELCOME_ROWS = [
+    ("arrived", "welcome_arrived", "fluffies/mint_happy"),
+    ("left", "welcome_left", "fluffies/blue_sit"),
+    ("hearts", "welcome_hearts", "icons/heart"),
+    ("events", "welcome_event", "icons/event_card"),
+    ("bait", "welcome_bait", "icons/bait"),
+    ("islands", "welcome_islands", "icons/map"),
+    ("upgrades", "welcome_upgrades", "icons/build"),
+]
+WELCOME_FIRST_ROW, WELCOME_ROW_STEP, WELCOME_BASE = -240, 136, 400
+
+
+def welcome_back(gm, canvas, audio):
+    """What happened while the player was away, one line each; the game shows the lines that
+    have news and sizes the card to them. As authored every line shows, for the gallery."""
+    root, box, tx = popup_shell("WelcomeBack", "welcome_title", WELCOME_BASE + len(WELCOME_ROWS) * WELCOME_ROW_STEP,
+                                width=920)
+    card = {"type": "WelcomeBack", "panel": cref(box, "RectTransform"), "firstRowY": WELCOME_FIRST_ROW,
+            "rowStep": WELCOME_ROW_STEP, "baseHeight": WELCOME_BASE}
+    for i, (field, key, icon) in enumerate(WELCOME_ROWS):
+        value = obj("Value", inset(18, 6, 18, 6), label(str(i % 3 + 1), size=46, bold=True, wrap=False))
+        line = obj(field.capitalize(), at(0, WELCOME_FIRST_ROW - i * WELCOME_ROW_STEP, 820, 126, anchor=(0.5, 1)),
+                   image("ui/slot_frame", raycast=False), children=[
+                       picture("Icon", icon, 76, 0, 92, anchor=(0, 0.5)),
+                       tx.label("Text", key, at(140, 0, 500, 108, anchor=(0, 0.5), pivot=(0, 0.5)), size=40,
+                                min_size=28, align="MiddleLeft", spacing=1.0),
+                       obj("Count", at(-94, 0, 140, 84, anchor=(1, 0.5)), image("ui/counter", raycast=False),
+                           children=[value])])
+        add(box, line)
+        card[field] = {"row": ref(line), "value": cref(value, "Label")}
+    add(box, ok_button(tx, [action(root, "WelcomeBack.Close")]))
+    root["components"].append(card)
+    finish_popup(root, tx)
+    sound_cue(root, "pop")
+    click_sounds(root, audio)
+    # above the other pop-ups, under the tutorial, the clouds and the fade
+    canvas["children"].insert(canvas["children"].index(R.Tutorial), root)
+    manager = comp(gm, "GameManager")
+    manager["ui"]["welcomeBack"] = ref(root)
+    manager["panels"].append(ref(root))  # what opens on its own waits behind it
+    return root
+
+
+MAP_BADGES = [("Hearts", "hearts", "icons/heart"), ("Event", "event", "icons/event_card"),
+              ("Upgrade", "upgrade", "icons/build")]
+MAP_BADGE_STEP = 92
+
+
+def map_overview():
+    """The map as an overview: badges over an owned island for what waits there, and in the
+    place of each island not reached yet its silhouette with a lock and its level."""
+    islands = R.mapIslands["children"]
+    for node in R.islandButtons:
+        # the island as its button stands: its scene, picture, place and level
+        name, level = comp(node, "IslandButton")["islandName"], comp(node, "IslandButton")["ratingRequirement"]
+        sprite, place = comp(node, "Image")["sprite"], comp(node, "RectTransform")["anchorMin"]
+        badges = {"type": "IslandBadges", "upgrades": upgrade_count(name), "step": MAP_BADGE_STEP}
+        row = obj("Badges", at(0, 128, 10, 10))
+        for badge_name, field, icon in MAP_BADGES:
+            badge = obj(badge_name, at(0, 0, 88, 88), image("ui/button_round", raycast=False), active=False,
+                        children=[obj("Icon", at(0, 0, 60, 60, anchor=(0.5, 0.55)),
+                                      image(icon, raycast=False, preserve=True))])
+            add(row, badge)
+            badges[field] = ref(badge)
+        add(node, row)
+        node["components"].append(badges)
+        # the level shows as on the home screen, one more than the level counted from 0
+        hint = obj(name + "Hint", at(0, 10, 260, 220, anchor=tuple(place)),
+                   image(sprite, color="#1E5F8C73", preserve=True),
+                   button([action(R.requirementLocked, "SetActive", True)], pressed_color="#1E5F8C40"),
+                   active=False, children=[
+                       picture("Lock", "ui/lock", 0, 0, 96, anchor=(0.5, 0.5)),
+                       obj("Level", at(96, 78, 96, 96), image("ui/badge", raycast=False), children=[
+                           obj("Value", at(0, 3, 50, 44), label(str(level + 1), size=40, bold=True, wrap=False,
+                                                                min_size=28))])])
+        comp(node, "IslandButton")["hint"] = ref(hint)
+        islands.insert(islands.index(node), hint)
+
+
 # ---------------------------------------------------------------- the scene
 
 def build():
@@ -1116,5 +1199,8 @@ def build():
         "islandButtons": [cref(b, "IslandButton") for b in R.islandButtons],
     })
     add(R.homePageUI, save_notice())  # made last, so the ids of everything before it stay
+    # made after it for the same reason
+    welcome_back(gm, canvas, audio)
+    map_overview()
     camera = obj("Main Camera", {"type": "Camera", "orthographicSize": 5, "backgroundColor": SEA})
     return {"objects": [camera, gm, audio, reminders, ads, R.shopPreviewAnchor, canvas]}

@@ -299,4 +299,7 @@ def island_scene(isle, show_fluffies=False):
     return {"objects": [sea, island, controller, layer]}
 
 
-
+def upgrade_count(scene):
+    """How many upgrades an island has: the map's badges need it, and the map cannot open the
+    island's scene to count them."""
+    return len(balance.tables().upgrades[scene])

@@ -1,0 +1,132 @@
+#include "game/core/WelcomeBack.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "game/core/GameManager.h"
+#include "game/core/Show.h"
+#include "game/fishing/CountDownTimer.h"
+#include "game/fishing/Fishing.h"
+#include "game/island/IslandBadges.h"
+#include "game/island/IslandController.h"
+#include "game/island/IslandWaits.h"
+#include "game/text/Readout.h"
+
+namespace game {
+using namespace engine;
+
+void WelcomeBack::Row::Describe(RecordBuilder<Row>& r) {
+    r.Field("row", &Row::row);
+    r.Field("value", &Row::value);
+}
+
+void WelcomeBack::Describe(ClassBuilder<WelcomeBack>& c) {
+    c.Field("arrived", &WelcomeBack::arrived);
+    c.Field("left", &WelcomeBack::left);
+    c.Field("hearts", &WelcomeBack::hearts);
+    c.Field("events", &WelcomeBack::events);
+    c.Field("bait", &WelcomeBack::bait);
+    c.Field("islands", &WelcomeBack::islands);
+    c.Field("upgrades", &WelcomeBack::upgrades);
+    c.Field("panel", &WelcomeBack::panel);
+    c.Field("firstRowY", &WelcomeBack::firstRowY);
+    c.Field("rowStep", &WelcomeBack::rowStep);
+    c.Field("baseHeight", &WelcomeBack::baseHeight);
+    c.Operation("Close", &WelcomeBack::Close);
+}
+TINY_CLASS(WelcomeBack);
+
+WelcomeBack* WelcomeBack::Gathering() {
+    GameManager* gm = GameManager::instance;
+    GameObject* card = gm ? gm->ui.welcomeBack.Get() : nullptr;
+    auto* welcome = card ? card->GetComponent<WelcomeBack>() : nullptr;
+    return welcome && welcome->gathering_ ? welcome : nullptr;
+}
+
+void WelcomeBack::Expect(bool returning) {
+    gathering_ = returning;
+    news_ = {};
+}
+
+void WelcomeBack::NoteFluffies(int arrivedCount, int leftCount) {
+    news_.arrived = arrivedCount;
+    news_.left = leftCount;
+}
+
+WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::string& currentIsland,
+                                         const std::function<int(const std::string&)>& upgradesOf,
+                                         const CountDownTimer* baitTimer, LocalMs now) {
+    News n;
+    // A time away ahead of now (the clock was set back) leaves nothing that came meanwhile.
+    LocalMs away = std::min(OADate::ToLocal(d.awayOA), now);
+    auto cameWhileAway = [&](LocalMs due) { return due > away && due <= now; };
+    if (baitTimer && d.fishingTutorialPart02Completed)
+        n.bait = std::max(0, baitTimer->GrantAt(d, now) - baitTimer->GrantAt(d, away));
+    for (const SaveManager::IslandSave& island : d.islandSaves) {
+        if (island.islandName != currentIsland && cameWhileAway(IslandWaits::ResetDueAt(island, d, now)) &&
+            IslandWaits::Food(island) > 0)
+            ++n.islands;
+        if (IslandWaits::Upgrade(island, d, upgradesOf(island.islandName), now) &&
+            cameWhileAway(IslandWaits::UpgradeDueAt(island, now)))
+            ++n.upgrades;
+    }
+    return n;
+}
+
+void WelcomeBack::IslandSetUp(const IslandController& island, const SaveManager::IslandSave& record, bool resetRan) {
+    if (!gathering_) return;
+    gathering_ = false;
+    GameManager* gm = GameManager::instance;
+    const SaveManager::Data* d = SaveManager::data.get();
+    if (!gm || !d) return;
+    if (resetRan) {
+        int popUps = static_cast<int>(std::count_if(record.activeFluffies.begin(), record.activeFluffies.end(),
+                                                    [](const auto& f) { return !f.happinessCollected; }));
+        news_.hearts = popUps * std::max(0, gm->happinessCollectAmount);
+        news_.events = static_cast<int>(record.islandEvents.size());
+    }
+    const CountDownTimer* timer = nullptr;
+    if (game::Fishing* fishing = gm->fishing.Get())
+        if (GameObject* countDown = fishing->countDownTimer.Get()) timer = countDown->GetComponent<CountDownTimer>();
+    std::string here = record.islandName;
+    int hereUpgrades = static_cast<int>(island.islandUpgrades.size());
+    News away = WhileAway(
+        *d, here, [&](const std::string& name) { return name == here ? hereUpgrades : IslandBadges::UpgradesOf(name); },
+        timer, Clock::Current().Now());
+    news_.bait = away.bait;
+    news_.islands = away.islands;
+    news_.upgrades = away.upgrades;
+    if (!news_.Any()) return;
+    // Held from now, as the pop-ups it stands in for are: what waits for the screen comes after.
+    gm->Wait = true;
+    Ref<WelcomeBack> self(this);
+    gm->WhenIslandScreenFree([self] {
+        if (WelcomeBack* card = self.Get()) card->Present();
+    });
+}
+
+void WelcomeBack::Present() {
+    Row* rows[] = {&arrived, &left, &hearts, &events, &bait, &islands, &upgrades};
+    int values[] = {news_.arrived, news_.left, news_.hearts, news_.events, news_.bait, news_.islands, news_.upgrades};
+    int shown = 0;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        GameObject* row = rows[i]->row.Get();
+        bool on = values[i] > 0;
+        if (row) row->SetActive(on);
+        if (!on) continue;
+        SetLabel(rows[i]->value, Readout::Number(values[i]));
+        if (auto* rect = row ? row->GetComponent<RectTransform>() : nullptr)
+            rect->SetAnchoredPosition({rect->AnchoredPosition().x, firstRowY - shown * rowStep});
+        ++shown;
+    }
+    if (RectTransform* card = panel.Get()) card->SetSizeDelta({card->sizeDelta.x, baseHeight + shown * rowStep});
+    gameObject()->SetActive(true);
+    if (GameManager* gm = GameManager::instance) gm->Wait = true;
+}
+
+void WelcomeBack::Close() {
+    gameObject()->SetActive(false);
+    if (GameManager* gm = GameManager::instance) gm->Wait = false;
+}
+
+}  // namespace game

@@ -1,0 +1,59 @@
+#include "game/island/IslandWaits.h"
+
+#include <algorithm>
+
+#include "game/build/StructureData.h"
+#include "game/core/GameManager.h"
+
+namespace game {
+using namespace engine;
+
+namespace {
+
+constexpr int64_t kHourMs = 3'600'000;
+
+// A saved time, or now when it lies ahead of now.
+LocalMs Since(double oa, LocalMs now) { return std::min(OADate::ToLocal(oa), now); }
+
+}  // namespace
+
+double IslandWaits::ResetHours(const SaveManager::Data& d) {
+    return (d.mapTutorial || d.fishingTutorialPart02Completed) ? 2.0 : 0.0;
+}
+
+int IslandWaits::Food(const SaveManager::IslandSave& island) {
+    GameManager* gm = GameManager::instance;
+    const StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+    if (!catalogue) return 0;
+    int food = 0;
+    for (int num : island.islandSlotStructure)
+        if (num >= 0 && num < static_cast<int>(catalogue->structureData.size()))
+            food += catalogue->structureData[static_cast<size_t>(num)].food;
+    return food;
+}
+
+LocalMs IslandWaits::ResetDueAt(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    return Since(island.lastResetOA, now) + static_cast<int64_t>(ResetHours(d) * kHourMs);
+}
+
+LocalMs IslandWaits::UpgradeDueAt(const SaveManager::IslandSave& island, LocalMs now) {
+    return Since(island.lastUpgradeOA, now) + 24 * kHourMs;
+}
+
+bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    if (ResetDueAt(island, d, now) <= now) return Food(island) > 0;
+    return std::any_of(island.activeFluffies.begin(), island.activeFluffies.end(),
+                       [](const SaveManager::IslandSave::ActiveFluffy& f) { return !f.happinessCollected; });
+}
+
+bool IslandWaits::Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    if (ResetDueAt(island, d, now) <= now) return false;
+    return !island.islandEvents.empty();
+}
+
+bool IslandWaits::Upgrade(const SaveManager::IslandSave& island, const SaveManager::Data& d, int upgrades, LocalMs now) {
+    return d.tutorialPart2Completed && island.upgradeLevel >= 0 && island.upgradeLevel < upgrades &&
+           UpgradeDueAt(island, now) <= now;
+}
+
+}  // namespace game

@@ -1,0 +1,33 @@
+#pragma once
+// What waits on an island, read from its save record alone, so an island that is not loaded
+// can be asked too (the map's badges, the welcome-back card). Never changes the record: a
+// saved time ahead of now (the clock was set back) counts as starting now, as the rules treat it.
+#include "engine/runtime/Clock.h"
+#include "game/save/SaveManager.h"
+
+namespace game {
+
+class IslandWaits {
+public:
+    // The hours between population resets that the next island set-up will use.
+    static double ResetHours(const SaveManager::Data& d);
+    // The island's food: the food of every structure its record has built.
+    static int Food(const SaveManager::IslandSave& island);
+
+    // When the island's next population reset comes due, and when its next upgrade is offered.
+    static engine::LocalMs ResetDueAt(const SaveManager::IslandSave& island, const SaveManager::Data& d,
+                                      engine::LocalMs now);
+    static engine::LocalMs UpgradeDueAt(const SaveManager::IslandSave& island, engine::LocalMs now);
+
+    // What the player finds when the island opens next (a due reset runs then, also on the
+    // island on screen, opened again from the map).
+    // Hearts to collect: uncollected pop-ups, or once a reset is due, the fluffies its food brings.
+    static bool Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
+    // A saved event stands there; a due reset drops them.
+    static bool Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
+    // The next of the island's `upgrades` upgrades is offered, or will be when the island opens.
+    static bool Upgrade(const SaveManager::IslandSave& island, const SaveManager::Data& d, int upgrades,
+                        engine::LocalMs now);
+};
+
+}  // namespace game
