@@ -58,7 +58,7 @@ if command -v xvfb-run >/dev/null; then
     rm -rf "$work/data"; "$bin" --headless --data-dir "$work/data" $clock --save "$save" --frames 1 >/dev/null 2>&1
     for i in 1 2 3 4 5; do
       xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" --data-dir "$work/data" $clock --frames 4 2>&1 | sed -n 's/.*three frames drawn \([0-9]*\) ms.*/\1/p'
-    done | median | sed "s/^/  $label  /"
+    done | median | sed "s/^$/(not logged by this build)/; s/^/  $label  /"
   done
   # The machine may be shared: two rounds, interleaved, each with the load it ran under.
   for size in 540x960 1080x1920; do
