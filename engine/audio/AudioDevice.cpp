@@ -169,13 +169,18 @@ namespace {
 // SDL_mixer's device; an error message, empty once it is open. Touches no state of ours, so
 // it may run on a worker while the frames go on.
 std::string OpenMixer() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+    // An empty message must never pass for success.
+    auto failure = [] {
+        std::string error = SDL_GetError();
+        return error.empty() ? std::string("no reason given") : error;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failure();
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        std::string error = Mix_GetError();
+        std::string error = failure();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return error.empty() ? "no reason given" : error;
+        return error;
     }
     return {};
 }

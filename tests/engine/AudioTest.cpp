@@ -297,3 +297,19 @@ TEST_F(AudioTest, SoundsAskedForWhileTheDeviceOpensStartOnItOnceOpen) {
     EXPECT_EQ(AudioDevice::PlayingCount(), 0);
     unsetenv("SDL_AUDIODRIVER");
 }
+
+TEST_F(AudioTest, ADeviceThatFailsToOpenLateLeavesTheSoundsTimedAndSaysSo) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    AudioDevice::OpenSoon(false);
+    auto tune = AudioClip::Load("tune");
+    ASSERT_TRUE(tune);
+    AudioDevice::VoiceId music = AudioDevice::Play(*tune, 1, true, true);
+    EXPECT_FALSE(AudioDevice::FinishOpening(true));
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    EXPECT_FALSE(AudioDevice::IsOpening());
+    EXPECT_EQ(log.Count("no audio device"), 1u);
+    EXPECT_TRUE(AudioDevice::IsPlaying(music)) << "the game goes on as without a device";
+    EXPECT_FALSE(AudioDevice::OnDevice(music));
+}
