@@ -61,6 +61,9 @@ public:
     // Seconds of frame time until a routine waiting on time is due; negative when none waits.
     double SecondsToNextWake() const;
     void AddBusyCheck(std::function<bool()> check) { busyChecks_.push_back(std::move(check)); }
+    // Said by a behaviour moving something by its own code this frame (a heart flying): the
+    // frame counts as busy.
+    void MarkMoving() { moving_ = true; }
     // Whether the frame's updates are running (work asked for now can wait for its end).
     bool InFrame() const { return inFrame_; }
 
@@ -108,6 +111,7 @@ private:
     std::vector<void (*)()> frameEndWork_;
     std::vector<std::function<bool()>> busyChecks_;
     bool inFrame_ = false;
+    bool moving_ = false;
     bool quit_ = false;
 };
 
