@@ -370,7 +370,9 @@ std::optional<int> Session::OpenPlatform() {
     renderSystem = std::make_unique<RenderSystem>(*application, *device);
     InstallUi();
     InstallAnimation(*application);
-    AudioDevice::Open(o.headless);
+    // The device opens beside the first frames; what plays before it is heard from then.
+    AudioDevice::OpenSoon(o.headless);
+    application->AddHook(FramePhase::AfterFrame, [] { AudioDevice::FinishOpening(); });
     return std::nullopt;
 }
 
@@ -421,7 +423,6 @@ std::optional<int> Session::LoadContent() {
     // Shipped content that cannot be loaded stops the game before it saves anything.
     CheckContentBeforeStart();
     if (ContentBrokenReported()) return 3;
-    if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(*application, o.previewLayout)) return 1;
     } else {
@@ -471,7 +472,11 @@ bool Session::Frame() {
         return false;
     }
     // The island takes taps from the third frame (it loads on the second).
-    if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
+    if (framesRun == 3) {
+        Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
+        // Drawing the icon costs a frame's time: not before the island takes taps.
+        if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
+    }
     return true;
 }
 

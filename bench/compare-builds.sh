@@ -3,8 +3,9 @@
 #   bench/compare-builds.sh BEFORE/tiny-isles AFTER/tiny-isles
 # 1. the busiest Greenland (hearts flying) headless, render and update percentiles, at
 #    540x960 and 1080x1920; 2. the steady home screen; 3. start-up to the first frame with an
-#    existing save, and to the first frame a tap reaches the island in a window; 4. the idle
-#    home screen's CPU in a window (under Xvfb: a software GL).
+#    existing save, and to the first frame a tap reaches the island in a window (from outside,
+#    and the program's own figure); 4. the idle home screen's CPU in a window (under Xvfb: a
+#    software GL), two interleaved rounds with the load average each ran under.
 set -e
 before=$(realpath "$1"); after=$(realpath "$2"); here=$(cd "$(dirname "$0")/.." && pwd)
 save="$here/bench/scenes/busiest_greenland.save.json"
@@ -51,16 +52,27 @@ if command -v xvfb-run >/dev/null; then
       xvfb-run -a -s "-screen 0 1280x1024x24" sh -c "t=\$(date +%s%N); '$bin' --data-dir '$work/data' $clock --frames $frames >/dev/null 2>&1; echo \$(( (\$(date +%s%N) - t) / 1000000 ))"
     done | median | sed "s/^/  $label  (frame $frames)  /"
   done
+  echo "== in a window (Xvfb): the program's own start-up figure, third frame drawn (ms after the process started, median of 5)"
+  for label in before after; do
+    bin=$before; [ $label = after ] && bin=$after
+    rm -rf "$work/data"; "$bin" --headless --data-dir "$work/data" $clock --save "$save" --frames 1 >/dev/null 2>&1
+    for i in 1 2 3 4 5; do
+      xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" --data-dir "$work/data" $clock --frames 4 2>&1 | sed -n 's/.*three frames drawn \([0-9]*\) ms.*/\1/p'
+    done | median | sed "s/^$/(not logged by this build)/; s/^/  $label  /"
+  done
+  # The machine may be shared: two rounds, interleaved, each with the load it ran under.
   for size in 540x960 1080x1920; do
-    echo "== idle home screen CPU in a window, $size (percent of one core, seconds 5 to 15)"
-    for label in before after; do
-      bin=$before; [ $label = after ] && bin=$after
-      rm -rf "$work/data"; "$bin" --headless --data-dir "$work/data" $clock --save "$save" --frames 1 >/dev/null 2>&1
-      xvfb-run -a -s "-screen 0 1280x2048x24" sh -c "
-        '$bin' --data-dir '$work/data' $clock --size $size >/dev/null 2>&1 & pid=\$!
-        sleep 5; a=\$(awk '{print \$14+\$15}' /proc/\$pid/stat); sleep 10; b=\$(awk '{print \$14+\$15}' /proc/\$pid/stat)
-        kill \$pid; wait \$pid 2>/dev/null
-        echo \$(( (b - a) * 100 / \$(getconf CLK_TCK) / 10 ))%" | sed "s/^/  $label  /"
+    echo "== idle home screen CPU in a window, $size (percent of one core, seconds 5 to 25)"
+    for round in 1 2; do
+      for label in before after; do
+        bin=$before; [ $label = after ] && bin=$after
+        rm -rf "$work/data"; "$bin" --headless --data-dir "$work/data" $clock --save "$save" --frames 1 >/dev/null 2>&1
+        xvfb-run -a -s "-screen 0 1280x2048x24" sh -c "
+          '$bin' --data-dir '$work/data' $clock --size $size >/dev/null 2>&1 & pid=\$!
+          sleep 5; a=\$(awk '{print \$14+\$15}' /proc/\$pid/stat); sleep 20; b=\$(awk '{print \$14+\$15}' /proc/\$pid/stat)
+          kill \$pid; wait \$pid 2>/dev/null
+          echo \$(( (b - a) * 100 / \$(getconf CLK_TCK) / 20 ))%  load \$(cut -d' ' -f1 /proc/loadavg)" | sed "s/^/  $label  /"
+      done
     done
   done
 fi

@@ -4,9 +4,13 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <map>
 #include <memory>
+#include <string>
+#include <system_error>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/runtime/Log.h"
@@ -27,6 +31,8 @@ struct Voice {
     int channel = -1;
     // Music waiting for the previous tune to fade out; timed until it starts.
     std::shared_ptr<AudioClip> waiting;
+    // Asked for while the device was opening: it starts once the device is open.
+    std::shared_ptr<AudioClip> pending;
 };
 
 struct State {
@@ -42,6 +48,9 @@ struct State {
     double pausedTotal = 0;
     bool warnedChannels = false;
     bool musicWaiting = false;
+    // The device being opened away from the frames: the error, empty once open.
+    std::future<std::string> opening;
+    bool openOnNextFinish = false;  // no thread: the next FinishOpening opens it in place
 };
 
 // Outlives everything: sources may stop sounds during static destruction.
@@ -155,33 +164,88 @@ float ClampVolume(float volume) {
     return volume < 1 ? volume : 1;
 }
 
-bool AudioDevice::Open(bool headless) {
-    State& s = S();
-    if (s.open || headless) return s.open;
-    ForgetVoices();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning("no audio device ({}); the game carries on without sound", SDL_GetError());
-        return false;
-    }
+namespace {
+
+// SDL_mixer's device; an error message, empty once it is open. Touches no state of ours, so
+// it may run on a worker while the frames go on.
+std::string OpenMixer() {
+    // An empty message must never pass for success.
+    auto failure = [] {
+        std::string error = SDL_GetError();
+        return error.empty() ? std::string("no reason given") : error;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failure();
     Mix_Init(MIX_INIT_OGG);
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        Log::Warning("no audio device ({}); the game carries on without sound", Mix_GetError());
+        std::string error = failure();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return error;
+    }
+    return {};
+}
+
+bool AdoptMixer(const std::string& error) {
+    State& s = S();
+    if (!error.empty()) {
+        Log::Warning("no audio device ({}); the game carries on without sound", error);
+        for (auto& [id, v] : s.voices) v.pending.reset();
         return false;
     }
-    Mix_AllocateChannels(kEffectChannels);
+    Mix_AllocateChannels(AudioDevice::kEffectChannels);
     s.open = true;
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    Log::Info("audio device open: {} Hz, {} output channels, {} effect channels ({})", rate, channels, kEffectChannels,
-              SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
+    Log::Info("audio device open: {} Hz, {} output channels, {} effect channels ({})", rate, channels,
+              AudioDevice::kEffectChannels, SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
+    // What was asked for meanwhile and still plays by its timing starts now, oldest first;
+    // a newer music has already replaced an older one.
+    for (auto& [id, v] : s.voices) {
+        std::shared_ptr<AudioClip> clip = std::move(v.pending);
+        if (clip && VoicePlaying(id, v)) StartMixing(id, v, *clip);
+    }
     return true;
 }
 
+}  // namespace
+
+bool AudioDevice::Open(bool headless) {
+    State& s = S();
+    if (s.opening.valid() || s.openOnNextFinish) FinishOpening(true);
+    if (s.open || headless) return s.open;
+    ForgetVoices();
+    return AdoptMixer(OpenMixer());
+}
+
+void AudioDevice::OpenSoon(bool headless) {
+    State& s = S();
+    if (s.open || headless || s.opening.valid() || s.openOnNextFinish) return;
+    try {
+        s.opening = std::async(std::launch::async, OpenMixer);
+    } catch (const std::system_error&) {
+        s.openOnNextFinish = true;
+    }
+}
+
+bool AudioDevice::FinishOpening(bool wait) {
+    State& s = S();
+    if (s.openOnNextFinish) {
+        s.openOnNextFinish = false;
+        return AdoptMixer(OpenMixer());
+    }
+    if (!s.opening.valid()) return false;
+    if (!wait && s.opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    return AdoptMixer(s.opening.get());
+}
+
+bool AudioDevice::IsOpening() { return S().opening.valid() || S().openOnNextFinish; }
+
 void AudioDevice::Close() {
     State& s = S();
+    // A device still opening is closed like one that is open.
+    if (s.opening.valid()) AdoptMixer(s.opening.get());
+    s.openOnNextFinish = false;
     ForgetVoices();
     s.paused = false;
     s.pausedAt = s.pausedTotal = 0;
@@ -266,6 +330,7 @@ AudioDevice::VoiceId AudioDevice::Play(AudioClip& clip, float volume, bool loop,
     v.start = Now();
     v.duration = clip.Duration();
     if (s.open) StartMixing(id, v, clip);
+    else if (IsOpening()) v.pending = clip.weak_from_this().lock();
     s.voices.emplace(id, v);
     return id;
 }
@@ -294,6 +359,12 @@ bool AudioDevice::IsPlaying(VoiceId id) {
     auto& voices = S().voices;
     auto it = voices.find(id);
     return it != voices.end() && VoicePlaying(id, it->second);
+}
+
+bool AudioDevice::OnDevice(VoiceId id) {
+    auto& voices = S().voices;
+    auto it = voices.find(id);
+    return it != voices.end() && it->second.mixed && VoicePlaying(id, it->second);
 }
 
 void AudioDevice::SetVolume(VoiceId id, float volume) {

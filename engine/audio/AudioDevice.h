@@ -1,6 +1,6 @@
 #pragma once
 // The sound output and every sound playing. A window run opens SDL_mixer (44.1 kHz stereo,
-// 16 effect channels plus one music stream); headless runs and tests never open a device.
+// 16 effect channels plus one music stream) beside its first frames; headless runs never do.
 // Without a device (headless, or no sound card) every call still works: each sound is
 // tracked by frame time for its clip's length, so game logic behaves the same, silently.
 //
@@ -21,6 +21,14 @@ public:
     // Opens the device unless headless; when the machine has none, logs one line and
     // returns false, and the game carries on without sound.
     static bool Open(bool headless);
+    // Starts opening the device away from the frames (on a worker; without threads, at the
+    // next FinishOpening) so the first frames need not wait for it. Sounds asked for
+    // meanwhile are timed and start on the device once it is open.
+    static void OpenSoon(bool headless);
+    // Takes the device over once it has opened (called every frame); with wait, waits for it.
+    // True when it opened now.
+    static bool FinishOpening(bool wait = false);
+    static bool IsOpening();
     // Stops every sound and closes the device (if open).
     static void Close();
     static bool IsOpen();
@@ -45,6 +53,8 @@ public:
     static void Stop(VoiceId voice);
     // True while the sound plays: asked of SDL_mixer with a device, else by frame time.
     static bool IsPlaying(VoiceId voice);
+    // Whether the device itself plays it (not only its timing).
+    static bool OnDevice(VoiceId voice);
     static void SetVolume(VoiceId voice, float volume);
     // How many sounds are playing now (for scripts and debugging).
     static int PlayingCount();

@@ -10,6 +10,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/FramePacing.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
 
@@ -197,7 +198,7 @@ void WindowPlatform::PollEvents(Application& app) {
     double dt = static_cast<double>(now - lastCounter_) / static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = now;
     // Time asleep or stalled is not game time.
-    frameSeconds_ = slept ? 1.0 / 60.0 : std::clamp(dt, 1.0 / 1000.0, 0.1);
+    frameSeconds_ = slept ? 1.0 / 60.0 : std::clamp(dt, 1.0 / 1000.0, kMaxFrameSeconds);
 }
 
 void WindowPlatform::Present(Application& app) {
@@ -209,12 +210,15 @@ void WindowPlatform::Present(Application& app) {
     // the display refreshes, so the loop does not spin.
     SDL_DisplayMode mode;
     int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-    double frameMs = 1000.0 / std::clamp(hz, 30, 240);
     uint64_t now = SDL_GetPerformanceCounter();
     double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    // Quiet for two seconds: only ambient motion (the sea, idle loops) is left to show.
-    bool quiet = !Input::PointerHeld() && static_cast<double>(now - lastInput_) > 2.0 * frequency && !app.Busy();
-    if (quiet) frameMs = std::max(frameMs, 100.0);
+    PaceState pace;
+    pace.displaySeconds = 1.0 / std::clamp(hz, 30, 240);
+    pace.pointerHeld = Input::PointerHeld();
+    pace.sinceInput = static_cast<double>(now - lastInput_) / frequency;
+    pace.busy = app.Busy();
+    pace.nextWake = app.SecondsToNextWake();
+    double frameMs = 1000.0 * FrameInterval(pace);
     double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;
     // Waits for an event rather than sleeping, so a touch is answered on the next frame.
     if (ms < frameMs - 1.0) SDL_WaitEventTimeout(nullptr, static_cast<int>(frameMs - 1.0 - ms));

@@ -69,8 +69,13 @@ void Application::RunFrameEndWork() {
 }
 
 bool Application::Busy() const {
-    if (routines_.RunningCount() > 0 || scenes_.HasPendingRequests()) return true;
+    if (moving_ || routines_.Stepping() || scenes_.HasPendingRequests()) return true;
     return std::any_of(busyChecks_.begin(), busyChecks_.end(), [](const auto& check) { return check(); });
+}
+
+double Application::SecondsToNextWake() const {
+    double at = routines_.NextWakeTime();
+    return at < 0 ? -1 : std::max(0.0, at - Time::SinceStart());
 }
 
 void Application::RunHooks(FramePhase phase) {
@@ -80,6 +85,7 @@ void Application::RunHooks(FramePhase phase) {
 
 void Application::RunFrame() {
     platform_->PollEvents(*this);
+    moving_ = false;
     auto start = std::chrono::steady_clock::now();
     double dt = platform_->FrameSeconds();
     Time::deltaTime_ = static_cast<float>(dt);

@@ -54,11 +54,16 @@ public:
     // many times in a frame is written once); queued again only after it has run. Also done
     // before notices reach the services, so going to the background finds it done.
     void AtFrameEnd(void (*work)());
-    // Whether something other than ambient motion is going on: a routine waiting, a scene
-    // loading, or a system's own check (an animation that is not a loop). A window may draw
-    // a quiet screen at a lower rate.
+    // Whether something the player would see stutter is moving: a routine stepping frame by
+    // frame, a scene loading, or a system's own check (an animation that is not a loop). A
+    // window draws a quiet screen, where only ambient motion goes on, at a lower rate.
     bool Busy() const;
+    // Seconds of frame time until a routine waiting on time is due; negative when none waits.
+    double SecondsToNextWake() const;
     void AddBusyCheck(std::function<bool()> check) { busyChecks_.push_back(std::move(check)); }
+    // Said by a behaviour moving something by its own code this frame (a heart flying): the
+    // frame counts as busy.
+    void MarkMoving() { moving_ = true; }
     // Whether the frame's updates are running (work asked for now can wait for its end).
     bool InFrame() const { return inFrame_; }
 
@@ -106,6 +111,7 @@ private:
     std::vector<void (*)()> frameEndWork_;
     std::vector<std::function<bool()>> busyChecks_;
     bool inFrame_ = false;
+    bool moving_ = false;
     bool quit_ = false;
 };
 

@@ -149,4 +149,15 @@ size_t RoutineScheduler::RunningCount() const {
     return std::count_if(routines_.begin(), routines_.end(), [](auto& s) { return !s->done; });
 }
 
+bool RoutineScheduler::Stepping() const {
+    return std::any_of(routines_.begin(), routines_.end(), [](auto& s) { return !s->done && s->wait == WaitKind::NextFrame; });
+}
+
+double RoutineScheduler::NextWakeTime() const {
+    double soonest = -1;
+    for (auto& s : routines_)
+        if (!s->done && s->wait == WaitKind::Seconds && (soonest < 0 || s->wakeTime < soonest)) soonest = s->wakeTime;
+    return soonest;
+}
+
 }  // namespace engine

@@ -102,6 +102,11 @@ public:
     // Resumes every routine whose wait is over.
     void Tick(uint64_t frame, double time);
     size_t RunningCount() const;
+    // Whether a routine moves on frame by frame (waits on the next frame): what it animates
+    // would stutter at a lower frame rate. One waiting on time says when instead.
+    bool Stepping() const;
+    // The frame time the soonest wait on time ends at; negative when none waits on time.
+    double NextWakeTime() const;
 
     uint64_t Frame() const { return frame_; }
     double Time() const { return time_; }

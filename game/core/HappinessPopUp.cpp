@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/runtime/Application.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Time.h"
@@ -89,6 +90,8 @@ void Flyer::OnFirstRun() {
 
 void Flyer::OnFrame() {
     if (landed_) return;
+    // A flight at a quiet screen's rate would stutter.
+    if (Application* app = Application::Current()) app->MarkMoving();
     if (hold_ > 0) {
         hold_ -= Time::DeltaTime();
         if (hold_ > 0) return;

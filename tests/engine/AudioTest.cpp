@@ -249,3 +249,67 @@ TEST_F(AudioTest, PausingHoldsEverySoundWhereItIs) {
     Frames(6);
     EXPECT_FALSE(s->IsPlaying());
 }
+
+// The window opens the device beside its first frames: what the game asked for meanwhile
+// is heard once it is open, as if the device had been there all along.
+TEST_F(AudioTest, SoundsAskedForWhileTheDeviceOpensStartOnItOnceOpen) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);  // a device that plays into nothing
+    AudioDevice::OpenSoon(false);
+    EXPECT_TRUE(AudioDevice::IsOpening());
+    auto tune = AudioClip::Load("tune");
+    auto beep = AudioClip::Load("beep");
+    ASSERT_TRUE(tune && beep);
+    AudioDevice::VoiceId replacedMusic = AudioDevice::Play(*tune, 1, true, true);
+    AudioDevice::VoiceId over = AudioDevice::Play(*beep, 1, false, false);
+    Frames(20);  // the one-shot beep has ended by its timing
+    AudioDevice::VoiceId music = AudioDevice::Play(*tune, 0.5f, true, true);
+    AudioDevice::VoiceId loop = AudioDevice::Play(*beep, 1, true, false);
+    AudioDevice::VoiceId shot = AudioDevice::Play(*beep, 1, false, false);
+    AudioDevice::VoiceId stopped = AudioDevice::Play(*beep, 1, true, false);
+    AudioDevice::Stop(stopped);
+    EXPECT_FALSE(AudioDevice::OnDevice(music)) << "nothing is on a device before it is open";
+    if (!AudioDevice::FinishOpening(true)) GTEST_SKIP() << "no dummy audio driver in this SDL";
+    EXPECT_TRUE(AudioDevice::IsOpen());
+    EXPECT_FALSE(AudioDevice::IsOpening());
+    struct Case {
+        const char* what;
+        AudioDevice::VoiceId voice;
+        bool heard;
+    } cases[] = {
+        {"the music playing", music, true},
+        {"a looping effect", loop, true},
+        {"a one-shot still under way", shot, true},
+        {"music another replaced", replacedMusic, false},
+        {"a one-shot already over", over, false},
+        {"a sound stopped meanwhile", stopped, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AudioDevice::OnDevice(c.voice), c.heard) << c.what;
+    AudioDevice::VoiceId later = AudioDevice::Play(*beep, 1, false, false);
+    EXPECT_TRUE(AudioDevice::OnDevice(later)) << "once open, sounds go straight to the device";
+
+    // Closing while the device still opens leaves nothing behind.
+    AudioDevice::Close();
+    AudioDevice::OpenSoon(false);
+    AudioDevice::Play(*tune, 1, true, true);
+    AudioDevice::Close();
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    EXPECT_FALSE(AudioDevice::IsOpening());
+    EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST_F(AudioTest, ADeviceThatFailsToOpenLateLeavesTheSoundsTimedAndSaysSo) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    LogCapture log;
+    AudioDevice::OpenSoon(false);
+    auto tune = AudioClip::Load("tune");
+    ASSERT_TRUE(tune);
+    AudioDevice::VoiceId music = AudioDevice::Play(*tune, 1, true, true);
+    EXPECT_FALSE(AudioDevice::FinishOpening(true));
+    unsetenv("SDL_AUDIODRIVER");
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    EXPECT_FALSE(AudioDevice::IsOpening());
+    EXPECT_EQ(log.Count("no audio device"), 1u);
+    EXPECT_TRUE(AudioDevice::IsPlaying(music)) << "the game goes on as without a device";
+    EXPECT_FALSE(AudioDevice::OnDevice(music));
+}

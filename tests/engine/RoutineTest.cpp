@@ -127,3 +127,25 @@ TEST_F(RoutineTest, ARoutineCannotStartOnAHiddenObjectAndAnErrorInsideEndsOnlyTh
     EXPECT_TRUE(t.IsDone());
     EXPECT_TRUE(log.Contains("broken step"));
 }
+
+// A routine polling on time (a pop-up watcher) leaves the screen quiet and says when it is
+// due; one stepping frame by frame keeps every frame.
+TEST_F(RoutineTest, OnlyRoutinesSteppingFrameByFrameKeepTheApplicationBusy) {
+    EXPECT_FALSE(app->Busy());
+    EXPECT_LT(app->SecondsToNextWake(), 0) << "nothing waits on time";
+    RoutineHandle later = a->StartRoutine(WaitSeconds(&trace, 1.5));
+    RoutineHandle soon = b->StartRoutine(WaitSeconds(&trace, 0.5));
+    EXPECT_FALSE(app->Busy());
+    EXPECT_NEAR(app->SecondsToNextWake(), 0.5, 1e-9) << "the soonest of the two";
+    Frames(30);
+    EXPECT_TRUE(soon.IsDone());
+    EXPECT_NEAR(app->SecondsToNextWake(), 1.0, 1e-6);
+
+    RoutineHandle stepping = b->StartRoutine(Forever(&trace));
+    EXPECT_TRUE(app->Busy());
+    Find("B")->SetActive(false);
+    EXPECT_FALSE(app->Busy()) << "a stopped routine steps no more";
+    Frames(60);
+    EXPECT_TRUE(later.IsDone());
+    EXPECT_LT(app->SecondsToNextWake(), 0);
+}

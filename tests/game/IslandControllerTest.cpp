@@ -258,6 +258,26 @@ TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollec
     EXPECT_EQ(Text("Canvas/Counter/Happiness"), "115");
 }
 
+// Hearts fly by their own code, not an animation: their flight keeps every frame even on a
+// screen otherwise quiet.
+TEST_F(IslandTest, HeartsInFlightKeepTheFrameRateUpUntilTheyLand) {
+    Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [-1, -1], )") + kRecent +
+          R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 1, "happinessCollected": false}])",
+          R"("mapTutorial": true, "happiness": 100)");
+    Frames(240);
+    ASSERT_FALSE(app->Busy()) << "only ambient motion before the tap";
+    island_->happinessPopUps[0]->GetComponent<game::HappinessPopUp>()->CollectHappiness();
+    int frames = 0;
+    for (; SaveManager::data->happiness < 115 && frames < 600; ++frames) {
+        Frames(1);
+        if (SaveManager::data->happiness < 115) {
+            ASSERT_TRUE(app->Busy()) << "a heart still flies at frame " << frames;
+        }
+    }
+    Frames(120);
+    EXPECT_FALSE(app->Busy()) << "all landed";
+}
+
 TEST_F(IslandTest, HeartsStillFlyingWhenTheGameRestartsPayOnTheirWayOut) {
     Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [-1, -1], )") + kRecent +
           R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 0, "happinessCollected": false}])",

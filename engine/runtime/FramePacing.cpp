@@ -1,0 +1,15 @@
+#include "engine/runtime/FramePacing.h"
+
+#include <algorithm>
+
+namespace engine {
+
+double FrameInterval(const PaceState& s) {
+    double display = s.displaySeconds > 0 ? s.displaySeconds : 1.0 / 60.0;
+    if (s.pointerHeld || s.busy || !(s.sinceInput >= kQuietAfterInput)) return display;
+    double wait = kAmbientFrameSeconds;
+    if (s.nextWake >= 0) wait = std::min(wait, s.nextWake);
+    return std::max(display, wait);
+}
+
+}  // namespace engine
