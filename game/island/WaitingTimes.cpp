@@ -21,6 +21,7 @@ void WaitingTimes::Describe(ClassBuilder<WaitingTimes>& c) {
     c.Field("heartsIn", &WaitingTimes::heartsIn);
     c.Field("fluffiesOnReturn", &WaitingTimes::fluffiesOnReturn);
     c.Field("heartsOnReturn", &WaitingTimes::heartsOnReturn);
+    c.Field("buildForFluffies", &WaitingTimes::buildForFluffies);
     c.Field("hoursMinutes", &WaitingTimes::hoursMinutes);
     c.Field("hoursOnly", &WaitingTimes::hoursOnly);
     c.Field("minutesOnly", &WaitingTimes::minutesOnly);
@@ -77,6 +78,11 @@ void WaitingTimes::ShowFluffyWait(IslandController* island) {
     bool shown = record && gm->resetHours > 0;
     Show(fluffyWait, shown);
     if (!shown) return;
+    // An island with no food and no fluffies waits for nothing but the player's first build.
+    if (island->totalFood <= 0 && record->fluffyCount <= 0) {
+        SetText(fluffyWaitText, buildForFluffies.Get());
+        return;
+    }
     int64_t left = SecondsLeft(record->lastResetOA, gm->resetHours, Clock::Current().Now());
     bool more = island->totalFood > record->fluffyCount;
     if (left > 0) SetText(fluffyWaitText, Put(more ? fluffiesIn.Get() : heartsIn.Get(), Wait(left)));

@@ -24,6 +24,8 @@ public:
 
     // "New fluffies in {t}" and the like; {t} is the wait.
     StringT fluffiesIn, heartsIn, fluffiesOnReturn, heartsOnReturn;
+    // on an island with no food and no fluffies yet
+    StringT buildForFluffies;
     // "{h} h {m} min", "{h} h", "{m} min"
     StringT hoursMinutes, hoursOnly, minutesOnly;
     // an upgrade that is due but is only offered when the island is opened again

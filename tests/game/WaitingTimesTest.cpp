@@ -62,6 +62,7 @@ const char* kMain = R"({"objects": [
         "fishingWait": {"ref": 5}, "fishingWaitTime": {"ref": 6},
         "fluffiesIn": {"EN": "New fluffies in {t}"}, "heartsIn": {"EN": "New hearts in {t}"},
         "fluffiesOnReturn": {"EN": "Fluffies when you come back"}, "heartsOnReturn": {"EN": "Hearts when you come back"},
+        "buildForFluffies": {"EN": "Build and fluffies come"},
         "hoursMinutes": {"EN": "{h} h {m} min"}, "hoursOnly": {"EN": "{h} h"}, "minutesOnly": {"EN": "{m} min"},
         "soon": {"EN": "Soon"}}],
      "children": [
@@ -133,6 +134,8 @@ TEST_F(WaitingTimesTest, TheNextFluffiesFollowTheResetClock) {
          R"("fishingTutorialPart02Completed": true)", nullptr, "New fluffies in 2 h"},
         {"clock set back while looking", std::string(R"("fluffyCount": 1, "islandSlotStructure": [0], "lastResetOA": )") + kTenMinutesAgo,
          R"("mapTutorial": true)", "2026-12-22T10:00:00", "New fluffies in 2 h"},
+        {"nothing built yet", std::string(R"("fluffyCount": 0, "lastResetOA": )") + kTenMinutesAgo,
+         R"("mapTutorial": true)", nullptr, "Build and fluffies come"},
         {"every visit resets", R"("fluffyCount": 1, "islandSlotStructure": [0])", R"("mapTutorial": false)", nullptr, "hidden"},
     };
     for (const Case& c : cases) {

@@ -180,6 +180,7 @@ def home(gm):
              "fishingWait": ref(fishing_wait), "fishingWaitTime": cref(fishing_time, "Label")}
     for field, key in [("fluffiesIn", "wait_fluffies_in"), ("heartsIn", "wait_hearts_in"),
                        ("fluffiesOnReturn", "wait_fluffies_back"), ("heartsOnReturn", "wait_hearts_back"),
+                       ("buildForFluffies", "wait_build_for_fluffies"),
                        ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
                        ("minutesOnly", "time_minutes"), ("soon", "wait_soon")]:
         waits[field] = texts.string_t(key)
