@@ -222,7 +222,12 @@ void AudioDevice::OpenSoon(bool headless) {
     State& s = S();
     if (s.open || headless || s.opening.valid() || s.openOnNextFinish) return;
     try {
-        s.opening = std::async(std::launch::async, OpenMixer);
+        s.opening = std::async(std::launch::async, [] {
+            std::string error = OpenMixer();
+            // SDL frees a thread's error text and other locals only for threads it started.
+            SDL_TLSCleanup();
+            return error;
+        });
     } catch (const std::system_error&) {
         s.openOnNextFinish = true;
     }
