@@ -18,11 +18,11 @@
 #include <unistd.h>
 
 #include "app/ContentCheck.h"
-#include "app/DesktopSession.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
 #include "engine/platform/Host.h"
+#include "engine/platform/SystemSession.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/Collider.h"
@@ -233,7 +233,7 @@ public:
 
 private:
     const Options o;
-    std::unique_ptr<DesktopSession> desktop;
+    std::unique_ptr<host::SystemSession> system;
     WindowPlatform* windowPlatform = nullptr;
     LogSink* fileSink = nullptr;
     std::optional<ScriptRunner> script;
@@ -303,8 +303,8 @@ std::optional<int> Session::Start() {
     if (!o.saveFile.empty()) ImportSave(*store, o.saveFile);
     analytics = std::make_unique<JsonLinesAnalytics>(dataDir);
     Analytics::SetSink(analytics.get());
-    desktop = std::make_unique<DesktopSession>(o);
-    notifications = std::make_unique<NotificationService>(dataDir, desktop->Display());
+    system = host::SystemSession::Open({.headless = o.headless, .headlessNotifications = o.desktopNotifications});
+    notifications = std::make_unique<NotificationService>(dataDir, system->Display());
     notifications->SetQuickReminders(o.dev);
     NotificationService::SetCurrent(notifications.get());
     // No store on the desktop; the developer build's test store completes purchases for free.
@@ -362,7 +362,7 @@ std::optional<int> Session::Start() {
     host::WatchLifecycle(*application);
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
-    desktop->Attach(*application, *notifications, windowPlatform);
+    system->Attach(*application, *notifications, windowPlatform);
     application->AddHook(FramePhase::AfterFrame, [this] {
         if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
         lastIdle = Time::SinceStart();
@@ -403,7 +403,7 @@ std::optional<int> Session::Start() {
 bool Session::Frame() {
     if (application->QuitRequested()) return false;
     if (o.frames >= 0 && framesRun >= o.frames) return false;
-    if (desktop->QuitRequested(*application)) return false;
+    if (system->QuitRequested(*application)) return false;
     if (script) {
         if (!script->BeforeFrame(*application, env)) {
             if (script->Failed()) {
