@@ -20,6 +20,9 @@ const seed = '7';
 // The tutorial's "Let's go!" and "Build" buttons, in the game's 1080×1920 reference picture
 // (top left origin), as the desktop's scripts tap.
 const taps = [[690, 1160], [690, 1830]];
+// Then the lower left slot's hammer and the confirmation's "Yes".
+const hammer = [330, 990];
+const buildHere = [360, 985];
 // A tutorial box types a character a frame (a tap meanwhile only finishes the words), so
 // both wait in frames: the desktop 2.5 s of its 60 frames a second, the browser as many of
 // its animation frames.
@@ -104,6 +107,18 @@ async function tap(page, viewport, [x, y]) {
   await page.touchscreen.touchStart(at[0], at[1]);
   await sleep(60);
   await page.touchscreen.touchEnd();
+}
+
+// Taps until the log shows `line` (a tap while a tutorial box is still typing only
+// finishes its words); false when ten taps did not get there.
+async function tapUntil(page, viewport, at, log, line) {
+  const from = log.length;
+  for (let i = 0; i < 10; ++i) {
+    await tap(page, viewport, at);
+    const seen = await waitFor(() => log.slice(from).some((l) => l.includes(line)), 1500, line).catch(() => false);
+    if (seen) return true;
+  }
+  return false;
 }
 
 // Fraction of pixels of two PNGs (same size) differing by more than `tolerance`; decoded
@@ -240,10 +255,19 @@ try {
   const page3 = await openGame(browser, url, log3, phone);
   check(await page3.evaluate(() => [Module.canvas.width, Module.canvas.height].join('x')) === '1170x2532',
     'the canvas has every device pixel of a 390×844 screen at ratio 3');
-  await frames(page3, settleFrames);
-  await tap(page3, phone, taps[0]);
-  await sleep(1000);
-  check(log3.some((l) => l.includes('Tutorial Step=1')), 'a tap lands at device pixel ratio 3');
+  check(await tapUntil(page3, phone, taps[0], log3, 'Tutorial Step=1'), 'a tap lands at device pixel ratio 3');
+  // On through the tutorial to the first building: the swing on the lower left slot.
+  const built = await tapUntil(page3, phone, taps[1], log3, 'Tutorial Step=2') &&
+    (await frames(page3, 30), await tap(page3, phone, hammer), await frames(page3, 30), true) &&
+    await tapUntil(page3, phone, buildHere, log3, 'Tutorial Step=3');
+  check(built, 'the tutorial leads to the first building on a phone');
+  const swing = '"islandSlotStructure":[-1,-1,6,-1]';
+  await waitFor(async () => (await storedRecord(page3)).includes(swing), 10000, 'the building to be saved');
+  log3.length = 0;
+  await page3.reload();
+  await waitFor(() => log3.some((l) => l.includes('Loading from JSON') || l.includes('New Save')), 60000, 'the reload');
+  check(log3.some((l) => l.includes('Loading from JSON')) && (await storedRecord(page3)).includes(swing),
+    'the building survives a reload');
   await browser.close();
   browser = undefined;
 } catch (e) {
