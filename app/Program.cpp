@@ -85,21 +85,6 @@ std::string DefaultDataDir() {
     return dir;
 }
 
-// Milliseconds since the process began (the kernel's start time), for start-up figures.
-double SinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {}
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000.0;
-}
-
 std::string Percentiles(std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))]; };
@@ -421,7 +406,7 @@ bool Session::Frame() {
         return false;
     }
     // The island takes taps from the third frame (it loads on the second).
-    if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
+    if (framesRun == 3) Log::Info("start-up: three frames drawn {:.0f} ms after the program started", host::MsSinceStart());
     return true;
 }
 
