@@ -34,6 +34,7 @@ const settleFrames = 150;
 const maxDiffering = 0.08;
 const maxDifferingInBox = 0.01;
 const box = { x: 40, y: 50, width: 460, height: 140 };  // in the 540×960 picture
+const welcomeBox = { x: 40, y: 285, width: 460, height: 215 };
 const tolerance = 48;
 
 const failures = [];
@@ -68,14 +69,14 @@ async function waitFor(predicate, ms, what) {
 }
 
 // The desktop's picture after the same taps, headless at the same size, seed and clock.
-function desktopPicture() {
-  const script = path.join(work, 'taps.script');
-  const picture = path.join(work, 'desktop.png');
-  fs.writeFileSync(script, [
-    `wait ${settle / 1000}`, `tap ${taps[0].join(' ')}`, `wait ${settle / 1000}`, `tap ${taps[1].join(' ')}`,
-    `wait ${settle / 1000}`, `screenshot ${picture}`, 'quit', ''].join('\n'));
-  execFileSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', 'EN',
-    '--data-dir', path.join(work, 'desktop-data'), '--script', script], { stdio: 'ignore' });
+function desktopPicture(language = 'EN', someTaps = taps) {
+  const script = path.join(work, `taps-${language}.script`);
+  const picture = path.join(work, `desktop-${language}.png`);
+  fs.writeFileSync(script, [`wait ${settle / 1000}`,
+    ...someTaps.flatMap((at) => [`tap ${at.join(' ')}`, `wait ${settle / 1000}`]),
+    `screenshot ${picture}`, 'quit', ''].join('\n'));
+  execFileSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', language,
+    '--data-dir', path.join(work, `desktop-data-${language}`), '--script', script], { stdio: 'ignore' });
   return fs.readFileSync(picture);
 }
 
@@ -248,6 +249,21 @@ try {
   browser = undefined;
 
   // A phone's screen: 390×844 at three device pixels per point, a fresh profile.
+  // Japanese lines break by phrase, from the ICU data the page carries: the welcome box
+  // reads as on the desktop.
+  fs.rmSync(profile, { recursive: true, force: true });
+  browser = await launch();
+  const logJa = [];
+  const pageJa = await openGame(browser, url.replace('language=EN', 'language=JPN'), logJa);
+  await frames(pageJa, settleFrames);
+  const pictureJa = await (await pageJa.$('#canvas')).screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(work, 'browser-JPN.png'), pictureJa);
+  const jaDiff = await differing(pageJa, desktopPicture('JPN', []), pictureJa, welcomeBox);
+  check(jaDiff.fraction !== undefined && jaDiff.fraction <= maxDifferingInBox,
+    `Japanese lines break as on the desktop (${describe(jaDiff)})`);
+  await browser.close();
+  browser = undefined;
+
   fs.rmSync(profile, { recursive: true, force: true });
   browser = await launch();
   const log3 = [];
