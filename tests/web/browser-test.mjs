@@ -3,7 +3,7 @@
 // session on the same profile loads it.
 //   node tests/web/browser-test.mjs   (after tools/build-web and the release build)
 import puppeteer from 'puppeteer-core';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -20,9 +20,6 @@ const seed = '7';
 // The tutorial's "Let's go!" and "Build" buttons, in the game's 1080×1920 reference picture
 // (top left origin), as the desktop's scripts tap.
 const taps = [[690, 1160], [690, 1830]];
-// Then the lower left slot's hammer and the confirmation's "Yes".
-const hammer = [330, 990];
-const buildHere = [360, 985];
 // A tutorial box types a character a frame (a tap meanwhile only finishes the words), so
 // both wait in frames: the desktop 2.5 s of its 60 frames a second, the browser as many of
 // its animation frames.
@@ -80,6 +77,20 @@ function desktopPicture(language = 'EN', someTaps = taps) {
   return fs.readFileSync(picture);
 }
 
+// Where the desktop's script taps the tutorial's slot and the confirmation's "Yes" (the
+// program logs each place it taps an object at), so the phone taps the same.
+function buildPlaces() {
+  const script = path.join(work, 'build.script');
+  fs.writeFileSync(script, [`wait ${settle / 1000}`,
+    ...taps.flatMap((at) => [`tap ${at.join(' ')}`, `wait ${settle / 1000}`]),
+    'tap-tag BuildButton 2', 'frames 20', 'tap-object Canvas/ConfirmationPopUp/Panel/Yes', 'quit', ''].join('\n'));
+  const run = spawnSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', 'EN',
+    '--data-dir', path.join(work, 'desktop-data-build'), '--script', script], { encoding: 'utf8' });
+  const places = [...(run.stdout + run.stderr).matchAll(/script: .+? taps (\d+) (\d+)/g)].map((m) => [Number(m[1]), Number(m[2])]);
+  if (places.length !== 2) throw new Error('the desktop did not tap the slot and "Yes"');
+  return places;
+}
+
 async function launch() {
   return puppeteer.launch({
     executablePath: '/usr/bin/chromium',
@@ -110,17 +121,24 @@ async function tap(page, viewport, [x, y]) {
   await page.touchscreen.touchEnd();
 }
 
-// Taps until the log shows `line` (a tap while a tutorial box is still typing only
-// finishes its words); false when ten taps did not get there.
-async function tapUntil(page, viewport, at, log, line) {
-  const from = log.length;
+// Taps until `done()` (a tap while a tutorial box is still typing only finishes its words);
+// false when ten taps did not get there.
+// With several places, each round taps them in turn (a slot, then its card's button).
+async function tapUntil(page, viewport, at, done) {
+  const places = Array.isArray(at[0]) ? at : [at];
   for (let i = 0; i < 10; ++i) {
-    await tap(page, viewport, at);
-    const seen = await waitFor(() => log.slice(from).some((l) => l.includes(line)), 1500, line).catch(() => false);
-    if (seen) return true;
+    for (const [k, place] of places.entries()) {
+      if (k > 0) await frames(page, 30);
+      await tap(page, viewport, place);
+    }
+    if (await waitFor(done, 1500, 'a tap').catch(() => false)) return true;
   }
   return false;
 }
+const logged = (log, line) => {
+  const from = log.length;
+  return () => log.slice(from).some((l) => l.includes(line));
+};
 
 // Fraction of pixels of two PNGs (same size) differing by more than `tolerance`; decoded
 // by the browser itself.
@@ -271,14 +289,13 @@ try {
   const page3 = await openGame(browser, url, log3, phone);
   check(await page3.evaluate(() => [Module.canvas.width, Module.canvas.height].join('x')) === '1170x2532',
     'the canvas has every device pixel of a 390×844 screen at ratio 3');
-  check(await tapUntil(page3, phone, taps[0], log3, 'Tutorial Step=1'), 'a tap lands at device pixel ratio 3');
-  // On through the tutorial to the first building: the swing on the lower left slot.
-  const built = await tapUntil(page3, phone, taps[1], log3, 'Tutorial Step=2') &&
-    (await frames(page3, 30), await tap(page3, phone, hammer), await frames(page3, 30), true) &&
-    await tapUntil(page3, phone, buildHere, log3, 'Tutorial Step=3');
-  check(built, 'the tutorial leads to the first building on a phone');
+  check(await tapUntil(page3, phone, taps[0], logged(log3, 'Tutorial Step=1')), 'a tap lands at device pixel ratio 3');
+  // On through the tutorial to the first building: the swing on the slot the tutorial offers.
+  const [hammer, buildHere] = buildPlaces();
   const swing = '"islandSlotStructure":[-1,-1,6,-1]';
-  await waitFor(async () => (await storedRecord(page3)).includes(swing), 10000, 'the building to be saved');
+  const built = await tapUntil(page3, phone, taps[1], logged(log3, 'Tutorial Step=2')) &&
+    await tapUntil(page3, phone, [hammer, buildHere], async () => (await storedRecord(page3)).includes(swing));
+  check(built, 'the tutorial leads to the first building on a phone, which is saved');
   log3.length = 0;
   await page3.reload();
   await waitFor(() => log3.some((l) => l.includes('Loading from JSON') || l.includes('New Save')), 60000, 'the reload');
