@@ -18,11 +18,11 @@
 #include <unistd.h>
 
 #include "app/ContentCheck.h"
-#include "app/DesktopSession.h"
 #include "app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
 #include "engine/platform/Host.h"
+#include "engine/platform/SystemSession.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/Collider.h"
@@ -83,21 +83,6 @@ std::string DefaultDataDir() {
     SDL_free(pref);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
     return dir;
-}
-
-// Milliseconds since the process began (the kernel's start time), for start-up figures.
-double SinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    size_t close = text.rfind(')');
-    if (close == std::string::npos) return 0;
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    for (int i = 3; i <= 22 && fields >> field; ++i) {}
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    double started = std::stod(field) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9 - started) * 1000.0;
 }
 
 std::string Percentiles(std::vector<double> ms) {
@@ -245,7 +230,7 @@ private:
     void Shutdown();
 
     const Options o;
-    std::unique_ptr<DesktopSession> desktop;
+    std::unique_ptr<host::SystemSession> system;
     WindowPlatform* windowPlatform = nullptr;
     LogSink* fileSink = nullptr;
     std::optional<ScriptRunner> script;
@@ -335,8 +320,8 @@ void Session::StartServices() {
     if (!o.saveFile.empty()) ImportSave(*store, o.saveFile);
     analytics = std::make_unique<JsonLinesAnalytics>(dataDir);
     Analytics::SetSink(analytics.get());
-    desktop = std::make_unique<DesktopSession>(o);
-    notifications = std::make_unique<NotificationService>(dataDir, desktop->Display());
+    system = host::SystemSession::Open({.headless = o.headless, .headlessNotifications = o.desktopNotifications});
+    notifications = std::make_unique<NotificationService>(dataDir, system->Display());
     notifications->SetQuickReminders(o.dev);
     NotificationService::SetCurrent(notifications.get());
     // No store on the desktop; the developer build's test store completes purchases for free.
@@ -409,7 +394,7 @@ void Session::HandleLifecycle() {
     host::WatchLifecycle(*application);
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
-    desktop->Attach(*application, *notifications, windowPlatform);
+    system->Attach(*application, *notifications, windowPlatform);
     application->AddHook(FramePhase::AfterFrame, [this] {
         if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
         lastIdle = Time::SinceStart();
@@ -454,7 +439,7 @@ void Session::PrepareScriptEnvironment() {
 bool Session::Frame() {
     if (application->QuitRequested()) return false;
     if (o.frames >= 0 && framesRun >= o.frames) return false;
-    if (desktop->QuitRequested(*application)) return false;
+    if (system->QuitRequested(*application)) return false;
     if (script) {
         if (!script->BeforeFrame(*application, env)) {
             if (script->Failed()) {
@@ -473,7 +458,7 @@ bool Session::Frame() {
     }
     // The island takes taps from the third frame (it loads on the second).
     if (framesRun == 3) {
-        Log::Info("start-up: three frames drawn {:.0f} ms after the program started", SinceProcessStart());
+        Log::Info("start-up: three frames drawn {:.0f} ms after the program started", host::MsSinceStart());
         // Drawing the icon costs a frame's time: not before the island takes taps.
         if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     }

@@ -225,6 +225,10 @@ bool ScriptRunner::Execute(const ScriptCommand& c, Application& app, const Scrip
         }
         std::optional<Vec2> at = env.screenCentre ? env.screenCentre(target) : std::nullopt;
         if (!at) return Fail(c, fmt::format("\"{}\" has no place on the screen", target->Path()));
+        // In the reference picture's pixels, as `tap` takes them: other drivers (the browser
+        // test) tap the same places.
+        Vec2 ref = ScreenMapping::Current().ScreenToCanvas(*at);
+        Log::Info("script: {} taps {:.0f} {:.0f}", target->Path(), ref.x, ScreenMapping::kReferenceHeight - ref.y);
         tapAt(*at);
     } else if (name == "clock") {
         const std::string& a = c.args[0];

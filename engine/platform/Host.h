@@ -29,4 +29,8 @@ void WatchLifecycle(Application& app);
 // more). Nothing on the desktop, where the file is on disk.
 void PersistStorage();
 
+// Milliseconds since the program began, for start-up figures: since the process started on
+// the desktop, since the page's navigation started in a browser.
+double MsSinceStart();
+
 }  // namespace engine::host

@@ -14,10 +14,10 @@
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
-#include "engine/services/DesktopBus.h"
-#include "engine/services/DesktopNotifications.h"
+#include "engine/platform/desktop/DesktopBus.h"
+#include "engine/platform/desktop/DesktopNotifications.h"
 #include "engine/services/Notifications.h"
-#include "engine/services/SleepWatch.h"
+#include "engine/platform/desktop/SleepWatch.h"
 
 using namespace engine;
 

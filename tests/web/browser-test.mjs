@@ -3,7 +3,7 @@
 // session on the same profile loads it.
 //   node tests/web/browser-test.mjs   (after tools/build-web and the release build)
 import puppeteer from 'puppeteer-core';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
@@ -31,6 +31,7 @@ const settleFrames = 150;
 const maxDiffering = 0.08;
 const maxDifferingInBox = 0.01;
 const box = { x: 40, y: 50, width: 460, height: 140 };  // in the 540×960 picture
+const welcomeBox = { x: 40, y: 285, width: 460, height: 215 };
 const tolerance = 48;
 
 const failures = [];
@@ -65,15 +66,29 @@ async function waitFor(predicate, ms, what) {
 }
 
 // The desktop's picture after the same taps, headless at the same size, seed and clock.
-function desktopPicture() {
-  const script = path.join(work, 'taps.script');
-  const picture = path.join(work, 'desktop.png');
-  fs.writeFileSync(script, [
-    `wait ${settle / 1000}`, `tap ${taps[0].join(' ')}`, `wait ${settle / 1000}`, `tap ${taps[1].join(' ')}`,
-    `wait ${settle / 1000}`, `screenshot ${picture}`, 'quit', ''].join('\n'));
-  execFileSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', 'EN',
-    '--data-dir', path.join(work, 'desktop-data'), '--script', script], { stdio: 'ignore' });
+function desktopPicture(language = 'EN', someTaps = taps) {
+  const script = path.join(work, `taps-${language}.script`);
+  const picture = path.join(work, `desktop-${language}.png`);
+  fs.writeFileSync(script, [`wait ${settle / 1000}`,
+    ...someTaps.flatMap((at) => [`tap ${at.join(' ')}`, `wait ${settle / 1000}`]),
+    `screenshot ${picture}`, 'quit', ''].join('\n'));
+  execFileSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', language,
+    '--data-dir', path.join(work, `desktop-data-${language}`), '--script', script], { stdio: 'ignore' });
   return fs.readFileSync(picture);
+}
+
+// Where the desktop's script taps the tutorial's slot and the confirmation's "Yes" (the
+// program logs each place it taps an object at), so the phone taps the same.
+function buildPlaces() {
+  const script = path.join(work, 'build.script');
+  fs.writeFileSync(script, [`wait ${settle / 1000}`,
+    ...taps.flatMap((at) => [`tap ${at.join(' ')}`, `wait ${settle / 1000}`]),
+    'tap-tag BuildButton 2', 'frames 20', 'tap-object Canvas/ConfirmationPopUp/Panel/Yes', 'quit', ''].join('\n'));
+  const run = spawnSync(desktop, ['--headless', '--seed', seed, '--clock', clock, '--language', 'EN',
+    '--data-dir', path.join(work, 'desktop-data-build'), '--script', script], { encoding: 'utf8' });
+  const places = [...(run.stdout + run.stderr).matchAll(/script: .+? taps (\d+) (\d+)/g)].map((m) => [Number(m[1]), Number(m[2])]);
+  if (places.length !== 2) throw new Error('the desktop did not tap the slot and "Yes"');
+  return places;
 }
 
 async function launch() {
@@ -105,6 +120,25 @@ async function tap(page, viewport, [x, y]) {
   await sleep(60);
   await page.touchscreen.touchEnd();
 }
+
+// Taps until `done()` (a tap while a tutorial box is still typing only finishes its words);
+// false when ten taps did not get there.
+// With several places, each round taps them in turn (a slot, then its card's button).
+async function tapUntil(page, viewport, at, done) {
+  const places = Array.isArray(at[0]) ? at : [at];
+  for (let i = 0; i < 10; ++i) {
+    for (const [k, place] of places.entries()) {
+      if (k > 0) await frames(page, 30);
+      await tap(page, viewport, place);
+    }
+    if (await waitFor(done, 1500, 'a tap').catch(() => false)) return true;
+  }
+  return false;
+}
+const logged = (log, line) => {
+  const from = log.length;
+  return () => log.slice(from).some((l) => l.includes(line));
+};
 
 // Fraction of pixels of two PNGs (same size) differing by more than `tolerance`; decoded
 // by the browser itself.
@@ -233,6 +267,21 @@ try {
   browser = undefined;
 
   // A phone's screen: 390×844 at three device pixels per point, a fresh profile.
+  // Japanese lines break by phrase, from the ICU data the page carries: the welcome box
+  // reads as on the desktop.
+  fs.rmSync(profile, { recursive: true, force: true });
+  browser = await launch();
+  const logJa = [];
+  const pageJa = await openGame(browser, url.replace('language=EN', 'language=JPN'), logJa);
+  await frames(pageJa, settleFrames);
+  const pictureJa = await (await pageJa.$('#canvas')).screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(work, 'browser-JPN.png'), pictureJa);
+  const jaDiff = await differing(pageJa, desktopPicture('JPN', []), pictureJa, welcomeBox);
+  check(jaDiff.fraction !== undefined && jaDiff.fraction <= maxDifferingInBox,
+    `Japanese lines break as on the desktop (${describe(jaDiff)})`);
+  await browser.close();
+  browser = undefined;
+
   fs.rmSync(profile, { recursive: true, force: true });
   browser = await launch();
   const log3 = [];
@@ -240,10 +289,18 @@ try {
   const page3 = await openGame(browser, url, log3, phone);
   check(await page3.evaluate(() => [Module.canvas.width, Module.canvas.height].join('x')) === '1170x2532',
     'the canvas has every device pixel of a 390×844 screen at ratio 3');
-  await frames(page3, settleFrames);
-  await tap(page3, phone, taps[0]);
-  await sleep(1000);
-  check(log3.some((l) => l.includes('Tutorial Step=1')), 'a tap lands at device pixel ratio 3');
+  check(await tapUntil(page3, phone, taps[0], logged(log3, 'Tutorial Step=1')), 'a tap lands at device pixel ratio 3');
+  // On through the tutorial to the first building: the swing on the slot the tutorial offers.
+  const [hammer, buildHere] = buildPlaces();
+  const swing = '"islandSlotStructure":[-1,-1,6,-1]';
+  const built = await tapUntil(page3, phone, taps[1], logged(log3, 'Tutorial Step=2')) &&
+    await tapUntil(page3, phone, [hammer, buildHere], async () => (await storedRecord(page3)).includes(swing));
+  check(built, 'the tutorial leads to the first building on a phone, which is saved');
+  log3.length = 0;
+  await page3.reload();
+  await waitFor(() => log3.some((l) => l.includes('Loading from JSON') || l.includes('New Save')), 60000, 'the reload');
+  check(log3.some((l) => l.includes('Loading from JSON')) && (await storedRecord(page3)).includes(swing),
+    'the building survives a reload');
   await browser.close();
   browser = undefined;
 } catch (e) {

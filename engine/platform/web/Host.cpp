@@ -38,6 +38,8 @@ int RunFrames(std::function<bool()> frame, std::function<int()> finish) {
 
 bool PacesFrames() { return true; }
 
+double MsSinceStart() { return emscripten_get_now(); }
+
 void PersistStorage() {
     EM_ASM({
         if (Module['persistStorage']) Module['persistStorage']();

@@ -1,11 +1,11 @@
-#include "engine/services/SleepWatch.h"
+#include "engine/platform/desktop/SleepWatch.h"
 
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <unistd.h>
 
 #include "engine/runtime/Log.h"
-#include "engine/services/DesktopBus.h"
+#include "engine/platform/desktop/DesktopBus.h"
 
 namespace engine {
 namespace {

@@ -1,9 +1,9 @@
-#include "engine/services/DesktopNotifications.h"
+#include "engine/platform/desktop/DesktopNotifications.h"
 
 #include <gio/gio.h>
 
 #include "engine/runtime/Log.h"
-#include "engine/services/DesktopBus.h"
+#include "engine/platform/desktop/DesktopBus.h"
 
 namespace engine {
 namespace {

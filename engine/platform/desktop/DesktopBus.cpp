@@ -1,4 +1,4 @@
-#include "engine/services/DesktopBus.h"
+#include "engine/platform/desktop/DesktopBus.h"
 
 #include <gio/gio.h>
 
