@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/platform/Host.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 
@@ -221,6 +222,10 @@ bool AudioDevice::Open(bool headless) {
 void AudioDevice::OpenSoon(bool headless) {
     State& s = S();
     if (s.open || headless || s.opening.valid() || s.openOnNextFinish) return;
+    if (!host::HasThreads()) {
+        s.openOnNextFinish = true;
+        return;
+    }
     try {
         s.opening = std::async(std::launch::async, [] {
             std::string error = OpenMixer();

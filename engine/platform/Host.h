@@ -19,6 +19,15 @@ int RunFrames(std::function<bool()> frame, std::function<int()> finish);
 // sleep to pace them.
 bool PacesFrames();
 
+// False where no thread can be started (a page built without them): work meant for a worker
+// is done in place at a moment that may wait.
+bool HasThreads();
+
+// Where the host paces frames: the frames it offers in the next `seconds` pass without a
+// call, unless input is waiting (a quiet screen drawn a few times a second). Nothing on the
+// desktop, whose window waits for itself.
+void HoldNextFrame(double seconds);
+
 // Forwards the host's own lifecycle to the app. In a browser a hidden tab (or a page being
 // left) is the background notice, delivered at once because no frame may come again, and
 // a shown tab the foreground notice. Nothing on the desktop, whose window gives both.

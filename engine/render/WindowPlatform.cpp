@@ -205,9 +205,6 @@ void WindowPlatform::Present(Application& app) {
     if (minimised_) return;
     // A frame that drew nothing new leaves the last one on the screen.
     if (device_->FrameChanged()) SDL_RenderPresent(renderer_);
-    if (host::PacesFrames()) return;
-    // Vsync is not always real (software GL, some virtual displays): never run faster than
-    // the display refreshes, so the loop does not spin.
     SDL_DisplayMode mode;
     int hz = SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     uint64_t now = SDL_GetPerformanceCounter();
@@ -218,8 +215,18 @@ void WindowPlatform::Present(Application& app) {
     pace.sinceInput = static_cast<double>(now - lastInput_) / frequency;
     pace.busy = app.Busy();
     pace.nextWake = app.SecondsToNextWake();
-    double frameMs = 1000.0 * FrameInterval(pace);
+    double interval = FrameInterval(pace);
     double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;
+    if (host::PacesFrames()) {
+        // The page's animation frames come at the display's own rate; a quiet screen lets
+        // those before its next frame pass (half a refresh early, so the due one is taken).
+        bool quiet = interval > pace.displaySeconds;
+        host::HoldNextFrame(quiet ? interval - pace.displaySeconds / 2 - ms / 1000.0 : 0.0);
+        return;
+    }
+    // Vsync is not always real (software GL, some virtual displays): never run faster than
+    // the display refreshes, so the loop does not spin.
+    double frameMs = 1000.0 * interval;
     // Waits for an event rather than sleeping, so a touch is answered on the next frame.
     if (ms < frameMs - 1.0) SDL_WaitEventTimeout(nullptr, static_cast<int>(frameMs - 1.0 - ms));
 }

@@ -18,6 +18,10 @@ int RunFrames(std::function<bool()> frame, std::function<int()> finish) {
 
 bool PacesFrames() { return false; }
 
+bool HasThreads() { return true; }
+
+void HoldNextFrame(double) {}
+
 void WatchLifecycle(Application&) {}
 
 void PersistStorage() {}

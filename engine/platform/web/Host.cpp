@@ -1,5 +1,6 @@
 #include "engine/platform/Host.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <memory>
@@ -17,9 +18,16 @@ struct Frames {
 Frames* gFrames = nullptr;  // lives as long as the page
 Application* gApp = nullptr;
 bool gHidden = false;
+double gHeldUntil = 0;  // emscripten_get_now() milliseconds
 
 void Tick(void*) {
     if (!gFrames || gFrames->over) return;
+    if (emscripten_get_now() < gHeldUntil) {
+        // A touch or key ends the hold, so the answer comes on this animation frame.
+        SDL_PumpEvents();
+        if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return;
+    }
+    gHeldUntil = 0;
     if (gFrames->frame()) return;
     gFrames->over = true;
     emscripten_cancel_main_loop();
@@ -37,6 +45,10 @@ int RunFrames(std::function<bool()> frame, std::function<int()> finish) {
 }
 
 bool PacesFrames() { return true; }
+
+bool HasThreads() { return false; }
+
+void HoldNextFrame(double seconds) { gHeldUntil = seconds > 0 ? emscripten_get_now() + 1000.0 * seconds : 0; }
 
 double MsSinceStart() { return emscripten_get_now(); }
 
