@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Instantiate.h"
 #include "game/core/GameManager.h"
