@@ -1,7 +1,8 @@
 #pragma once
 // The codecs, and the bodies of the builders and of registration: everything that needs the
-// JSON library's full header. Only .cpp files include it: those that describe a class or a
-// record (TINY_CLASS, a Describe body), read or write a described value, or handle Json values.
+// JSON library's full header. Only .cpp files include it (or a header only .cpp files include,
+// like AssetRefCodec.h): those that describe a class or a record (TINY_CLASS, a Describe body),
+// read or write a described value, or handle Json values.
 #include <nlohmann/json.hpp>
 
 #include "engine/core/ClassRegistry.h"
