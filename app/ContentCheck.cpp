@@ -4,8 +4,10 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/ContentErrors.h"
 #include "engine/scene/SceneReader.h"
 #include "engine/scene/Template.h"

@@ -7,6 +7,7 @@
 #include <limits>
 #include <map>
 
+#include "engine/core/Codecs.h"
 #include "engine/scene/ContentErrors.h"
 #include "engine/runtime/Log.h"
 

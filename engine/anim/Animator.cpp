@@ -4,10 +4,12 @@
 #include <cmath>
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Lifecycle.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
 namespace {

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "engine/core/Codecs.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/ContentErrors.h"
 #include "engine/runtime/Log.h"
 

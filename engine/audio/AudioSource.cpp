@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "engine/core/ActionList.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 

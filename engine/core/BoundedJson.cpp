@@ -1,5 +1,7 @@
 #include "engine/core/BoundedJson.h"
 
+#include "engine/core/Codecs.h"
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 

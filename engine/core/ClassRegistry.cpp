@@ -1,5 +1,6 @@
 #include "engine/core/ClassRegistry.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/NumberText.h"
 
 #include <fmt/format.h>

@@ -4,9 +4,11 @@
 
 #include <cmath>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
 

@@ -1,6 +1,8 @@
 #include "engine/scene/SceneReader.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Template.h"
 

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,9 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/Log.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"

@@ -1,5 +1,7 @@
 #include "game/books/EventCollectionBook.h"
 
+#include "engine/core/Codecs.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/events/EventData.h"

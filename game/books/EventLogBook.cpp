@@ -1,5 +1,6 @@
 #include "game/books/EventLogBook.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "game/build/Structure.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Codecs.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/fishing/FishData.h"

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Codecs.h"
 #include "engine/ui/RectTransform.h"
 #include "game/build/ShopPage.h"
 #include "game/build/StructureData.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Instantiate.h"
 #include "game/core/GameManager.h"

@@ -1,5 +1,7 @@
 #include "game/build/Structure.h"
 
+#include "engine/core/Codecs.h"
+
 namespace game {
 
 void Structure::Describe(engine::ClassBuilder<Structure>& c) { c.Field("fluffyActivity", &Structure::fluffyActivity); }

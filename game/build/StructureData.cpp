@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/DataAsset.h"
 
 namespace game {

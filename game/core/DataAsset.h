@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/ClassRegistry.h"
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/scene/ContentErrors.h"

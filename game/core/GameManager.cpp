@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Codecs.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -11,6 +12,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/services/Analytics.h"
 #include "game/books/EventLogBook.h"
 #include "game/build/ShopPage.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -10,6 +11,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
 #include "game/core/GameManager.h"
 #include "game/island/IslandController.h"

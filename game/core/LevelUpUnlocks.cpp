@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/Codecs.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/ui/RectTransform.h"
 #include "game/build/StructureData.h"
 #include "game/core/GameManager.h"

@@ -1,5 +1,6 @@
 #include "game/core/SmallBehaviours.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/core/Codecs.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/fishing/CountDownTimer.h"

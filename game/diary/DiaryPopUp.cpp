@@ -1,7 +1,9 @@
 #include "game/diary/DiaryPopUp.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/AssetRefCodec.h"
 
 #include <string>
 

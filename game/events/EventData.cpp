@@ -1,8 +1,10 @@
 #include "game/events/EventData.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/core/DataAsset.h"

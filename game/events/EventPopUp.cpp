@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Instantiate.h"

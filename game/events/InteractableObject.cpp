@@ -1,7 +1,9 @@
 #include "game/events/InteractableObject.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
 #include "game/core/GameManager.h"
 #include "game/events/EventPopUp.h"

@@ -5,8 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Clock.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/fishing/Fishing.h"

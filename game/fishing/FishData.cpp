@@ -1,5 +1,7 @@
 #include "game/fishing/FishData.h"
 
+#include "engine/core/Codecs.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/DataAsset.h"
 
 namespace game {

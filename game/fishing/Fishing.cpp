@@ -1,9 +1,11 @@
 #include "game/fishing/Fishing.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"

@@ -1,6 +1,8 @@
 #include "game/fishing/FishingTutorial.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/save/SaveManager.h"

@@ -1,5 +1,6 @@
 #include "game/island/IslandBadges.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"

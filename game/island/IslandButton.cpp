@@ -4,9 +4,11 @@
 #include <charconv>
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/ShortOfHappiness.h"
 #include "game/save/SaveManager.h"

@@ -1,6 +1,8 @@
 #include "game/island/TestStructures.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
 #include "game/build/Structure.h"
 #include "game/island/IslandController.h"

@@ -1,11 +1,13 @@
 #include "game/island/UpgradeButton.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/ShortOfHappiness.h"
 #include "game/island/IslandButton.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Codecs.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"

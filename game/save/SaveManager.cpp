@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Application.h"
 #include "engine/core/BoundedJson.h"
 #include "engine/runtime/Clock.h"

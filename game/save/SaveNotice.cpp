@@ -1,5 +1,6 @@
 #include "game/save/SaveNotice.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/storage/SettingsStore.h"
 #include "game/save/SaveManager.h"
 

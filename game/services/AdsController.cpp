@@ -1,7 +1,9 @@
 #include "game/services/AdsController.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/services/Analytics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"

@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/services/Analytics.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"

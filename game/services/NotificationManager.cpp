@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Random.h"
 
 namespace game {

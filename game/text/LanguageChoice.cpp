@@ -1,5 +1,6 @@
 #include "game/text/LanguageChoice.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/runtime/Log.h"

@@ -1,5 +1,6 @@
 #include "game/text/StringT.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/services/SystemLocale.h"
 
 #include <algorithm>

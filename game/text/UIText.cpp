@@ -1,5 +1,6 @@
 #include "game/text/UIText.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "game/core/Show.h"
 

@@ -1,6 +1,8 @@
 #include "game/tutorial/TutorialLog.h"
 
+#include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 

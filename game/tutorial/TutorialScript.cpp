@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Analytics.h"

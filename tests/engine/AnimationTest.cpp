@@ -6,7 +6,9 @@
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/Easing.h"
 #include "engine/core/Animatable.h"
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Platform.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
 #include "support/EngineFixture.h"
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/ActionList.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Codecs.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/ui/Slider.h"

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Codecs.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/Codecs.h"
 
 using engine::Json;
 

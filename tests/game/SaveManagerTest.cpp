@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/ContentErrors.h"

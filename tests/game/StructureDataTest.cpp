@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
 #include "game/build/Structure.h"

@@ -1,6 +1,8 @@
 #include "support/EngineFixture.h"
 
 #include "engine/anim/AnimationSystem.h"
+#include "engine/core/Codecs.h"
+#include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Template.h"
 
 namespace test {

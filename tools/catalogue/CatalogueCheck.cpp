@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 
 namespace catalogue {

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "JsonLayout.h"
+#include "engine/core/Codecs.h"
 #include "engine/scene/AssetIndex.h"
 
 namespace catalogue {

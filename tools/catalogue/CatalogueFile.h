@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/ClassRegistry.h"
+#include "engine/core/Codecs.h"
 #include "game/build/StructureData.h"
 
 namespace catalogue {

@@ -1,4 +1,5 @@
 #include "JsonLayout.h"
+#include "engine/core/Codecs.h"
 
 namespace catalogue {
 namespace {
