@@ -474,6 +474,9 @@ TEST_F(TextRasterizerTest, LinesBreakOnlyWhereAReaderOfTheLanguageWould) {
         {"ko", "새 복슬이가 왔어요! 집을 지어 주세요.", {"복슬이가", "왔어요!", "주세요."}},
         {"th", "ฟลัฟฟี่ตัวใหม่มาแล้ว พวกมันได้ยินเรื่องเกาะแสนอบอุ่นของคุณ", {"ใหม่", "แล้ว", "ได้ยิน", "เรื่อง", "อบอุ่น"}},
         {"vi", "Những chú fluffies mới đã đến đảo của bạn!", {"Những", "fluffies", "của"}},
+        // Words the text marks (zero-width spaces) stay whole, compounds included.
+        {"th", "ชิงช้า\u200bจะ\u200bถูก\u200bรื้อ\u200bเพื่อ\u200bสร้าง\u200bกระดานลื่น ไม่\u200bคืน\u200bความสุข",
+         {"ความสุข", "กระดานลื่น", "ชิงช้า"}},
     };
     std::string skipped;
     for (const auto& c : cases) {

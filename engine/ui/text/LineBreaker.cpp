@@ -86,6 +86,11 @@ bool IsHangul(char32_t cp) {
     return uscript_getScript(static_cast<UChar32>(cp), &status) == USCRIPT_HANGUL;
 }
 
+bool IsThai(char32_t cp) {
+    UErrorCode status = U_ZERO_ERROR;
+    return uscript_getScript(static_cast<UChar32>(cp), &status) == USCRIPT_THAI;
+}
+
 bool IsLetterOrDigit(char32_t cp) { return u_isalnum(static_cast<UChar32>(cp)) || u_hasBinaryProperty(cp, UCHAR_EXTENDER); }
 
 }  // namespace
@@ -140,6 +145,13 @@ std::vector<BreakLevel> LineBreaker::LineBreaks(std::u32string_view text, std::s
                     IsLetterOrDigit(b))
                     breaks[i] = BreakLevel::Fallback;
             }
+        }
+        if (ok && lang == "th" && text.find(U'\u200B') != std::u32string_view::npos) {
+            // A text that marks its words with zero-width spaces keeps them whole: the
+            // dictionary would cut compounds (ความ|สุข) a reader sees as one word.
+            for (size_t i = 1; i < text.size(); ++i)
+                if (breaks[i] == BreakLevel::Preferred && IsThai(text[i - 1]) && IsThai(text[i]))
+                    breaks[i] = BreakLevel::Fallback;
         }
     }
     if (!ok) {
