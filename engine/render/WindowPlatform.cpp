@@ -218,10 +218,7 @@ void WindowPlatform::Present(Application& app) {
     double interval = FrameInterval(pace);
     double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;
     if (host::PacesFrames()) {
-        // The page's animation frames come at the display's own rate; a quiet screen lets
-        // those before its next frame pass (half a refresh early, so the due one is taken).
-        bool quiet = interval > pace.displaySeconds;
-        host::HoldNextFrame(quiet ? interval - pace.displaySeconds / 2 - ms / 1000.0 : 0.0);
+        host::HoldNextFrame(HeldSeconds(interval, pace.displaySeconds, ms / 1000.0));
         return;
     }
     // Vsync is not always real (software GL, some virtual displays): never run faster than

@@ -12,4 +12,9 @@ double FrameInterval(const PaceState& s) {
     return std::max(display, wait);
 }
 
+double HeldSeconds(double interval, double displaySeconds, double elapsed) {
+    if (!(interval > displaySeconds)) return 0;
+    return std::max(0.0, interval - displaySeconds / 2 - elapsed);
+}
+
 }  // namespace engine

@@ -24,4 +24,10 @@ constexpr double kMaxFrameSeconds = 0.25;
 // Seconds from the start of one frame to the start of the next.
 double FrameInterval(const PaceState& state);
 
+// Where the host offers a frame each display refresh (a browser's animation frames): how
+// long after a frame that took `elapsed` seconds the offers are let pass. Nothing at the full
+// rate; on a quiet screen until half a refresh before the next frame is due, so that offer
+// is taken.
+double HeldSeconds(double interval, double displaySeconds, double elapsed);
+
 }  // namespace engine

@@ -43,3 +43,18 @@ TEST(FramePacingTest, OnlyAQuietScreenIsDrawnAtTheAmbientRateAndNeverPastAWake) 
     EXPECT_DOUBLE_EQ(FrameInterval(slow), 0.2);
     EXPECT_LE(kAmbientFrameSeconds, kMaxFrameSeconds) << "a quiet frame's time is game time in full";
 }
+
+TEST(FramePacingTest, APageLetsAnimationFramesPassOnlyOnAQuietScreen) {
+    const double display = 1.0 / 60.0;
+    const struct {
+        double interval, elapsed, held;
+    } cases[] = {
+        {display, 0.005, 0},                          // full rate: every offer is taken
+        {display / 2, 0.0, 0},                        // faster than the display: nothing held
+        {0.1, 0.005, 0.1 - display / 2 - 0.005},      // quiet: until half a refresh before due
+        {0.1, 0.2, 0},                                // the frame itself took longer: none
+        {0.05, 0.0, 0.05 - display / 2},              // a routine due sooner shortens the hold
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(HeldSeconds(c.interval, display, c.elapsed), c.held, 1e-9) << c.interval << " " << c.elapsed;
+}
