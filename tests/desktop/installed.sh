@@ -12,8 +12,8 @@ mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
-for f in bin/tiny-isles share/tiny-isles/assets/index.json share/applications/org.tinyisles.TinyIsles.desktop \
-         share/metainfo/org.tinyisles.TinyIsles.metainfo.xml share/man/man6/tiny-isles.6 \
+for f in games/tiny-isles share/tiny-isles/assets/index.json share/applications/org.tinyisles.TinyIsles.desktop \
+         share/metainfo/org.tinyisles.TinyIsles.metainfo.xml share/man/man6/tiny-isles.6.gz share/doc/tiny-isles/copyright share/doc/tiny-isles/changelog.gz \
          share/icons/hicolor/scalable/apps/org.tinyisles.TinyIsles.svg; do
   [ -f "$work/prefix/$f" ] || fail "$f is not installed"
 done
@@ -29,20 +29,20 @@ desktop-file-validate "$work/prefix/share/applications/org.tinyisles.TinyIsles.d
 appstreamcli validate --no-net "$work/prefix/share/metainfo/org.tinyisles.TinyIsles.metainfo.xml"
 
 # Every option --help lists is in the man page, and the other way round.
-help_options=$("$work/prefix/bin/tiny-isles" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
-man_options=$(sed 's/\\-/-/g' "$work/prefix/share/man/man6/tiny-isles.6" | grep '^\.B' | grep -o -- '--[a-z][a-z-]*' | sort -u)
+help_options=$("$work/prefix/games/tiny-isles" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+man_options=$(zcat "$work/prefix/share/man/man6/tiny-isles.6.gz" | sed 's/\\-/-/g' | grep '^\.B' | grep -o -- '--[a-z][a-z-]*' | sort -u)
 [ "$help_options" = "$man_options" ] || fail "--help and the man page differ: $(diff <(echo "$help_options") <(echo "$man_options") | tr '\n' ' ')"
 
 # Moved as a whole, the program still finds its assets.
 mv "$work/prefix" "$work/moved"
-"$work/moved/bin/tiny-isles" --headless --frames 5 --data-dir "$work/data-headless" --log "$work/headless.log" \
+"$work/moved/games/tiny-isles" --headless --frames 5 --data-dir "$work/data-headless" --log "$work/headless.log" \
   --screenshot "$work/headless.png" >/dev/null 2>&1 || fail "the installed game did not run headless (log: $work/headless.log)"
 [ -s "$work/headless.png" ] || fail "no picture from the installed game"
 
 # Reads the stored record's awayOA through the game itself.
 away_of() {
   printf 'dump-save %s\nquit\n' "$work/record.json" > "$work/dump.script"
-  "$work/moved/bin/tiny-isles" --headless --data-dir "$1" --script "$work/dump.script" >/dev/null 2>&1
+  "$work/moved/games/tiny-isles" --headless --data-dir "$1" --script "$work/dump.script" >/dev/null 2>&1
   grep -o '"awayOA": *[0-9.e+-]*' "$work/record.json" | grep -o '[0-9.e+-]*$'
 }
 
@@ -65,13 +65,13 @@ quit_saves() {  # DATA_DIR COMMAND...
   [ -n "$away" ] && awk -v a="$away" 'BEGIN { exit !(a > 40000) }' || fail "SIGTERM did not save the time away (awayOA $away)"
 }
 quit_saves "$work/data-term" sh -c 'echo $$ > "$0"; exec "$@"' "$work/game.pid" \
-  "$work/moved/bin/tiny-isles" --headless --data-dir "$work/data-term" --log "$work/term.log"
+  "$work/moved/games/tiny-isles" --headless --data-dir "$work/data-term" --log "$work/term.log"
 
 if [ "$window" = 1 ] && command -v xvfb-run >/dev/null; then
   # From the menu entry, as a desktop starts it: its Exec line, the program found on PATH.
   exec_line=$(sed -n 's/^Exec=//p' "$work/moved/share/applications/org.tinyisles.TinyIsles.desktop")
   export XDG_DATA_HOME=$work/xdg
   quit_saves "$XDG_DATA_HOME/TinyIsles/TinyIsles" \
-    env PATH="$work/moved/bin:$PATH" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > "$0"; exec $1' "$work/game.pid" "$exec_line"
+    env PATH="$work/moved/games:$PATH" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c 'echo $$ > "$0"; exec $1' "$work/game.pid" "$exec_line"
 fi
 echo "installed game: ok"
