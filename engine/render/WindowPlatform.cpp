@@ -140,20 +140,12 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                    if (!minimised_) {
-                        Log::Info("minimised: drawing stops");
-                        app.PostNotice(Notice::ToBackground);
-                    }
-                    minimised_ = true;
-                    break;
+                case SDL_WINDOWEVENT_MINIMIZED: SetMinimised(true, app); break;
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    if (minimised_) {
-                        Log::Info("restored: drawing again");
-                        app.PostNotice(Notice::ToForeground);
-                    }
-                    minimised_ = false;
+                    // The window's own state decides: a window minimised while it was still being
+                    // mapped gets its "shown" after its "minimised".
+                    SetMinimised(IsIconic(), app);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.PostNotice(Notice::FocusGained); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: app.PostNotice(Notice::FocusLost); break;
@@ -174,9 +166,24 @@ int WindowPlatform::SleepMs(double seconds) {
     return static_cast<int>(std::clamp(std::ceil(seconds * 1000.0), 1.0, 60'000.0));
 }
 
+bool WindowPlatform::IsIconic() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
+void WindowPlatform::SetMinimised(bool minimised, Application& app) {
+    if (minimised == minimised_) return;
+    minimised_ = minimised;
+    if (minimised) Log::Info("minimised: drawing stops");
+    else Log::Info("restored: drawing again");
+    app.PostNotice(minimised ? Notice::ToBackground : Notice::ToForeground);
+}
+
 void WindowPlatform::PollEvents(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, app);
+    // Events can come out of order while the window is first mapped: a window that is minimised
+    // counts as minimised whatever its last event said.
+    if (!minimised_ && IsIconic()) SetMinimised(true, app);
     // Minimised: nothing to draw, so sleep on events until restored or closed.
     bool slept = false;
     if (minimised_) app.DeliverPendingNotices();

@@ -38,10 +38,14 @@ public:
     // How long one sleep while minimised may last when the next wake is `seconds` away.
     static int SleepMs(double seconds);
     bool IsMinimised() const { return minimised_; }
+    // Whether the window itself is minimised now, as the window system last told SDL.
+    bool IsIconic() const;
 
 private:
     WindowPlatform() = default;
     void Handle(const SDL_Event& e, Application& app);
+    // Minimising posts the background notice and restoring the foreground one, once each way.
+    void SetMinimised(bool minimised, Application& app);
     // Window points to drawable pixels, y up.
     void PointerAt(float windowX, float windowY, float& x, float& y) const;
 
