@@ -8,6 +8,7 @@
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -123,7 +124,7 @@ void EventLogBook::CheckQuest() {
 
 std::string EventLogBook::DateText(double dateOA) {
     LocalDateTime t = CivilTime::FromMs(OADate::ToLocal(dateOA));
-    return std::to_string(t.day) + " . " + std::to_string(t.month) + " . " + std::to_string(t.year);
+    return Readout::Date(t.day, t.month, t.year);
 }
 
 std::vector<const SaveManager::DiaryCollected*> EventLogBook::Awards(bool logSkipped) {

@@ -60,7 +60,7 @@ void TimerCounter::OnFrame() {
         std::string minutes = std::to_string(d.playTimeMin);
         Analytics::Send("timer", {{"timer", minutes}});
         SaveManager::SaveGame();
-        Log::Info("{}", minutes);
+        Log::Info("minutes played (counted up to an hour): {}", minutes);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
+#include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/fishing/CountDownTimer.h"
 #include "game/fishing/Fishing.h"
@@ -60,7 +61,7 @@ WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::
                                          const CountDownTimer* baitTimer, LocalMs now) {
     News n;
     // A time away ahead of now (the clock was set back) leaves nothing that came meanwhile.
-    LocalMs away = std::min(OADate::ToLocal(d.awayOA), now);
+    LocalMs away = SavedTime::Since(d.awayOA, now);
     auto cameWhileAway = [&](LocalMs due) { return due > away && due <= now; };
     if (baitTimer && d.fishingTutorialPart02Completed)
         n.bait = std::max(0, baitTimer->GrantAt(d, now) - baitTimer->GrantAt(d, away));

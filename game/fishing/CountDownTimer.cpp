@@ -10,6 +10,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
+#include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/fishing/Fishing.h"
 #include "game/save/SaveManager.h"
@@ -47,13 +48,10 @@ void CountDownTimer::CountDown() {
     }
     if (text) text->SetActive(true);
     LocalMs now = Clock::Current().Now();
+    // The clock was set back: the period counts from now rather than stalling until the clock
+    // catches up with the saved time.
+    SavedTime::CatchUp(d.baitOA, now);
     LocalMs start = OADate::ToLocal(d.baitOA);
-    if (start > now) {
-        // The clock was set back: the period counts from now rather than stalling until the
-        // clock catches up with the saved time.
-        d.baitOA = Clock::Current().NowOA();
-        start = OADate::ToLocal(d.baitOA);
-    }
     int64_t leftMs = start + static_cast<int64_t>(energyMins) * 60'000 - now;
     if (leftMs < 0) {
         d.baitAmt += PeriodsBetween(start, now);

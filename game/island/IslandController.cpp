@@ -15,6 +15,7 @@
 #include "game/books/EventLogBook.h"
 #include "game/build/Structure.h"
 #include "game/core/HappinessPopUp.h"
+#include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/core/WelcomeBack.h"
 #include "game/save/SaveManager.h"
@@ -80,17 +81,6 @@ const StructureData::Data* Catalogue(int structureNum) {
     return &data->structureData[structureNum];
 }
 
-// Hours since a saved time. A saved time later than now (the clock was set back) counts from
-// now: it is moved to now, so the wait restarts instead of lasting as long as the clock went back.
-double HoursSince(double& oa) {
-    LocalMs now = Clock::Current().Now();
-    if (OADate::ToLocal(oa) > now) {
-        oa = Clock::Current().NowOA();
-        return 0;
-    }
-    return static_cast<double>(now - OADate::ToLocal(oa)) / 3'600'000.0;
-}
-
 }  // namespace
 
 std::string IslandController::SceneName() const {
@@ -141,7 +131,10 @@ void IslandController::SetupIsland() {
     SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
     if (!gm || !record) return;
     SaveManager::Data& d = *SaveManager::data;
-    double elapsedHours = HoursSince(record->lastResetOA);
+    // A time saved ahead of now (the clock was set back) restarts its wait from this set-up.
+    LocalMs now = Clock::Current().Now();
+    SavedTime::CatchUp(record->lastResetOA, now);
+    SavedTime::CatchUp(record->lastUpgradeOA, now);
 
     totalFood = 0;
     LoadIsland();
@@ -150,7 +143,7 @@ void IslandController::SetupIsland() {
     // Coming back, the welcome card tells of the fluffies in place of their own pop-ups.
     WelcomeBack* welcome = WelcomeBack::Gathering();
 
-    bool resetRan = elapsedHours >= gm->resetHours;
+    bool resetRan = IslandWaits::ResetDue(*record, d, now);
     if (resetRan) {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
@@ -181,8 +174,7 @@ void IslandController::SetupIsland() {
     if (welcome) welcome->IslandSetUp(*this, *record, resetRan);
 
     // The next upgrade is offered a day after the last one, once the tutorial is done.
-    if (HoursSince(record->lastUpgradeOA) >= 24.0 && d.tutorialPart2Completed && record->upgradeLevel >= 0 &&
-        record->upgradeLevel < static_cast<int>(islandUpgrades.size())) {
+    if (IslandWaits::Upgrade(*record, d, static_cast<int>(islandUpgrades.size()), now)) {
         const IslandUpgrade& next = islandUpgrades[static_cast<size_t>(record->upgradeLevel)];
         Show(next.buyObject, true);
         if (GameObject* offer = next.buyObject.Get())

@@ -4,18 +4,10 @@
 
 #include "game/build/StructureData.h"
 #include "game/core/GameManager.h"
+#include "game/core/SavedTime.h"
 
 namespace game {
 using namespace engine;
-
-namespace {
-
-constexpr int64_t kHourMs = 3'600'000;
-
-// A saved time, or now when it lies ahead of now.
-LocalMs Since(double oa, LocalMs now) { return std::min(OADate::ToLocal(oa), now); }
-
-}  // namespace
 
 double IslandWaits::ResetHours(const SaveManager::Data& d) {
     return (d.mapTutorial || d.fishingTutorialPart02Completed) ? 2.0 : 0.0;
@@ -33,22 +25,26 @@ int IslandWaits::Food(const SaveManager::IslandSave& island) {
 }
 
 LocalMs IslandWaits::ResetDueAt(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
-    return Since(island.lastResetOA, now) + static_cast<int64_t>(ResetHours(d) * kHourMs);
+    return SavedTime::DueAt(island.lastResetOA, ResetHours(d), now);
 }
 
 LocalMs IslandWaits::UpgradeDueAt(const SaveManager::IslandSave& island, LocalMs now) {
-    return Since(island.lastUpgradeOA, now) + 24 * kHourMs;
+    return SavedTime::DueAt(island.lastUpgradeOA, kUpgradeWaitHours, now);
 }
 
 bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
-    if (ResetDueAt(island, d, now) <= now) return Food(island) > 0;
+    if (ResetDue(island, d, now)) return Food(island) > 0;
     return std::any_of(island.activeFluffies.begin(), island.activeFluffies.end(),
                        [](const SaveManager::IslandSave::ActiveFluffy& f) { return !f.happinessCollected; });
 }
 
 bool IslandWaits::Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
-    if (ResetDueAt(island, d, now) <= now) return false;
+    if (ResetDue(island, d, now)) return false;
     return !island.islandEvents.empty();
+}
+
+bool IslandWaits::ResetDue(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    return ResetDueAt(island, d, now) <= now;
 }
 
 bool IslandWaits::Upgrade(const SaveManager::IslandSave& island, const SaveManager::Data& d, int upgrades, LocalMs now) {

@@ -1,7 +1,9 @@
 #pragma once
-// What waits on an island, read from its save record alone, so an island that is not loaded
-// can be asked too (the map's badges, the welcome-back card). Never changes the record: a
-// saved time ahead of now (the clock was set back) counts as starting now, as the rules treat it.
+// The island's waits, in one place: when a population reset comes due and when the next
+// upgrade is offered. Read from the save record alone, so an island that is not loaded can be
+// asked too (the map's badges, the welcome-back card, the timers on screen), and the island's
+// set-up decides by the same functions. Never changes the record; a saved time ahead of now
+// (the clock was set back) counts as now (game/core/SavedTime.h).
 #include "engine/runtime/Clock.h"
 #include "game/save/SaveManager.h"
 
@@ -9,6 +11,9 @@ namespace game {
 
 class IslandWaits {
 public:
+    // A day between one upgrade and the offer of the next.
+    static constexpr double kUpgradeWaitHours = 24.0;
+
     // The hours between population resets that the next island set-up will use.
     static double ResetHours(const SaveManager::Data& d);
     // The island's food: the food of every structure its record has built.
@@ -18,6 +23,8 @@ public:
     static engine::LocalMs ResetDueAt(const SaveManager::IslandSave& island, const SaveManager::Data& d,
                                       engine::LocalMs now);
     static engine::LocalMs UpgradeDueAt(const SaveManager::IslandSave& island, engine::LocalMs now);
+    // The island's next set-up runs a population reset.
+    static bool ResetDue(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
 
     // What the player finds when the island opens next (a due reset runs then, also on the
     // island on screen, opened again from the map).

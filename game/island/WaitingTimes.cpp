@@ -5,8 +5,10 @@
 
 #include "engine/core/Codecs.h"
 #include "game/core/GameManager.h"
+#include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
+#include "game/island/IslandWaits.h"
 #include "game/save/SaveManager.h"
 #include "game/text/Readout.h"
 
@@ -43,14 +45,6 @@ void SetText(const Ref<Label>& label, const std::string& text) {
 
 }  // namespace
 
-int64_t WaitingTimes::SecondsLeft(double savedOA, double waitHours, LocalMs now) {
-    if (!(waitHours > 0)) return 0;
-    double wait = waitHours * 3'600'000.0;
-    // Capped at the whole wait: a start ahead of now counts from now.
-    double left = std::clamp(static_cast<double>(OADate::ToLocal(savedOA) - now) + wait, 0.0, wait);
-    return static_cast<int64_t>(std::ceil(left / 1000.0));
-}
-
 float WaitingTimes::FishingSecondsLeft(const IslandController& island) {
     if (!SaveManager::data) return -1;
     float period;
@@ -73,10 +67,9 @@ void WaitingTimes::OnFrame() {
 }
 
 void WaitingTimes::ShowFluffyWait(IslandController* island) {
-    GameManager* gm = GameManager::instance;
     SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
     // While every visit resets the island (early in the game) there is nothing to wait for.
-    bool shown = record && gm->resetHours > 0;
+    bool shown = record && IslandWaits::ResetHours(*SaveManager::data) > 0;
     Show(fluffyWait, shown);
     if (!shown) return;
     // An island with no food and no fluffies waits for nothing but the player's first build.
@@ -84,7 +77,8 @@ void WaitingTimes::ShowFluffyWait(IslandController* island) {
         SetText(fluffyWaitText, buildForFluffies.Get());
         return;
     }
-    int64_t left = SecondsLeft(record->lastResetOA, gm->resetHours, Clock::Current().Now());
+    LocalMs now = Clock::Current().Now();
+    int64_t left = SavedTime::SecondsTo(IslandWaits::ResetDueAt(*record, *SaveManager::data, now), now);
     bool more = island->totalFood > record->fluffyCount;
     if (left > 0) SetText(fluffyWaitText, Put(more ? fluffiesIn.Get() : heartsIn.Get(), Wait(left)));
     else SetText(fluffyWaitText, more ? fluffiesOnReturn.Get() : heartsOnReturn.Get());
@@ -111,7 +105,7 @@ void WaitingTimes::ShowUpgradeWait(IslandController* island) {
         bool shown = static_cast<int>(u) == next && !(offer && offer->ActiveSelf());
         Show(upgrade.waitObject, shown);
         if (!shown) continue;
-        int64_t left = SecondsLeft(record->lastUpgradeOA, 24.0, now);
+        int64_t left = SavedTime::SecondsTo(IslandWaits::UpgradeDueAt(*record, now), now);
         SetText(upgrade.waitTime, left > 0 ? Wait(left) : soon.Get());
     }
 }

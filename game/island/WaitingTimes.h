@@ -31,9 +31,6 @@ public:
     // an upgrade that is due but is only offered when the island is opened again
     StringT soon;
 
-    // Seconds left of a wait of waitHours that began at savedOA, in [0, waitHours]. A start
-    // ahead of now (the clock was set back) counts from now, as the rules treat it.
-    static int64_t SecondsLeft(double savedOA, double waitHours, engine::LocalMs now);
     // Seconds until the island brings the fishing button back, or a negative number when it
     // is not counting down.
     static float FishingSecondsLeft(const IslandController& island);

@@ -171,24 +171,24 @@ Routine TapOnScript::RunAds(bool afterLoad) {
 
 void TapOnScript::ATCallbackListener::OnLoaded(const std::string&) {
     if (instance) instance->AdsLoading = false;
-    Log::Info("Developer onRewardedVideoAdLoaded------");
+    Log::Info("rewarded video ready to show: Developer onRewardedVideoAdLoaded------");
 }
 void TapOnScript::ATCallbackListener::OnLoadFailed(const std::string&, const std::string& code, const std::string& message) {
     if (instance) instance->AdsLoading = false;
-    Log::Info("Developer onRewardedVideoAdLoadFail------:code{}--message:{}", code, message);
+    Log::Info("no rewarded video to show: Developer onRewardedVideoAdLoadFail------:code{}--message:{}", code, message);
 }
-void TapOnScript::ATCallbackListener::OnPlayStart(const std::string&) { Log::Info("Developer onRewardedVideoAdPlayStart------"); }
-void TapOnScript::ATCallbackListener::OnPlayEnd(const std::string&) { Log::Info("Developer onRewardedVideoAdPlayEnd------"); }
+void TapOnScript::ATCallbackListener::OnPlayStart(const std::string&) { Log::Info("rewarded video started: Developer onRewardedVideoAdPlayStart------"); }
+void TapOnScript::ATCallbackListener::OnPlayEnd(const std::string&) { Log::Info("rewarded video played to its end: Developer onRewardedVideoAdPlayEnd------"); }
 void TapOnScript::ATCallbackListener::OnPlayFailed(const std::string&, const std::string& code, const std::string& message) {
     if (AdsController* ads = Controller()) ads->HandleShowResult(AdsController::ShowResult::Failed);
-    Log::Info("Developer onRewardedVideoAdPlayFail------code:{}---message:{}", code, message);
+    Log::Info("rewarded video failed to play: Developer onRewardedVideoAdPlayFail------code:{}---message:{}", code, message);
 }
 void TapOnScript::ATCallbackListener::OnClosed(const std::string&, bool rewarded) {
-    Log::Info("Developer onRewardedVideoAdPlayClosed------isReward:{}", rewarded ? "True" : "False");
+    Log::Info("rewarded video closed: Developer onRewardedVideoAdPlayClosed------isReward:{}", rewarded ? "True" : "False");
 }
 void TapOnScript::ATCallbackListener::OnReward(const std::string&) {
     if (AdsController* ads = Controller()) ads->HandleShowResult(AdsController::ShowResult::Finished);
-    Log::Info("Developer onReward------");
+    Log::Info("rewarded video earned its reward: Developer onReward------");
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Random.h"
 #include "game/core/GameManager.h"
+#include "game/core/SavedTime.h"
 #include "game/island/IslandController.h"
 #include "game/island/WaitingTimes.h"
 #include "game/save/SaveManager.h"
@@ -33,7 +34,7 @@ TEST(Readout, DurationRoundsUpToWholeMinutes) {
     EXPECT_EQ(game::Readout::Duration(6000, "{h}時間{m}分", "{h}時間", "{m}分"), "1時間40分");
 }
 
-TEST(WaitingTimes, SecondsLeftStaysWithinTheWait) {
+TEST(SavedTime, WaitsStayWithinTheirLengthAndATimeAheadCountsFromNow) {
     LocalMs now = *CivilTime::Parse("2026-12-23T10:00:00");
     auto at = [](const char* when) { return OADate::FromLocal(*CivilTime::Parse(when)); };
     struct Case {
@@ -49,7 +50,14 @@ TEST(WaitingTimes, SecondsLeftStaysWithinTheWait) {
         {"2027-03-01T10:00:00", 24, 86400},
         {"2026-12-23T09:00:00", 0, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(WaitingTimes::SecondsLeft(at(c.start), c.hours, now), c.left) << c.start;
+    for (const Case& c : cases) {
+        EXPECT_EQ(game::SavedTime::SecondsTo(game::SavedTime::DueAt(at(c.start), c.hours, now), now), c.left) << c.start;
+        // Only a time ahead of now is moved, and to now.
+        double saved = at(c.start);
+        bool ahead = *CivilTime::Parse(c.start) > now;
+        EXPECT_EQ(game::SavedTime::CatchUp(saved, now), ahead) << c.start;
+        EXPECT_EQ(saved, ahead ? OADate::FromLocal(now) : at(c.start)) << c.start;
+    }
 }
 
 const char* kMain = R"({"objects": [
