@@ -38,6 +38,8 @@ public:
     // How long one sleep while minimised may last when the next wake is `seconds` away.
     static int SleepMs(double seconds);
     bool IsMinimised() const { return minimised_; }
+    // Brings the window back from minimised and in front of the others.
+    void Raise();
 
 private:
     WindowPlatform() = default;

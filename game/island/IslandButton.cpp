@@ -90,7 +90,10 @@ void IslandButton::BuyIsland() {
         ShortOfHappiness::Tell(*price);
         return;
     }
+    // The island is owned from the payment on: its record is in the same save as the price,
+    // so a game ended before the island first loads keeps what was paid for.
     gm->AddHappiness(-*price);
+    SaveManager::OwnIsland(islandName);
     gm->islandToBeLoaded = islandName;
     gm->LoadIsland();
 }

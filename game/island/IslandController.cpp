@@ -111,7 +111,13 @@ void IslandController::OnCreate() {
     }
     std::string name = SceneName();
     if (SaveManager::IslandSave* record = SaveManager::GetIsland(name)) {
+        // A record without slots was made when the island was bought: this is its first visit.
+        bool firstVisit = record->islandSlotStructure.empty() && !islandSlots.empty();
         if (record->islandSlotStructure.size() < islandSlots.size()) record->islandSlotStructure.resize(islandSlots.size(), -1);
+        if (firstVisit) {
+            SaveManager::SaveGame();
+            Show(gm->ui.fireWorks, true);
+        }
     } else {
         SaveManager::data->islandSaves.emplace_back(name, static_cast<int>(islandSlots.size()));
         SaveManager::SaveGame();
