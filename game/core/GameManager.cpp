@@ -422,9 +422,16 @@ void GameManager::UpdateRating() {
     auto requirement = [&] { return std::max(1, table[std::clamp(d.islandLevel, 0, static_cast<int>(table.size()) - 1)]); };
     // Points of stars still in the air are in the record but not yet on the counter.
     auto shown = [&] { return d.islandRating - heldStars_; };
-    if (shown() >= requirement()) {
+    // One star brings one level at most; a record left with more (a game ended with stars in
+    // the air) brings them all at the next start.
+    int levels = static_cast<int>(table.size());
+    bool gained = false;
+    while (shown() >= requirement() && d.islandLevel < levels) {
         d.islandRating -= requirement();
         ++d.islandLevel;
+        gained = true;
+    }
+    if (gained) {
         SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
         if (auto* unlocks = ui.IslandLevelUP ? ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
             unlocks->Gained(d.islandLevel);
