@@ -156,7 +156,8 @@ void IslandController::SetupIsland() {
     // Coming back, the welcome card tells of the fluffies in place of their own pop-ups.
     WelcomeBack* welcome = WelcomeBack::Gathering();
 
-    bool resetRan = elapsedHours >= gm->resetHours;
+    bool resetRan = elapsedHours >= gm->resetHours && !keepPopulation_;
+    keepPopulation_ = false;
     if (resetRan) {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
