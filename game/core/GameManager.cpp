@@ -214,7 +214,13 @@ void GameManager::OnCreate() {
 void GameManager::OnFirstRun() {
     AddHappiness(0);
     EventLogBook::SetupQuest();
-    UpdateRating();
+    // One star brings one level at most; a record left with points for more (a game ended
+    // with stars in the air) brings them all now.
+    int levels = static_cast<int>(islandRating.RatingRequirement.size());
+    for (int i = 0, before = -1; i <= levels && before != SaveManager::data->islandLevel; ++i) {
+        before = SaveManager::data->islandLevel;
+        UpdateRating();
+    }
     // The store is asked at start, before the shop is ever opened.
     if (GameObject* panel = ui.CashShop.Get())
         if (auto* shop = panel->GetComponent<CashShop>()) shop->InitializePurchasing();
@@ -422,16 +428,9 @@ void GameManager::UpdateRating() {
     auto requirement = [&] { return std::max(1, table[std::clamp(d.islandLevel, 0, static_cast<int>(table.size()) - 1)]); };
     // Points of stars still in the air are in the record but not yet on the counter.
     auto shown = [&] { return d.islandRating - heldStars_; };
-    // One star brings one level at most; a record left with more (a game ended with stars in
-    // the air) brings them all at the next start.
-    int levels = static_cast<int>(table.size());
-    bool gained = false;
-    while (shown() >= requirement() && d.islandLevel < levels) {
+    if (shown() >= requirement()) {
         d.islandRating -= requirement();
         ++d.islandLevel;
-        gained = true;
-    }
-    if (gained) {
         SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
         if (auto* unlocks = ui.IslandLevelUP ? ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
             unlocks->Gained(d.islandLevel);
