@@ -92,8 +92,8 @@ void IslandButton::BuyIsland() {
     }
     // The island is owned from the payment on: its record is in the same save as the price,
     // so a game ended before the island first loads keeps what was paid for.
-    gm->AddHappiness(-*price);
     SaveManager::OwnIsland(islandName);
+    gm->AddHappiness(-*price);
     gm->islandToBeLoaded = islandName;
     gm->LoadIsland();
 }
