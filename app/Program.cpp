@@ -22,6 +22,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/input/ScreenMapping.h"
 #include "engine/platform/Host.h"
+#include "engine/platform/SingleCopy.h"
 #include "engine/platform/SystemSession.h"
 #include "engine/anim/AnimationSystem.h"
 #include "engine/audio/AudioDevice.h"
@@ -220,6 +221,7 @@ private:
     // The start-up steps, in order; each gives an exit code when the run cannot go on.
     std::optional<int> OpenLogFile();
     std::optional<int> ReadScript();
+    std::optional<int> ClaimDataFolder();
     void StartServices();
     std::optional<int> OpenPlatform();
     std::optional<int> ChooseLanguage();
@@ -230,6 +232,8 @@ private:
     void Shutdown();
 
     const Options o;
+    std::string dataDir;
+    std::unique_ptr<host::SingleCopy> copy;
     std::unique_ptr<host::SystemSession> system;
     WindowPlatform* windowPlatform = nullptr;
     LogSink* fileSink = nullptr;
@@ -273,6 +277,7 @@ std::optional<int> Session::Start() {
         if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
         return CheckAllContent();
     }
+    if (auto code = ClaimDataFolder()) return code;
     StartServices();
     if (auto code = OpenPlatform()) return code;
     if (auto code = ChooseLanguage()) return code;
@@ -307,14 +312,27 @@ std::optional<int> Session::ReadScript() {
     return std::nullopt;
 }
 
+// One copy writes to a data folder: a later one touches nothing of it (not the record, not
+// the reminders). In a window it brings the open copy's window forward and ends as done.
+std::optional<int> Session::ClaimDataFolder() {
+    dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
+    std::error_code ec;
+    std::filesystem::create_directories(dataDir, ec);
+    copy = host::SingleCopy::Claim(dataDir);
+    if (copy->Held()) return std::nullopt;
+    if (!o.headless && copy->HandOver()) {
+        Log::Info("Tiny Isles is already open on {}: its window is brought forward", dataDir);
+        return 0;
+    }
+    Log::Error("another copy of Tiny Isles is using the data folder {}; this one ends without touching it", dataDir);
+    return kExitFolderInUse;
+}
+
 // Randomness, the settings store, analytics, reminders, purchases and ads.
 void Session::StartServices() {
     if (o.seed) Random::Seed(*o.seed);
     else Random::SeedFromDevice();
 
-    std::string dataDir = o.dataDir.empty() ? DefaultDataDir() : o.dataDir;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir, ec);
     store = std::make_unique<SettingsStore>(dataDir);
     SettingsStore::SetCurrent(store.get());
     if (!o.saveFile.empty()) ImportSave(*store, o.saveFile);
@@ -395,6 +413,7 @@ void Session::HandleLifecycle() {
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
     system->Attach(*application, *notifications, windowPlatform);
+    if (windowPlatform) copy->AnswerHandOvers(*application, [this] { windowPlatform->Raise(); });
     application->AddHook(FramePhase::AfterFrame, [this] {
         if (Input::PointerHeld() || Time::SinceStart() - lastIdle < 5.0) return;
         lastIdle = Time::SinceStart();

@@ -53,6 +53,11 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(int width, int height) {
     return p;
 }
 
+void WindowPlatform::Raise() {
+    SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
+}
+
 void WindowPlatform::SetIcon(const std::string& sprite) {
     auto path = AssetIndex::Current().PathOf(AssetKind::Sprite, sprite);
     SDL_RWops* rw = path ? SDL_RWFromFile(path->c_str(), "rb") : nullptr;

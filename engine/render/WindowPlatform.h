@@ -40,6 +40,8 @@ public:
     bool IsMinimised() const { return minimised_; }
     // Whether the window itself is minimised now, as the window system last told SDL.
     bool IsIconic() const;
+    // Brings the window back from minimised and in front of the others.
+    void Raise();
 
 private:
     WindowPlatform() = default;

@@ -196,7 +196,6 @@ std::string GameManager::IslandToOpen() const {
 
 void GameManager::OnCreate() {
     instance = this;
-    lastLevel_ = static_cast<int>(islandRating.RatingRequirement.size()) - 1;
     SaveManager::LoadGame(islandRating.RatingRequirement);
     // A player coming back to their save, past the tutorial, is told what happened meanwhile.
     // Going away stamps awayOA; a record without it gives no time to tell of.
@@ -215,7 +214,13 @@ void GameManager::OnCreate() {
 void GameManager::OnFirstRun() {
     AddHappiness(0);
     EventLogBook::SetupQuest();
-    UpdateRating();
+    // One star brings one level at most; a record left with points for more (a game ended
+    // with stars in the air) brings them all now.
+    int levels = static_cast<int>(islandRating.RatingRequirement.size());
+    for (int i = 0, before = -1; i <= levels && before != SaveManager::data->islandLevel; ++i) {
+        before = SaveManager::data->islandLevel;
+        UpdateRating();
+    }
     // The store is asked at start, before the shop is ever opened.
     if (GameObject* panel = ui.CashShop.Get())
         if (auto* shop = panel->GetComponent<CashShop>()) shop->InitializePurchasing();
@@ -347,25 +352,71 @@ void GameManager::StartTransit(void (GameManager::*action)()) {
 
 // ---------------------------------------------------------------- currency, rating, level
 
-void GameManager::AddHappiness(int amount) {
-    int& balance = SaveManager::data->happiness;
-    // Saturate rather than wrap: a balance never turns negative through an overflow.
+namespace {
+
+// Saturates rather than wraps: a balance never turns negative through an overflow.
+void AddSaturated(int& balance, long long amount) {
     long long sum = static_cast<long long>(balance) + amount;
     balance = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-    std::string text = Readout::Number(balance);
-    SetLabel(ui.happinessTMP, text);
-    SetLabel(ui.happinessTMP2, text);
+}
+
+}  // namespace
+
+void GameManager::AddHappiness(int amount) {
+    AddSaturated(SaveManager::data->happiness, amount);
+    ShowHappiness();
     SaveManager::SaveGame();
 }
 
-void GameManager::AddRating() {
-    SaveManager::Data& d = *SaveManager::data;
-    int levels = static_cast<int>(islandRating.RatingRequirement.size());
-    if (d.islandLevel < levels - 1) {
-        ++d.islandRating;
-        SaveManager::SaveGame();
+void GameManager::ShowHappiness() {
+    long long shown = static_cast<long long>(SaveManager::data->happiness) - heldHappiness_;
+    std::string text = Readout::Number(static_cast<int>(std::clamp<long long>(shown, 0, std::numeric_limits<int>::max())));
+    SetLabel(ui.happinessTMP, text);
+    SetLabel(ui.happinessTMP2, text);
+}
+
+void GameManager::SpawnHearts(int count, Vec2 screen) {
+    for (int i = 0; i < count; ++i) {
+        AddSaturated(SaveManager::data->happiness, kHeartValue);
+        GameObject* heart = SpawnFlyer(ui.heart, screen);
+        Flyer* flyer = heart ? heart->GetComponent<Flyer>() : nullptr;
+        if (flyer) {
+            heldHappiness_ += kHeartValue;
+            flyer->Carry(this, kHeartValue);
+        } else if (heart) {
+            Destroy(heart);
+        }
     }
+    ShowHappiness();
+    SaveManager::SaveGame();
+}
+
+void GameManager::HeartLanded(int amount) {
+    heldHappiness_ = std::max(0, heldHappiness_ - amount);
+    ShowHappiness();
+}
+
+bool GameManager::CreditRatingPoint() {
+    SaveManager::Data& d = *SaveManager::data;
+    const std::vector<int>& table = islandRating.RatingRequirement;
+    int levels = static_cast<int>(table.size());
+    auto requirement = [&](int level) { return std::max(1, table[std::clamp(level, 0, levels - 1)]); };
+    // The points still in flight may bring levels of their own before this one counts.
+    int level = d.islandLevel;
+    long long rating = d.islandRating;
+    while (levels > 0 && level < levels - 1 && rating >= requirement(level)) {
+        rating -= requirement(level);
+        ++level;
+    }
+    bool added = level < levels - 1;
+    if (added) ++d.islandRating;
     Analytics::Send("progress", {{"level_sub", std::to_string(d.islandRating)}, {"level", std::to_string(d.islandLevel + 1)}});
+    SaveManager::SaveGame();
+    return added;
+}
+
+void GameManager::AddRating() {
+    CreditRatingPoint();
     UpdateRating();
 }
 
@@ -375,7 +426,9 @@ void GameManager::UpdateRating() {
     if (table.empty()) return;
     // A level outside the table (a damaged or foreign save) reads the nearest entry.
     auto requirement = [&] { return std::max(1, table[std::clamp(d.islandLevel, 0, static_cast<int>(table.size()) - 1)]); };
-    if (d.islandRating >= requirement()) {
+    // Points of stars still in the air are in the record but not yet on the counter.
+    auto shown = [&] { return d.islandRating - heldStars_; };
+    if (shown() >= requirement()) {
         d.islandRating -= requirement();
         ++d.islandLevel;
         SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
@@ -389,33 +442,35 @@ void GameManager::UpdateRating() {
         SaveManager::SaveGame();
     }
     int need = requirement();
-    SetLabel(islandRating.islandRatingTMP, Readout::Counter(d.islandRating, need));
-    if (Image* fill = islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(d.islandRating) / need);
+    int now = std::max(0, shown());
+    SetLabel(islandRating.islandRatingTMP, Readout::Counter(now, need));
+    if (Image* fill = islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(now) / need);
     SetLabel(islandRating.islandLevelTMP, Readout::Number(d.islandLevel + 1));
 }
 
-void GameManager::SpawnStar(int qty, GameObject* spawnLocation) { StartRoutine(SpawnStars(qty, spawnLocation)); }
-
-Routine GameManager::SpawnStars(int qty, Ref<GameObject> location) {
-    // The stars exist from the purchase on and wait half a second unseen before they fly, so
-    // a reload or a trip in that half second cannot lose what the purchase earned.
+void GameManager::SpawnStar(int qty, GameObject* spawnLocation) {
+    // The stars exist from the purchase on and wait half a second unseen before they fly; the
+    // points are in the record from now, in the same save as the purchase.
     Camera* camera = Camera::Main();
-    Vec2 at = camera && location ? camera->WorldToScreenPoint(location->transform.Position()) : Vec2{};
+    Vec2 at = camera && spawnLocation ? camera->WorldToScreenPoint(spawnLocation->transform.Position()) : Vec2{};
     for (int i = 0; i < qty; ++i) {
+        bool credited = CreditRatingPoint();
         GameObject* star = SpawnFlyer(ui._star, at);
         Flyer* flyer = star ? star->GetComponent<Flyer>() : nullptr;
-        if (flyer) flyer->HoldFor(kStarDelay);
-        else AddRating();  // no star to carry the point
+        if (flyer) {
+            if (credited) ++heldStars_;
+            flyer->Carry(this, credited ? 1 : 0);
+            flyer->HoldFor(kStarDelay);
+        } else {
+            if (star) Destroy(star);
+            UpdateRating();  // no star to carry the point: counted at once
+        }
     }
-    co_return;
 }
 
-void GameManager::AddRatingToRecord() {
-    if (!SaveManager::data) return;
-    SaveManager::Data& d = *SaveManager::data;
-    if (lastLevel_ >= 0 && d.islandLevel >= lastLevel_) return;
-    ++d.islandRating;
-    SaveManager::SaveGame();
+void GameManager::StarLanded(bool credited) {
+    if (credited) heldStars_ = std::max(0, heldStars_ - 1);
+    UpdateRating();
 }
 
 GameObject* GameManager::SpawnFlyer(const TemplateRef& flyer, Vec2 screen) {

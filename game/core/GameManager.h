@@ -124,6 +124,7 @@ public:
     static constexpr float kTapRadius = 0.2f;
     static constexpr double kAwayMinutes = 5.0;
     static constexpr float kStarDelay = 0.5f;
+    static constexpr int kHeartValue = 5;
 
     // Scene flow.
     void LoadIsland();
@@ -138,13 +139,15 @@ public:
     void Give10000() { AddHappiness(10000); }
     void AddRating();
     void UpdateRating();
-    // Stars fly from a world object's place on the screen to the level counter.
+    // Stars fly from a world object's place on the screen to the level counter. Each point
+    // is in the record from the moment the star exists; the counters catch up as they land.
     void SpawnStar(int qty, engine::GameObject* spawnLocation);
-    engine::Routine SpawnStars(int qty, engine::Ref<engine::GameObject> location);
-    // A star's point when the main scene has already gone: straight into the record.
-    static void AddRatingToRecord();
-    // Creates a heart or star under the canvas at a screen point.
-    engine::GameObject* SpawnFlyer(const engine::TemplateRef& flyer, engine::Vec2 screen);
+    // Hearts fly from a screen point to the happiness counter, each worth kHeartValue, which
+    // is in the record at once; the counter shows it as the heart lands.
+    void SpawnHearts(int count, engine::Vec2 screen);
+    // A flyer reached its counter, or went without reaching it: what it carried is shown.
+    void HeartLanded(int amount);
+    void StarLanded(bool credited);
 
     // Panels, each behind the fade.
     void EnterShop();
@@ -206,8 +209,15 @@ private:
     engine::SceneLoadHandle loading_;
     bool switching_ = false;
     uint64_t worldTapFrame_ = 0;
-    // The last level of the table, kept for stars that land after the main scene has gone.
-    static inline int lastLevel_ = -1;
+    // Creates a heart or star under the canvas at a screen point.
+    engine::GameObject* SpawnFlyer(const engine::TemplateRef& flyer, engine::Vec2 screen);
+    // One rating point into the record, unless the last level is reached (counting the
+    // levels the points already in the record will bring); true when it was added.
+    bool CreditRatingPoint();
+    void ShowHappiness();
+    // Earned and in the record, not yet on the counters: carried by flyers still in the air.
+    int heldHappiness_ = 0;
+    int heldStars_ = 0;
 };
 
 }  // namespace game

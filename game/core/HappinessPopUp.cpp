@@ -46,7 +46,7 @@ void HappinessPopUp::CollectHappiness() {
     if (gm) {
         Camera* camera = Camera::Main();
         Vec2 at = camera ? camera->WorldToScreenPoint(gameObject()->transform.Position()) : Vec2{};
-        for (int i = 0; i < gm->happinessCollectAmount; ++i) gm->SpawnFlyer(gm->ui.heart, at);
+        gm->SpawnHearts(gm->happinessCollectAmount, at);
     }
     if (island) {
         auto& list = island->happinessPopUps;
@@ -66,6 +66,13 @@ void HappinessPopUp::SetWaiting(bool waiting) {
     for (auto& c : gameObject()->Components())
         if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->enabled = !waiting && !collected_;
 }
+
+void Flyer::Carry(GameManager* owner, int amount) {
+    owner_.Reset(owner);
+    amount_ = amount;
+}
+
+GameManager* Flyer::Owner() const { return owner_.Get(); }
 
 void Flyer::OnFirstRun() {
     if (hold_ > 0) {
@@ -128,14 +135,10 @@ GameObject* Heart::Target() const {
 }
 
 void Heart::Land() {
-    if (GameManager* gm = GameManager::instance) {
-        gm->AddHappiness(5);
-        if (AudioManager* audio = gm->audioManager.Get(); audio && !landSound.empty()) audio->Play(landSound);
-    } else if (SaveManager::data) {
-        // Going with the main scene: pay straight into the record.
-        SaveManager::data->happiness = static_cast<int>(std::min<long long>(SaveManager::data->happiness + 5LL, INT32_MAX));
-        SaveManager::SaveGame();
-    }
+    GameManager* gm = Owner();
+    if (!gm) return;
+    gm->HeartLanded(Amount());
+    if (AudioManager* audio = gm->audioManager.Get(); audio && !landSound.empty()) audio->Play(landSound);
 }
 
 void Star::Describe(ClassBuilder<Star>&) {}
@@ -148,8 +151,7 @@ GameObject* Star::Target() const {
 }
 
 void Star::Land() {
-    if (GameManager* gm = GameManager::instance) gm->AddRating();
-    else GameManager::AddRatingToRecord();
+    if (GameManager* gm = Owner()) gm->StarLanded(Amount() > 0);
 }
 
 }  // namespace game

@@ -1,7 +1,7 @@
 #pragma once
 // The pop-up over a fluffy whose happiness can be collected, and the hearts and stars that
-// fly into the counters. A flyer that has not landed when it goes (the main scene reloads,
-// the game quits) pays on its way out, so nothing earned is lost.
+// fly into the counters. What a flyer carries is in the record before it takes off, so a
+// game killed with flyers in the air keeps it; landing only shows it on the counter.
 #include <string>
 
 #include "engine/core/Behaviour.h"
@@ -9,6 +9,8 @@
 #include "engine/core/Math.h"
 
 namespace game {
+
+class GameManager;
 
 class HappinessPopUp : public engine::Behaviour {
 public:
@@ -34,9 +36,11 @@ private:
 // nine tenths of the way there.
 class Flyer : public engine::Behaviour {
 public:
-    // Held unseen at its start for this long before it flies (the stars of a purchase). It is
-    // earned from the moment it exists, so even a flyer that never flew pays when it goes.
+    // Held unseen at its start for this long before it flies (the stars of a purchase).
     void HoldFor(float seconds) { hold_ = seconds; }
+    // What it carries, already in the record: the counter of `owner` shows it on landing
+    // (or when the flyer goes without landing). A flyer without an owner shows nothing.
+    void Carry(GameManager* owner, int amount);
 
     void OnFirstRun() override;
     void OnFrame() override;
@@ -46,6 +50,10 @@ protected:
     virtual engine::Vec2 SpeedRange() const = 0;
     virtual engine::GameObject* Target() const = 0;
     virtual void Land() = 0;
+
+    // The counter it carries to, while that main scene lives, and what it carries.
+    GameManager* Owner() const;
+    int Amount() const { return amount_; }
 
     engine::Vec3 pos;
     float timer = 0;
@@ -57,6 +65,8 @@ private:
     bool flying_ = false;
     float hold_ = 0;
     engine::Vec3 scale_{1, 1, 1};
+    engine::Ref<GameManager> owner_;
+    int amount_ = 0;
 };
 
 class Heart : public Flyer {

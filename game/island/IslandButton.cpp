@@ -90,6 +90,9 @@ void IslandButton::BuyIsland() {
         ShortOfHappiness::Tell(*price);
         return;
     }
+    // The island is owned from the payment on: its record is in the same save as the price,
+    // so a game ended before the island first loads keeps what was paid for.
+    SaveManager::OwnIsland(islandName);
     gm->AddHappiness(-*price);
     gm->islandToBeLoaded = islandName;
     gm->LoadIsland();

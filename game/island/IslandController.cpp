@@ -101,7 +101,13 @@ void IslandController::OnCreate() {
     }
     std::string name = SceneName();
     if (SaveManager::IslandSave* record = SaveManager::GetIsland(name)) {
+        // A record without slots was made when the island was bought: this is its first visit.
+        bool firstVisit = record->islandSlotStructure.empty() && !islandSlots.empty();
         if (record->islandSlotStructure.size() < islandSlots.size()) record->islandSlotStructure.resize(islandSlots.size(), -1);
+        if (firstVisit) {
+            SaveManager::SaveGame();
+            Show(gm->ui.fireWorks, true);
+        }
     } else {
         SaveManager::data->islandSaves.emplace_back(name, static_cast<int>(islandSlots.size()));
         SaveManager::SaveGame();
@@ -143,7 +149,8 @@ void IslandController::SetupIsland() {
     // Coming back, the welcome card tells of the fluffies in place of their own pop-ups.
     WelcomeBack* welcome = WelcomeBack::Gathering();
 
-    bool resetRan = IslandWaits::ResetDue(*record, d, now);
+    bool resetRan = IslandWaits::ResetDue(*record, d, now) && !keepPopulation_;
+    keepPopulation_ = false;
     if (resetRan) {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);

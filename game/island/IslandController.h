@@ -92,7 +92,13 @@ public:
 
     static void Describe(engine::ClassBuilder<IslandController>& c);
 
+    // The next island set-up keeps the population as it is, even when a reset is due: the
+    // fluffies of this moment have just arrived (a restart of the tutorial after building
+    // brought them before "Well done" reloads the game).
+    static void KeepPopulationAtNextSetUp() { keepPopulation_ = true; }
+
 private:
+    static inline bool keepPopulation_ = false;
     // The fluffy object of a place, or nullptr (logged once) when the place names nothing.
     engine::GameObject* FluffyAt(int slotNum, int structureNum, int fluffyNum);
     int FoodOfSlots() const;

@@ -75,10 +75,10 @@ void UpgradeButton::BuyUpgrade() {
     }
     gm->AddHappiness(-*cost);
     IslandController::IslandUpgrade& u = island->islandUpgrades[static_cast<size_t>(record->upgradeLevel)];
-    if (GameObject* built = u._upgradeStructure.Get()) {
-        built->SetActive(true);
-        gm->SpawnStar(u.rating, built);
-    }
+    GameObject* built = u._upgradeStructure.Get();
+    if (built) built->SetActive(true);
+    // The price, the stars and the level go into one save.
+    gm->SpawnStar(u.rating, built);
     record->lastUpgradeOA = Clock::Current().NowOA();
     ++record->upgradeLevel;
     SaveManager::SaveGame();

@@ -364,6 +364,12 @@ void SaveManager::AddIslandEvents(IslandSave& island, int slotNum, int eventNo) 
     island.islandEvents.emplace_back(slotNum, eventNo);
 }
 
+bool SaveManager::OwnIsland(const std::string& sceneName) {
+    if (!data || GetIsland(sceneName)) return false;
+    data->islandSaves.emplace_back(sceneName, 0);
+    return true;
+}
+
 void SaveManager::DeletePlayerPref() {
     if (engine::SettingsStore* store = Store()) store->DeleteAll();
 }

@@ -120,6 +120,10 @@ public:
     static bool AddFish(int fishNum);
     static void AddEventCard(int EventNum, int interactionCollected);
     static void AddIslandEvents(IslandSave& island, int slotNum, int eventNo);
+    // The record of a newly owned island, made now as its first load would make it (its slots
+    // are filled in on that load, as for an older record with fewer slots); false when there
+    // was one already.
+    static bool OwnIsland(const std::string& sceneName);
     static void DeletePlayerPref();
 
     // The record's JSON text, compact, members in declaration order.

@@ -1,6 +1,7 @@
 #include "game/services/CashShop.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 
@@ -144,10 +145,16 @@ PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
         granted.push_back(purchase.transactionId);
     }
     bool granted = true;
+    // Marked granted above, so it is paid here whether or not the main scene is up.
+    auto pay = [gm](int amount) {
+        if (gm) gm->AddHappiness(amount);
+        else if (SaveManager::data)
+            SaveManager::data->happiness = static_cast<int>(std::min<long long>(SaveManager::data->happiness + 1LL * amount, INT32_MAX));
+    };
     if (id == Product_10000Happiness) {
-        if (gm) gm->AddHappiness(10000);
+        pay(10000);
     } else if (id == Product_50000Happiness) {
-        if (gm) gm->AddHappiness(50000);
+        pay(50000);
     } else if (id == Product_5Baits) {
         game::Fishing* fishing = gm ? gm->fishing.Get() : nullptr;
         if (fishing) fishing->AddBait(5);

@@ -50,6 +50,7 @@ void TutorialScript::OnFirstRun() {
     bool built = std::any_of(d.islandSaves.begin(), d.islandSaves.end(), [](const SaveManager::IslandSave& island) {
         return std::any_of(island.islandSlotStructure.begin(), island.islandSlotStructure.end(), [](int s) { return s >= 0; });
     });
+    resumedAfterBuilding_ = built;
     if (built) StartRoutine(ShowWhenFree(TutorialObject4));
     else Show(TutorialObject1, true);
 }
@@ -80,7 +81,11 @@ void TutorialScript::TutorialPart1Completed() {
     SaveManager::SaveGame();
 }
 
-void TutorialScript::RefreshGame() { SceneManager::Current().LoadScene(GameManager::kMainScene); }
+void TutorialScript::RefreshGame() {
+    // The fluffies "Well done" brings in came with this start already; the reload brings no more.
+    if (resumedAfterBuilding_) IslandController::KeepPopulationAtNextSetUp();
+    SceneManager::Current().LoadScene(GameManager::kMainScene);
+}
 
 void TutorialScript::TutorialPart2Completd() {
     if (SaveManager::data) {

@@ -40,6 +40,8 @@ private:
     // Shows a step once the island is on screen and no pop-up of its own holds it.
     engine::Routine ShowWhenFree(engine::Ref<engine::GameObject> object);
     bool greetingPending_ = false;
+    // This start went on from "Well done": its island set-up brought the first fluffies.
+    bool resumedAfterBuilding_ = false;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/scene/Instantiate.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Purchases.h"
 #include "engine/ui/Label.h"
@@ -102,6 +103,20 @@ TEST_F(CashShopTest, APurchaseDeliveredAgainIsGrantedOnceAcrossRestarts) {
     // Another transaction of the same product is a purchase of its own.
     shop->ProcessPurchase({{"h10", "$0.99", "USD", 0.99, true}, "GPA.1235"});
     EXPECT_EQ(SaveManager::data->happiness, 20100);
+}
+
+// A store may hand a purchase over while the main scene is going (a reload): it is marked
+// granted, so it is paid into the record all the same, in the same save.
+TEST_F(CashShopTest, APurchaseDeliveredWhileTheMainSceneIsGoneIsStillPaid) {
+    TestStore testStore;
+    testStore.marksTests = false;
+    Start(&testStore);
+    DestroyNow(Find("GM"));
+    ASSERT_EQ(game::GameManager::instance, nullptr);
+    shop->ProcessPurchase({{"h10", "$0.99", "USD", 0.99, true}, "GPA.2000"});
+    std::string kept = store.GetString("save");
+    EXPECT_NE(kept.find(R"("happiness":10100)"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("GPA.2000"), std::string::npos) << kept;
 }
 
 namespace {

@@ -24,7 +24,8 @@ const char* kMain = R"({"objects": [
   {"name": "Camera", "components": [{"type": "Camera"}]},
   {"name": "GM", "components": [{"type": "GameManager", "islandScenes": ["Greenland", "PirateIsle"],
      "islandButtons": [{"ref": 21}, {"ref": 22}],
-     "ui": {"Map": {"ref": 2}, "CashShop": {"ref": 3}, "fadeObject": {"ref": 4}, "clouds": {"ref": 5}, "happinessTMP": {"ref": 6}}}]},
+     "ui": {"Map": {"ref": 2}, "CashShop": {"ref": 3}, "fadeObject": {"ref": 4}, "clouds": {"ref": 5}, "happinessTMP": {"ref": 6},
+            "fireWorks": {"ref": 7}}}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Happiness", "components": [{"type": "Label", "id": 6}]},
     {"id": 2, "name": "Map", "active": false, "children": [
@@ -35,6 +36,7 @@ const char* kMain = R"({"objects": [
       {"name": "RockIsle", "components": [{"type": "IslandButton", "islandName": "RockIsle"}]}]},
     {"id": 3, "name": "CashShop", "active": false},
     {"id": 5, "name": "Clouds", "active": false},
+    {"id": 7, "name": "FireWorks", "active": false},
     {"name": "Fade", "active": false, "components": [{"type": "Image", "id": 4}]}]}]})";
 
 class IslandButtonTest : public test::GameTest {
@@ -43,7 +45,8 @@ protected:
         app->GetClock().Set(*CivilTime::Parse("2026-12-23T10:00:00"));
         AddScene("GameManager", kMain);
         AddScene("Greenland", R"({"objects": [{"name": "Isle", "components": [{"type": "IslandController"}]}]})");
-        AddScene("PirateIsle", R"({"objects": [{"name": "Isle", "components": [{"type": "IslandController"}]}]})");
+        AddScene("PirateIsle",
+                 R"({"objects": [{"name": "Isle", "components": [{"type": "IslandController", "islandSlots": [{}, {}, {}]}]}]})");
     }
     void Start(int level, int happiness) {
         store.SetString("save", R"({"islandSaves": [{"islandName": "Greenland"}], "islandLevel": )" + std::to_string(level) +
@@ -106,6 +109,33 @@ TEST_F(IslandButtonTest, BuyingTakesThePriceExactlyAndTravelsOrOpensTheCashShopW
     Get<IslandButton>("Canvas/Map/Greenland")->Clicked();
     Frames(90);
     EXPECT_NE(app->Scenes().GetScene("Greenland"), nullptr);
+}
+
+// Paid for, the island is owned in the same save: a game ended before it first loads keeps
+// it, and that first load is still the first visit, with the fireworks and the island's slots.
+TEST_F(IslandButtonTest, ABoughtIslandIsOwnedInThePricesOwnSave) {
+    Start(3, 1000);
+    pirate->BuyIsland();
+    Frames(1);
+    std::string saved = store.GetString("save");
+    EXPECT_NE(saved.find(R"("happiness":0)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("islandName":"PirateIsle")"), std::string::npos) << "before it loads: " << saved;
+    // Ended here; the next start finds it owned and travels there with nothing asked.
+    app->Scenes().UnloadAll();
+    SaveManager::data.reset();
+    app->Scenes().LoadNow("GameManager", false);
+    Frames(2);
+    EXPECT_EQ(SaveManager::data->happiness, 0);
+    GameManager::instance->ActiveMap();
+    pirate = Get<IslandButton>("Canvas/Map/PirateIsle");
+    EXPECT_TRUE(pirate->Bought);
+    EXPECT_FALSE(Shown("Canvas/FireWorks"));
+    pirate->Clicked();
+    Frames(90);
+    ASSERT_NE(app->Scenes().GetScene("PirateIsle"), nullptr);
+    EXPECT_TRUE(Shown("Canvas/FireWorks")) << "the first visit";
+    EXPECT_EQ(SaveManager::GetIsland("PirateIsle")->islandSlotStructure, (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(SaveManager::data->islandSaves.size(), 2u);
 }
 
 TEST_F(IslandButtonTest, BuyTappedTwiceOnTheWayPaysAndTravelsOnce) {

@@ -236,6 +236,8 @@ TEST_F(IslandTest, TravellingToTheIslandOnScreenShowsEachUncollectedPopUpOnce) {
     EXPECT_EQ(SaveManager::data->happiness, before + 15) << "the hearts in flight paid once";
 }
 
+// The hearts' happiness is in the record as they take off, so a game killed with hearts in
+// the air keeps it; the counter shows it as they land.
 TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollectedTwice) {
     Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [-1, -1], )") + kRecent +
           R"(, "activeFluffies": [{"slotNum": -1, "structureNum": -1, "fluffyNum": 1, "happinessCollected": false}])",
@@ -249,13 +251,16 @@ TEST_F(IslandTest, CollectingAPopUpSendsHeartsThatPayFiveEachAndItCannotBeCollec
     EXPECT_TRUE(Record().activeFluffies[0].happinessCollected);
     EXPECT_TRUE(island_->happinessPopUps.empty());
     EXPECT_FALSE(popUp->GetComponent<CircleCollider>()->enabled);
-    std::vector<int> balances;
+    EXPECT_EQ(SaveManager::data->happiness, 115) << "in the record before any heart lands";
+    Frames(1);
+    EXPECT_NE(store.GetString(SaveManager::kKey).find(R"("happiness":115)"), std::string::npos) << "and in the store by the frame's end";
+    std::vector<std::string> shown;
     for (int i = 0; i < 120; ++i) {
+        if (shown.empty() || shown.back() != Text("Canvas/Counter/Happiness")) shown.push_back(Text("Canvas/Counter/Happiness"));
         Frames(1);
-        if (balances.empty() || balances.back() != SaveManager::data->happiness) balances.push_back(SaveManager::data->happiness);
     }
-    EXPECT_EQ(balances, (std::vector<int>{100, 105, 110, 115})) << "three hearts, five each, one at a time";
-    EXPECT_EQ(Text("Canvas/Counter/Happiness"), "115");
+    EXPECT_EQ(shown, (std::vector<std::string>{"100", "105", "110", "115"})) << "three hearts, five each, one at a time";
+    EXPECT_EQ(SaveManager::data->happiness, 115) << "landing pays nothing more";
 }
 
 // Hearts fly by their own code, not an animation: their flight keeps every frame even on a
@@ -268,9 +273,9 @@ TEST_F(IslandTest, HeartsInFlightKeepTheFrameRateUpUntilTheyLand) {
     ASSERT_FALSE(app->Busy()) << "only ambient motion before the tap";
     island_->happinessPopUps[0]->GetComponent<game::HappinessPopUp>()->CollectHappiness();
     int frames = 0;
-    for (; SaveManager::data->happiness < 115 && frames < 600; ++frames) {
+    for (; Text("Canvas/Counter/Happiness") != "115" && frames < 600; ++frames) {
         Frames(1);
-        if (SaveManager::data->happiness < 115) {
+        if (Text("Canvas/Counter/Happiness") != "115") {
             ASSERT_TRUE(app->Busy()) << "a heart still flies at frame " << frames;
         }
     }

@@ -121,6 +121,29 @@ TEST_F(UpgradeTest, BuyingTakesThePriceShowsTheStructureAndWaitsADayForTheNext) 
     EXPECT_FALSE(Shown("UI/Offer30"));
 }
 
+// The stars are in the purchase's own save, before any of them flies: a game ended with them
+// in the air keeps them, and they are not paid again when they land or go.
+TEST_F(UpgradeTest, AnUpgradesStarsAreInTheSameSaveAsItsPrice) {
+    Start("2026-12-24T10:00:00", "2026-12-20T10:00:00", 0, 500);
+    Offer(0)->BuyUpgrade();
+    Frames(1);
+    std::string saved = store.GetString("save");
+    EXPECT_NE(saved.find(R"("happiness":0)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("upgradeLevel":1)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("islandRating":3)"), std::string::npos) << "the three stars, still held unseen: " << saved;
+    for (int i = 0; i < 180; ++i) Frames(1);
+    EXPECT_EQ(SaveManager::data->islandRating, 3) << "landing pays nothing more";
+    // Ended with the stars in the air: the next start finds them once.
+    Start("2026-12-24T10:00:00", "2026-12-20T10:00:00", 0, 500);
+    Offer(0)->BuyUpgrade();
+    Frames(1);
+    app->Scenes().UnloadAll();
+    SaveManager::data.reset();
+    app->Scenes().LoadNow("GameManager", false);
+    Frames(2);
+    EXPECT_EQ(SaveManager::data->islandRating, 3);
+}
+
 TEST_F(UpgradeTest, AnOfferSellsItsOwnUpgradeOnceHoweverOftenBuyIsTapped) {
     Start("2026-12-24T10:00:00", "2026-12-20T10:00:00", 0, 5000);
     Offer(0)->BuyUpgrade();

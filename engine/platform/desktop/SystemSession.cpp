@@ -16,8 +16,9 @@ public:
     explicit DesktopSession(const Settings& s) : headless_(s.headless) {
         if (!s.headless || s.headlessNotifications)
             notifications_ = DesktopNotifications::Connect("Tiny Isles", "org.tinyisles.TinyIsles");
-        // A window has SDL's own handlers, which close the window.
+        // A window has SDL's own handlers for SIGTERM and SIGINT, which close the window.
         if (s.headless) QuitSignal::Install();
+        else QuitSignal::InstallHangUp();
     }
 
     NotificationDisplay* Display() override { return notifications_.get(); }
