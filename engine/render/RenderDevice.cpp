@@ -29,6 +29,20 @@ DrawModes DrawMode() {
     }();
     return mode;
 }
+
+// Whether what a later opaque draw half hides is cut into the pieces that still show: it
+// pays where every pixel costs (the software renderer); on a GPU it only multiplies draws.
+// TINY_ISLES_CUT=pieces or =whole overrides it, for measuring side by side.
+bool CutsPiecesOn(SDL_Renderer* renderer) {
+    static const std::string forced = [] {
+        const char* v = SDL_getenv("TINY_ISLES_CUT");
+        return std::string(v ? v : "");
+    }();
+    if (forced == "pieces") return true;
+    if (forced == "whole") return false;
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
+}
 }  // namespace
 
 std::vector<std::function<void(SDL_Renderer*)>>& RenderDevice::TextureOwners() {
@@ -64,6 +78,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
         return nullptr;
     }
     d->ownsRenderer_ = true;
+    d->cutsPieces_ = CutsPiecesOn(d->renderer_);
     d->width_ = width;
     d->height_ = height;
     SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
@@ -74,6 +89,7 @@ std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Re
     std::unique_ptr<RenderDevice> d(new RenderDevice());
     d->renderer_ = renderer;
     d->window_ = window;
+    d->cutsPieces_ = CutsPiecesOn(renderer);
     d->RefreshSize();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return d;
@@ -347,7 +363,7 @@ void RenderDevice::Cull(std::vector<Command>& out) {
         bool plain = c.kind == Command::kFill ||
                      (c.kind == Command::kCopy && c.angle == 0 && c.flip == 0 &&
                       c.w == static_cast<float>(c.srcW) && c.h == static_cast<float>(c.srcH));
-        if (!anyCovered || !plain) {
+        if (!anyCovered || !plain || !cutsPieces_) {
             out.push_back(c);
         } else {
             // The open cells as rects: runs along each row, joined with the same run above.

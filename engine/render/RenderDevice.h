@@ -58,6 +58,10 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool IsOffscreen() const { return surface_ != nullptr; }
+    // Set from the renderer when the device is made (the software one cuts); tests and
+    // measurements may choose.
+    bool CutsPieces() const { return cutsPieces_; }
+    void SetCutsPieces(bool cuts) { cutsPieces_ = cuts; }
     // Re-reads the output size (after a window resize).
     void RefreshSize();
 
@@ -77,8 +81,10 @@ public:
     void ResetStats() { stats_ = {}; }
 
     // Between these, drawing is kept in a list and done at EndFrame: what a later opaque
-    // draw hides is left out, and a list the same as the last frame's is not drawn again
-    // (the target still holds it). Stats() then counts what was drawn.
+    // draw hides is left out (on the software renderer, what it half hides is cut to the
+    // pieces that show; on a GPU the draw stays whole), and a list the same as the last
+    // frame's is not drawn again (the target still holds it). Stats() then counts what was
+    // drawn.
     void BeginFrame();
     void EndFrame();
     // Whether the last EndFrame drew anything new (false: the picture shown still holds).
@@ -130,6 +136,7 @@ private:
     // Leaves out what later opaque draws cover, cutting plain copies and fills to the rest.
     void Cull(std::vector<Command>& out);
     bool recording_ = false, frameChanged_ = true, lastValid_ = false;
+    bool cutsPieces_ = true;  // the software renderer: half-hidden draws are cut to what shows
     std::vector<Command> list_, last_, culled_;
     std::vector<unsigned char> vertices_, lastVertices_;  // SDL_Vertex bytes
     std::vector<uint64_t> covered_;

@@ -144,7 +144,7 @@ Routine AudioManager::IncreaseVolumn() {
     _timer = 0;
     while (_timer < 3) {
         _timer += Time::DeltaTime();
-        SetMusicVolume(SavedMusicVolume() * std::clamp(_timer, 0.0f, dt * 60.0f));
+        SetMusicVolume(SavedMusicVolume() * std::clamp(_timer, 0.0f, 1.0f));
         co_await NextFrame();
     }
 }

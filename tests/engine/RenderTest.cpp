@@ -308,6 +308,40 @@ TEST_F(RenderTest, WhatALaterOpaquePictureHidesIsNotDrawn) {
     EXPECT_EQ(At(270 - 80, 480), "#0000FF");
 }
 
+// A picture half under an opaque one: the software renderer draws only the pieces that
+// show, a GPU draws it whole and lets the later one cover it; the picture is the same.
+TEST_F(RenderTest, AHalfHiddenPictureIsCutIntoPiecesOnlyWhereThatPays) {
+    Open(540, 960);
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "big", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="0" y="0" width="384" height="384" fill="#0000FF"/></svg>)");
+    // Under's lower-left quarter lies under Over's upper-right corner: what shows is an L.
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "Under", "position": [1, 1], "components": [{"type": "SpriteRenderer", "sprite": "red", "sortingOrder": 1}]},
+      {"name": "Over", "components": [{"type": "SpriteRenderer", "sprite": "big", "sortingOrder": 2}]}]})");
+    EXPECT_TRUE(device->CutsPieces()) << "an off-screen device draws in software";
+    struct Case {
+        bool pieces;
+        long blits;  // Over, and Under whole or as the two arms of its L
+    } cases[] = {{true, 3}, {false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces ? "software" : "GPU");
+        device->SetCutsPieces(c.pieces);
+        DrawnFrames(2);
+        EXPECT_EQ(device->Stats().blits, c.blits);
+        EXPECT_EQ(At(270 + 60, 480 + 60), "#0000FF") << "Over stays on top";
+        EXPECT_EQ(At(270 + 130, 480 + 60), "#FF0000");
+        EXPECT_EQ(At(270 + 60, 480 + 130), "#FF0000");
+        EXPECT_EQ(At(270 + 130, 480 + 130), "#FF0000");
+    }
+    // Wholly hidden, it is left out on both.
+    Find("Under")->transform.localPosition = {0, 0, 0};
+    for (bool pieces : {true, false}) {
+        device->SetCutsPieces(pieces);
+        DrawnFrames(2);
+        EXPECT_EQ(device->Stats().blits, 1) << pieces;
+    }
+}
+
 TEST_F(RenderTest, AFrameTheSameAsTheLastIsNotDrawnAgain) {
     Open(108, 192);
     LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,

@@ -140,6 +140,7 @@ TEST_F(AudioManagerTest, TheFadeOutTakesTheSameTimeAtEveryFrameRate) {
     At(3.5);
     auto heardAfter = [&](double hz, double seconds) {
         auto& platform = static_cast<engine::HeadlessPlatform&>(app->GetPlatform());
+        slider->SetValue(0.5f);  // a change, so the music is set again
         slider->SetValue(1);
         platform.SetStep(1.0 / hz);
         audio->LowerBGMolumn();
