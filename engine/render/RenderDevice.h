@@ -87,6 +87,9 @@ public:
     // drawn.
     void BeginFrame();
     void EndFrame();
+    // What lies under a still dim (a see-through fill over the whole canvas) is drawn once
+    // into a picture kept for the frames after, while it stays the same; each such frame then
+    // draws that picture and what is over the dim.
     // Whether the last EndFrame drew anything new (false: the picture shown still holds).
     bool FrameChanged() const { return frameChanged_; }
     // The next frame is drawn even when its list is the same (the window was uncovered).
@@ -133,8 +136,20 @@ private:
     RenderDevice() = default;
     void Submit(const Command& c);
     void Execute(const Command& c);
-    // Leaves out what later opaque draws cover, cutting plain copies and fills to the rest.
-    void Cull(std::vector<Command>& out);
+    // Leaves out what later opaque draws of list_[begin, end) cover, cutting plain copies and
+    // fills to the rest.
+    void Cull(std::vector<Command>& out, size_t begin, size_t end);
+    // The last see-through fill over the whole clip (the dim behind a pop-up), or npos.
+    size_t DimIndex() const;
+    // Draws the frame whose list_[0, dim] is what lies under a dim: from the cached picture of
+    // it when last frame's was the same (made now on its second frame), else in full.
+    void DrawUnderDim(size_t dim);
+    void DrawRange(size_t begin, size_t end);
+    void ForgetUnderDim();
+    std::vector<Command> underDim_;               // last frame's list up to and with its dim
+    std::vector<unsigned char> underDimVertices_;
+    SDL_Texture* underDimPicture_ = nullptr;      // what that list draws, once it held still
+    bool underDimDrawn_ = false;
     bool recording_ = false, frameChanged_ = true, lastValid_ = false;
     bool cutsPieces_ = true;  // the software renderer: half-hidden draws are cut to what shows
     std::vector<Command> list_, last_, culled_;

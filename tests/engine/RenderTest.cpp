@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/WindowPlatform.h"
 #include "support/RenderFixture.h"
 
 using namespace engine;
@@ -364,4 +365,22 @@ TEST_F(RenderTest, AFrameTheSameAsTheLastIsNotDrawnAgain) {
     RenderDevice::DestroyTexture(spare);
     Frames(1);
     EXPECT_TRUE(device->FrameChanged());
+}
+
+// The GL renderer strings of software rasterisers, beside real GPUs'.
+TEST(WindowRendererChoice, AGlThatIsASoftwareRasteriserIsKnownByItsName) {
+    struct Case {
+        const char* glRenderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"Mesa softpipe", true},
+        {"Google SwiftShader", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowPlatform::IsSoftwareGl(c.glRenderer), c.software) << c.glRenderer;
 }

@@ -636,7 +636,9 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
     )"));
     DrawnFrames(2);
     const DrawStats& drawn = device->Stats();
-    EXPECT_EQ(drawn.blits, 2) << "the icon and the panel are pictures";
+    // The icon and the panel are pictures; held still under the dim, they are drawn into the
+    // picture kept of what is under it, and that is drawn too.
+    EXPECT_EQ(drawn.blits, 3) << "the icon and the panel are pictures";
     EXPECT_EQ(drawn.scaledBlits, 0) << "the icon from a raster of its size, the panel's nine pieces put together once";
     EXPECT_GE(drawn.fillPixels, 540.0 * 960) << "the dimming is a fill over the screen";
     auto near = [](Color c, Color want) {
@@ -648,4 +650,57 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
     EXPECT_TRUE(near(device->ReadPixel(325, 660), {0.5f, 0, 0.5f, 1})) << At(325, 660) << ": its corner";
     EXPECT_TRUE(near(device->ReadPixel(420, 660), {0, 0.5f, 0.5f, 1})) << At(420, 660) << ": its bottom edge";
     EXPECT_TRUE(near(device->ReadPixel(420, 730), {0, 0, 1, 1})) << At(420, 730) << ": its middle";
+}
+
+// A pop-up over a dim: what lies under the dim is drawn once while it holds still, and the
+// frames after draw that picture and the pop-up; a change under the dim is drawn at once.
+TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                       {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Over", "components": [{"type": "RectTransform", "anchoredPosition": [300, 0], "sizeDelta": [200, 200]},
+                                      {"type": "Image", "sprite": "test/red"}]}
+    )"));
+    auto near = [&](int x, int y, Color want) {
+        Color c = device->ReadPixel(x, y);
+        return std::fabs(c.r - want.r) < 0.02f && std::fabs(c.g - want.g) < 0.02f && std::fabs(c.b - want.b) < 0.02f;
+    };
+    const Color dimRed{0.5f, 0, 0}, dimWhite{0.5f, 0.5f, 0.5f}, red{1, 0, 0};
+    auto* over = Get<RectTransform>("Canvas/Over");
+    auto* under = Get<RectTransform>("Canvas/Under");
+    Frames(3);
+    struct Step {
+        const char* what;
+        RectTransform* moved;
+        float x;
+        long blits;   // Under (into the picture or not), the picture, Over
+        bool filled;  // the white back and the dim drawn (not from the picture)
+    } steps[] = {
+        {"the pop-up moves over a still scene: the picture is made and drawn", over, 320, 3, true},
+        {"again: the picture and the pop-up only", over, 340, 2, false},
+        {"and again", over, 350, 2, false},
+        {"what is under the dim moves: all of it", under, -260, 2, true},
+        {"held still again: drawn into the picture, and it", over, 360, 3, true},
+        {"from the picture", over, 380, 2, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.moved->SetAnchoredPosition({s.x, 0});
+        Frames(1);
+        EXPECT_EQ(device->Stats().blits, s.blits);
+        EXPECT_EQ(device->Stats().fills > 0, s.filled);
+        float underX = 270 + under->AnchoredPosition().x / 2, overX = 270 + over->AnchoredPosition().x / 2;
+        EXPECT_TRUE(near(static_cast<int>(underX), 480, dimRed)) << At(static_cast<int>(underX), 480);
+        EXPECT_TRUE(near(static_cast<int>(overX), 480, red)) << At(static_cast<int>(overX), 480);
+        EXPECT_TRUE(near(static_cast<int>(underX) - 60, 480, dimWhite)) << "left of Under";
+        EXPECT_TRUE(near(static_cast<int>(overX) - 60, 480, dimWhite)) << "left of Over";
+    }
+    // The dim itself changing (fading out) is drawn in full.
+    Get<Image>("Canvas/Dim")->color.a = 0.25f;
+    Frames(1);
+    EXPECT_GT(device->Stats().fills, 0);
+    EXPECT_TRUE(near(135, 480, {0.75f, 0, 0})) << At(135, 480);
 }
