@@ -74,6 +74,7 @@ public:
     void SetBaseClip(const ScreenRect* rect);
     void PushClip(const ScreenRect& rect);
     void PopClip();
+    bool HasPushedClip() const { return !clips_.empty(); }
     // Whether any of a rect lies inside the current clip (false when nothing can show).
     bool MayShow(const ScreenRect& rect) const;
 

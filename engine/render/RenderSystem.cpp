@@ -67,21 +67,16 @@ void RenderSystem::DrawFrame() {
     Vec2 origin = m.Origin();
     ScreenRect canvas{origin.x, origin.y, ScreenMapping::kReferenceWidth * m.Scale(),
                       ScreenMapping::kReferenceHeight * m.Scale()};
-    // Only the bars beside or above the canvas show the letterbox colour.
-    float sw = static_cast<float>(device_.Width()), sh = static_cast<float>(device_.Height());
-    // They reach into the canvas's edge pixels, which the canvas then draws over: no pixel
-    // is left undrawn between the two.
-    float left = std::max(0.0f, std::ceil(canvas.x)), right = std::min(sw, std::floor(canvas.x + canvas.w));
-    float bottom = std::max(0.0f, std::ceil(canvas.y)), top = std::min(sh, std::floor(canvas.y + canvas.h));
-    for (ScreenRect bar : {ScreenRect{0, 0, left, sh}, ScreenRect{right, 0, sw - right, sh},
-                           ScreenRect{left, 0, right - left, bottom}, ScreenRect{left, top, right - left, sh - top}})
-        if (bar.w > 0 && bar.h > 0) device_.FillRect(bar, kLetterbox);
-    device_.SetBaseClip(&canvas);
+    ScreenRect screen{0, 0, static_cast<float>(device_.Width()), static_cast<float>(device_.Height())};
 
     spritesDrawn_ = 0;
     Camera* camera = Camera::Main();
-    if (!camera) device_.FillRect(canvas, kLetterbox);
-    if (camera) {
+    if (!camera) {
+        // Nothing to fill the screen with: the letterbox colour beside the canvas.
+        device_.FillRect(screen, kLetterbox);
+    } else {
+        // The world reaches every edge of a taller or wider screen; only the interface keeps
+        // to the canvas.
         sprites_.clear();
         for (auto& scene : SceneManager::Current().Scenes())
             if (scene->IsLive())
@@ -89,16 +84,17 @@ void RenderSystem::DrawFrame() {
         std::stable_sort(sprites_.begin(), sprites_.end(),
                          [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
         Projection view = camera->GetProjection();
-        // What is drawn before an opaque picture covering the whole canvas (the sea) cannot show.
+        // What is drawn before an opaque picture covering the whole screen (the sea) cannot show.
         size_t first = sprites_.size();
-        while (first > 0 && !sprites_[first - 1]->Covers(view, canvas)) --first;
-        if (first == 0) device_.FillRect(canvas, camera->backgroundColor);
+        while (first > 0 && !sprites_[first - 1]->Covers(view, screen)) --first;
+        if (first == 0) device_.FillRect(screen, camera->backgroundColor);
         else --first;
         for (size_t i = first; i < sprites_.size(); ++i) {
             sprites_[i]->Draw(device_, view);
             ++spritesDrawn_;
         }
     }
+    device_.SetBaseClip(&canvas);
     for (Pass& pass : Passes()) pass(device_);
     device_.SetBaseClip(nullptr);
     device_.EndFrame();

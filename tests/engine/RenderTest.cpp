@@ -89,17 +89,18 @@ TEST_F(RenderTest, FlipAndTextureOffsetWrap) {
     EXPECT_EQ(At(seaX + 60, 480), "#00FF00") << "the wrap stays inside the sprite's own rect";
 }
 
-TEST_F(RenderTest, TheCanvasIsLetterboxedIntoALandscapeScreen) {
+TEST_F(RenderTest, TheWorldFillsAWiderScreenAndOnlyNoWorldShowsTheLetterbox) {
     Open(960, 540);
     LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + "]}");
     Frames(1);
-    // 1080×1920 scaled to 540 high is 303.75 wide, centred: bars left and right.
-    std::string expected = Hex(RenderSystem::kLetterbox);
-    EXPECT_EQ(At(100, 270), expected);
-    EXPECT_EQ(At(860, 270), expected);
-    EXPECT_EQ(At(480, 270), "#00FF00");
+    // 1080×1920 scaled to 540 high is 303.75 wide, centred; the world reaches past it.
+    for (int x : {2, 100, 335, 480, 860, 957}) EXPECT_EQ(At(x, 270), "#00FF00") << x;
     EXPECT_EQ(At(480, 2), "#00FF00");
-    EXPECT_EQ(At(335, 270), "#00FF00");
+    app->Scenes().UnloadAll();
+    LoadSceneText("S", R"({"objects": [{"name": "Nothing"}]})");
+    Frames(1);
+    EXPECT_EQ(At(100, 270), Hex(RenderSystem::kLetterbox)) << "no camera: nothing to draw but the letterbox";
+    EXPECT_EQ(At(480, 270), Hex(RenderSystem::kLetterbox));
 }
 
 TEST_F(RenderTest, AnSvgIsRasterisedOncePerSizeDrawn) {

@@ -8,6 +8,7 @@
 #include "engine/core/ActionList.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScreenMapping.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -266,7 +267,7 @@ TEST_F(UiTest, LaterSiblingsAndHigherCanvasesDrawOnTop) {
     EXPECT_EQ(At(270, 630), "#00FF00");
 }
 
-TEST_F(UiTest, TheCanvasIsLetterboxedInALandscapeWindow) {
+TEST_F(UiTest, TheInterfaceKeepsToTheCanvasInALandscapeWindowAndItsBackdropFillsIt) {
     Open(960, 540);
     LoadSceneText("S", CanvasScene(R"(
       {"name": "Mid", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image", "color": "#FF0000"}]},
@@ -274,16 +275,14 @@ TEST_F(UiTest, TheCanvasIsLetterboxedInALandscapeWindow) {
     )"));
     Frames(1);
     Shot("letterbox");
-    // 1080×1920 at 540/1920: 303.75 px wide, from x = 328.1.
-    Color bar = RenderSystem::kLetterbox;
-    char letterbox[8];
-    std::snprintf(letterbox, sizeof letterbox, "#%02X%02X%02X", int(bar.r * 255 + 0.5f), int(bar.g * 255 + 0.5f), int(bar.b * 255 + 0.5f));
+    // 1080×1920 at 540/1920: 303.75 px wide, from x = 328.1; the white backdrop over all of it
+    // reaches the window's edges.
     EXPECT_EQ(At(480, 270), "#FF0000");
     EXPECT_EQ(At(335, 100), "#FFFFFF");
     EXPECT_EQ(At(625, 100), "#FFFFFF");
-    EXPECT_EQ(At(320, 100), letterbox);
-    EXPECT_EQ(At(640, 100), letterbox);
-    EXPECT_EQ(At(320, 411), letterbox) << "UI wider than the canvas is cut at its edge";
+    EXPECT_EQ(At(2, 100), "#FFFFFF");
+    EXPECT_EQ(At(957, 537), "#FFFFFF");
+    EXPECT_EQ(At(320, 411), "#FFFFFF") << "UI wider than the canvas is cut at its edge";
     EXPECT_EQ(At(335, 411), "#0000FF");
     Vec3 mid = Find("Canvas/Mid")->transform.Position();
     EXPECT_FLOAT_EQ(mid.x, 480);
@@ -704,3 +703,59 @@ TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
     EXPECT_GT(device->Stats().fills, 0);
     EXPECT_TRUE(near(135, 480, {0.75f, 0, 0})) << At(135, 480);
 }
+
+// On a tall phone and a wide tablet, a tap lands on what is drawn where the finger is: a
+// button of the canvas, the world under it, and the dim of a pop-up beyond the canvas's edge.
+class ScreenShapeTest : public UiTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ScreenShapeTest, ATapLandsOnWhatIsDrawn) {
+    struct Size {
+        int w, h;
+    } size{GetParam().first, GetParam().second};
+    {
+        Open(size.w, size.h);
+        LoadSceneText("S", std::string(R"({"objects": [
+          {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#00FF00"}]},
+          {"name": "Rock", "position": [0, -3], "components": [{"type": "SpriteRenderer", "sprite": "test/blue"}]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Target", "id": 50, "components": [{"type": "Probe", "label": "target"}]},
+            {"name": "Ok", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                           "anchoredPosition": [-40, -40], "sizeDelta": [200, 120]},
+              {"type": "Image", "sprite": "test/red"},
+              {"type": "Button", "onClick": [{"target": {"ref": 50}, "call": "Probe.Bump"}]}]},
+            {"name": "PopUp", "active": false,
+             "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
+              {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                             {"type": "Image", "color": [0, 0, 0, 0.5]}]}]}]}]})"));
+        Frames(2);
+        const ScreenMapping& m = ScreenMapping::Current();
+        // The button's top-right corner sits 40 reference pixels in from the canvas's, which
+        // stays 9:16 inside the screen.
+        Vec2 button = m.ReferenceTopLeftToScreen({1080 - 40 - 100, 40 + 60});
+        EXPECT_EQ(At(int(button.x), int(button.y)), "#FF0000") << "the button is drawn there";
+        EXPECT_EQ(UiSystem::HandlerAt(button), Find("Canvas/Ok")->GetComponent<Selectable>());
+        Press(button);
+        Release(button);
+        EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1);
+        // The world: the rock where the camera puts it, and the sea colour to every edge.
+        Vec2 rock = *RenderSystem::ScreenCentreOf(Find("Rock"));
+        EXPECT_EQ(At(int(rock.x), int(rock.y)), "#0000FF");
+        Vec3 world = Camera::Main()->ScreenToWorldPoint(rock);
+        EXPECT_NEAR(world.x, 0, 0.02f);
+        EXPECT_NEAR(world.y, -3, 0.02f);
+        EXPECT_EQ(At(1, 1), "#00FF00");
+        EXPECT_EQ(At(size.w - 2, size.h - 2), "#00FF00");
+        EXPECT_EQ(UiSystem::HandlerAt({1, 1}), nullptr);
+        EXPECT_EQ(UiSystem::RaycastAt({1, 1}), nullptr) << "beyond the canvas, the world takes the tap";
+        // A pop-up's dim covers the whole screen and takes every tap, inside the canvas or not.
+        Find("Canvas/PopUp")->SetActive(true);
+        Frames(1);
+        EXPECT_EQ(At(1, 1), "#007F00") << "dimmed to the edge";
+        EXPECT_NE(UiSystem::RaycastAt({1, 1}), nullptr);
+        EXPECT_NE(UiSystem::RaycastAt({size.w - 2.0f, size.h - 2.0f}), nullptr);
+    }
+}
+
+// 19.5:9 and 20:9 phones, a 4:3 tablet.
+INSTANTIATE_TEST_SUITE_P(TallAndWide, ScreenShapeTest,
+                         ::testing::Values(std::pair{390, 844}, std::pair{360, 800}, std::pair{768, 1024}));
