@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/input/ScreenMapping.h"
+#include "engine/platform/Host.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
@@ -63,6 +64,10 @@ void RenderSystem::DrawFrame() {
     device_.BeginFrame();
     m.screenWidth = device_.Width();
     m.screenHeight = device_.Height();
+    if (auto safe = host::SafeAreaInsets()) {
+        m.insetLeft = safe->left * m.screenWidth, m.insetRight = safe->right * m.screenWidth;
+        m.insetTop = safe->top * m.screenHeight, m.insetBottom = safe->bottom * m.screenHeight;
+    }
     device_.SetBaseClip(nullptr);
     Vec2 origin = m.Origin();
     ScreenRect canvas{origin.x, origin.y, ScreenMapping::kReferenceWidth * m.Scale(),

@@ -759,3 +759,24 @@ TEST_P(ScreenShapeTest, ATapLandsOnWhatIsDrawn) {
 // 19.5:9 and 20:9 phones, a 4:3 tablet.
 INSTANTIATE_TEST_SUITE_P(TallAndWide, ScreenShapeTest,
                          ::testing::Values(std::pair{390, 844}, std::pair{360, 800}, std::pair{768, 1024}));
+
+// On a phone whose notch takes more than the bar above the 9:16 canvas, the canvas keeps
+// clear of it (and of the rounded corners' strip below), and taps still land where it is drawn.
+TEST_F(UiTest, TheCanvasKeepsClearOfTheNotch) {
+    Open(360, 720);
+    ScreenMapping& m = ScreenMapping::Current();
+    m.insetTop = 47, m.insetBottom = 34;
+    LoadSceneText("S", CanvasScene(kButtonScene));
+    Frames(2);
+    ScreenRect ok = Get<RectTransform>("Canvas/Ok")->GetScreenRect();
+    ScreenRect canvas = Graphic::CanvasOnScreen();
+    EXPECT_LE(canvas.y + canvas.h, 720 - 47 + 0.01f) << "below the notch";
+    EXPECT_GE(canvas.y, 34 - 0.01f) << "above the rounded corners";
+    EXPECT_NEAR(canvas.h / canvas.w, 16.0f / 9, 0.01f) << "still 9:16";
+    Vec2 centre{ok.x + ok.w / 2, ok.y + ok.h / 2};
+    EXPECT_EQ(At(int(ok.x) + 10, int(ok.y) + 10), "#FF0000") << "the button is drawn where it takes taps";
+    Press(centre);
+    Release(centre);
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1);
+    EXPECT_EQ(At(180, 715), "#FFFFFF") << "the backdrop still reaches under the notch";
+}
