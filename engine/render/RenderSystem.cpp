@@ -1,6 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
@@ -10,6 +13,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Application.h"
+#include "engine/runtime/Log.h"
 
 namespace engine {
 namespace {
@@ -30,6 +34,34 @@ void CollectSprites(GameObject* o, std::vector<SpriteRenderer*>& out) {
         if (auto* s = dynamic_cast<SpriteRenderer*>(c.get())) out.push_back(s);
     for (auto& child : o->Children()) CollectSprites(child.get(), out);
 }
+
+// TINY_ISLES_FRAME_LOG=1 logs, every five seconds, the frames drawn a second and the draws a
+// frame drawn made: for measuring a window or a page from outside.
+class FrameLog {
+public:
+    void Add(const DrawStats& drawn, bool changed) {
+        static const bool on = SDL_getenv("TINY_ISLES_FRAME_LOG") != nullptr;
+        if (!on) return;
+        uint64_t now = SDL_GetTicks64();
+        if (since_ == 0) since_ = now;
+        ++frames_;
+        if (changed) {
+            ++drawnFrames_;
+            draws_ += drawn.blits + drawn.fills;
+        }
+        if (now - since_ < 5000) return;
+        double seconds = static_cast<double>(now - since_) / 1000.0;
+        Log::Info("frames: {:.1f} a second, {:.1f} drawn a second, {:.0f} draws a drawn frame", frames_ / seconds,
+                  drawnFrames_ / seconds, drawnFrames_ ? static_cast<double>(draws_) / drawnFrames_ : 0.0);
+        since_ = now;
+        frames_ = drawnFrames_ = 0;
+        draws_ = 0;
+    }
+
+private:
+    uint64_t since_ = 0;
+    long frames_ = 0, drawnFrames_ = 0, draws_ = 0;
+};
 
 }  // namespace
 
@@ -103,6 +135,8 @@ void RenderSystem::DrawFrame() {
     for (Pass& pass : Passes()) pass(device_);
     device_.SetBaseClip(nullptr);
     device_.EndFrame();
+    static FrameLog log;
+    log.Add(device_.Stats(), device_.FrameChanged());
 }
 
 }  // namespace engine

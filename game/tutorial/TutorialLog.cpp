@@ -93,7 +93,7 @@ Routine TutorialLog::Type(std::string text) {
         long due = 1 + static_cast<long>(elapsed * kCharactersPerSecond + 1e-6);
         for (; shown < due && at < text.size(); ++shown) at += SequenceLength(static_cast<unsigned char>(text[at]));
         SetLabel(dialogueText, text.substr(0, std::min(at, text.size())));
-        if (at >= text.size()) break;
+        // The whole sentence stays a frame before its action runs, as each letter does.
         co_await NextFrame();
         elapsed += Time::DeltaTime();
     }
