@@ -263,7 +263,12 @@ void WindowPlatform::Present(Application& app) {
     pace.displaySeconds = 1.0 / std::clamp(hz, 30, 240);
     pace.pointerHeld = Input::PointerHeld();
     pace.sinceInput = static_cast<double>(now - lastInput_) / frequency;
-    pace.busy = app.Busy();
+    // TINY_ISLES_FRAME_LOG=busy measures every display frame, as while something moves.
+    static const bool measureBusy = [] {
+        const char* v = SDL_getenv("TINY_ISLES_FRAME_LOG");
+        return v && std::string(v) == "busy";
+    }();
+    pace.busy = app.Busy() || measureBusy;
     pace.nextWake = app.SecondsToNextWake();
     double interval = FrameInterval(pace);
     double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;
