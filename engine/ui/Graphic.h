@@ -29,6 +29,7 @@ struct UiDrawContext {
     float canvasScale = 1;  // screen pixels per reference pixel
     ScreenRect canvasRect;  // the letterboxed canvas on the screen
     UiVisual visual;
+    bool overflowing = false;  // inside a ScreenOverflow branch: drawn to the screen's edges
 };
 
 class Graphic : public Component, public ColorTarget {

@@ -109,7 +109,7 @@ void Image::Draw(UiDrawContext& ctx) {
         if (plain) {
             device.SetBaseClip(nullptr);
             device.FillRect(screen, Multiply(c, *plain));
-            device.SetBaseClip(&ctx.canvasRect);
+            if (!ctx.overflowing) device.SetBaseClip(&ctx.canvasRect);
             return;
         }
         if (r.w < screen.w - 0.5f || r.h < screen.h - 0.5f) {
@@ -119,7 +119,7 @@ void Image::Draw(UiDrawContext& ctx) {
             p.color = c;
             device.SetBaseClip(nullptr);
             device.DrawTexture(s->TextureFor(device.Sdl(), cover.w, cover.h), cover, p);
-            device.SetBaseClip(&ctx.canvasRect);
+            if (!ctx.overflowing) device.SetBaseClip(&ctx.canvasRect);
         }
     }
     bool steady = (r.w == lastW_ && r.h == lastH_) || lastW_ < 0;

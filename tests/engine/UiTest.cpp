@@ -780,3 +780,22 @@ TEST_F(UiTest, TheCanvasKeepsClearOfTheNotch) {
     EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1);
     EXPECT_EQ(At(180, 715), "#FFFFFF") << "the backdrop still reaches under the notch";
 }
+
+// A branch marked ScreenOverflow (the opening clouds) is drawn past the canvas into the bar
+// above it on a tall phone; an unmarked one is cut at the canvas.
+TEST_F(UiTest, AnOverflowingBranchReachesPastTheCanvasAndOthersAreCut) {
+    Open(390, 844);  // the canvas is 390×693, from y = 75.5 to 768.5
+    for (bool overflow : {true, false}) {
+        SCOPED_TRACE(overflow ? "overflowing" : "cut");
+        std::string marker = overflow ? R"(, {"type": "ScreenOverflow"})" : "";
+        LoadSceneText("S", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Cover", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})" +
+                               marker + R"(], "children": [
+            {"name": "Cloud", "components": [{"type": "RectTransform", "anchoredPosition": [0, 960], "sizeDelta": [600, 300]},
+                                             {"type": "Image", "color": "#FF0000"}]}]}]}]})");
+        Frames(1);
+        EXPECT_EQ(At(195, 800), overflow ? "#FF0000" : Hex(RenderSystem::kLetterbox)) << "in the bar above the canvas";
+        EXPECT_EQ(At(195, 760), "#FF0000") << "on the canvas";
+        app->Scenes().UnloadAll();
+    }
+}
