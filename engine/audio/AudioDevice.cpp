@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MixLimiter.h"
 #include "engine/platform/Host.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
@@ -52,6 +53,9 @@ struct State {
     // The device being opened away from the frames: the error, empty once open.
     std::future<std::string> opening;
     bool openOnNextFinish = false;  // no thread: the next FinishOpening opens it in place
+    // The mix is in floats and limited: sounds go in at the limiter's headroom.
+    bool limited = false;
+    std::unique_ptr<MixLimiter> limiter;  // used on the audio thread only
 };
 
 // Outlives everything: sources may stop sounds during static destruction.
@@ -66,7 +70,14 @@ double Now() {
     return (s.paused ? s.pausedAt : Time::SinceStart()) - s.pausedTotal;
 }
 
-int MixVolume(float volume) { return static_cast<int>(std::lround(ClampVolume(volume) * MIX_MAX_VOLUME)); }
+int MixVolume(float volume) {
+    float headroom = S().limited ? MixLimiter::kHeadroom : 1.0f;
+    return static_cast<int>(std::lround(ClampVolume(volume) * headroom * MIX_MAX_VOLUME));
+}
+
+void LimitMix(void* limiter, Uint8* stream, int bytes) {
+    static_cast<MixLimiter*>(limiter)->Process(reinterpret_cast<float*>(stream), static_cast<size_t>(bytes) / sizeof(float));
+}
 
 bool VoicePlaying(VoiceId id, const Voice& v) {
     State& s = S();
@@ -177,7 +188,8 @@ std::string OpenMixer() {
     };
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failure();
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Floats, so the sum of loud sounds has room above full scale until the limiter.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         std::string error = failure();
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -198,6 +210,13 @@ bool AdoptMixer(const std::string& error) {
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
+    s.limited = format == AUDIO_F32SYS;
+    if (s.limited) {
+        s.limiter = std::make_unique<MixLimiter>(rate, channels);
+        Mix_SetPostMix(LimitMix, s.limiter.get());
+    } else {
+        Log::Warning("audio: the mix is not in floats; loud sounds together may clip");
+    }
     Log::Info("audio device open: {} Hz, {} output channels, {} effect channels ({})", rate, channels,
               AudioDevice::kEffectChannels, SDL_GetCurrentAudioDriver() ? SDL_GetCurrentAudioDriver() : "?");
     // What was asked for meanwhile and still plays by its timing starts now, oldest first;
@@ -264,7 +283,10 @@ void AudioDevice::Close() {
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     AudioClip::ReleaseAllDeviceData();
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_CloseAudio();
+    s.limiter.reset();
+    s.limited = false;
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     s.open = false;

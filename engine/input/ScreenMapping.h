@@ -1,6 +1,7 @@
 #pragma once
-// The portrait reference canvas (1080×1920) letterboxed into the real screen: the one
-// mapping the renderer, the UI and scripted taps share.
+// The portrait reference canvas (1080×1920) letterboxed into the real screen, inside what the
+// notch and rounded corners leave of it: the one mapping the renderer, the UI and scripted
+// taps share.
 #include <algorithm>
 
 #include "engine/core/Math.h"
@@ -13,14 +14,19 @@ struct ScreenMapping {
 
     int screenWidth = 540;
     int screenHeight = 960;
+    // Pixels the notch and rounded corners take from each edge (the world is drawn under them,
+    // the canvas is not).
+    float insetLeft = 0, insetRight = 0, insetTop = 0, insetBottom = 0;
 
+    float SafeWidth() const { return std::max(1.0f, screenWidth - insetLeft - insetRight); }
+    float SafeHeight() const { return std::max(1.0f, screenHeight - insetTop - insetBottom); }
     float Scale() const {
-        return std::min(screenWidth / kReferenceWidth, screenHeight / kReferenceHeight);
+        return std::min(SafeWidth() / kReferenceWidth, SafeHeight() / kReferenceHeight);
     }
     // Bottom-left corner of the canvas on the screen (y up).
     Vec2 Origin() const {
         float k = Scale();
-        return {(screenWidth - kReferenceWidth * k) / 2, (screenHeight - kReferenceHeight * k) / 2};
+        return {insetLeft + (SafeWidth() - kReferenceWidth * k) / 2, insetBottom + (SafeHeight() - kReferenceHeight * k) / 2};
     }
     // A point on the canvas measured from its top-left corner (as in a screenshot) to screen
     // pixels with y up.

@@ -2,6 +2,7 @@
 // What the program's host gives beyond SDL: a desktop process, or a page in a browser.
 // engine/platform/desktop/ and engine/platform/web/ each implement it; the build picks one.
 #include <functional>
+#include <optional>
 
 namespace engine {
 class Application;
@@ -37,6 +38,14 @@ void WatchLifecycle(Application& app);
 // file in memory and copies it to IndexedDB; a copy already under way is followed by one
 // more). Nothing on the desktop, where the file is on disk.
 void PersistStorage();
+
+// What the notch and rounded corners take from each edge of the screen, as fractions of its
+// width (left, right) and height (top, bottom): a browser's CSS safe-area insets. Nothing on
+// the desktop, whose window has no notch.
+struct SafeInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+std::optional<SafeInsets> SafeAreaInsets();
 
 // Milliseconds since the program began, for start-up figures: since the process started on
 // the desktop, since the page's navigation started in a browser.

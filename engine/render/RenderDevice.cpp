@@ -29,6 +29,20 @@ DrawModes DrawMode() {
     }();
     return mode;
 }
+
+// Whether what a later opaque draw half hides is cut into the pieces that still show: it
+// pays where every pixel costs (the software renderer); on a GPU it only multiplies draws.
+// TINY_ISLES_CUT=pieces or =whole overrides it, for measuring side by side.
+bool CutsPiecesOn(SDL_Renderer* renderer) {
+    static const std::string forced = [] {
+        const char* v = SDL_getenv("TINY_ISLES_CUT");
+        return std::string(v ? v : "");
+    }();
+    if (forced == "pieces") return true;
+    if (forced == "whole") return false;
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
+}
 }  // namespace
 
 std::vector<std::function<void(SDL_Renderer*)>>& RenderDevice::TextureOwners() {
@@ -64,6 +78,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
         return nullptr;
     }
     d->ownsRenderer_ = true;
+    d->cutsPieces_ = CutsPiecesOn(d->renderer_);
     d->width_ = width;
     d->height_ = height;
     SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
@@ -74,6 +89,7 @@ std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Re
     std::unique_ptr<RenderDevice> d(new RenderDevice());
     d->renderer_ = renderer;
     d->window_ = window;
+    d->cutsPieces_ = CutsPiecesOn(renderer);
     d->RefreshSize();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return d;
@@ -82,6 +98,7 @@ std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Re
 RenderDevice::~RenderDevice() {
     if (recording_) EndFrame();
     if (gDevice == this) gDevice = nullptr;
+    if (underDimPicture_) SDL_DestroyTexture(underDimPicture_);
     if (renderer_) {
         Sprite::ReleaseTextures(renderer_);
         for (auto& release : TextureOwners()) release(renderer_);
@@ -268,8 +285,18 @@ void RenderDevice::EndFrame() {
     frameChanged_ = !(lastValid_ && DrawMode() == kDrawChanged && list_ == last_ && vertices_ == lastVertices_);
     if (frameChanged_) {
         ResetStats();
-        Cull(culled_);
-        for (const Command& c : culled_) Execute(c);
+        // TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, for measuring.
+        static const bool redrawUnderDim = [] {
+            const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
+            return v && std::string(v) == "redraw";
+        }();
+        size_t dim = redrawUnderDim ? std::string::npos : DimIndex();
+        if (dim != std::string::npos) {
+            DrawUnderDim(dim);
+        } else {
+            ForgetUnderDim();
+            DrawRange(0, list_.size());
+        }
         ApplyClip();
     } else {
         ResetStats();  // nothing was drawn
@@ -282,10 +309,83 @@ void RenderDevice::EndFrame() {
     doomed_.clear();
 }
 
+void RenderDevice::DrawRange(size_t begin, size_t end) {
+    Cull(culled_, begin, end);
+    for (const Command& c : culled_) Execute(c);
+}
+
+size_t RenderDevice::DimIndex() const {
+    for (size_t i = list_.size(); i-- > 1;) {
+        const Command& c = list_[i];
+        if (c.kind != Command::kFill || !c.blend) continue;
+        float x0 = 0, y0 = 0, x1 = static_cast<float>(width_), y1 = static_cast<float>(height_);
+        if (c.hasClip) {
+            x0 = std::max(x0, static_cast<float>(c.clip[0])), y0 = std::max(y0, static_cast<float>(c.clip[1]));
+            x1 = std::min(x1, static_cast<float>(c.clip[0] + c.clip[2])), y1 = std::min(y1, static_cast<float>(c.clip[1] + c.clip[3]));
+        }
+        if (c.x <= x0 && c.y <= y0 && c.x + c.w >= x1 && c.y + c.h >= y1) return i;
+    }
+    return std::string::npos;
+}
+
+void RenderDevice::ForgetUnderDim() {
+    underDim_.clear();
+    underDimVertices_.clear();
+    underDimDrawn_ = false;
+}
+
+void RenderDevice::DrawUnderDim(size_t dim) {
+    // The vertices the commands under the dim use.
+    size_t vertexEnd = 0;
+    for (size_t i = 0; i <= dim; ++i)
+        if (list_[i].kind == Command::kGeometry)
+            vertexEnd = std::max(vertexEnd, static_cast<size_t>(list_[i].firstVertex + list_[i].vertexCount) * sizeof(SDL_Vertex));
+    bool same = underDim_.size() == dim + 1 && std::equal(underDim_.begin(), underDim_.end(), list_.begin()) &&
+                underDimVertices_.size() == vertexEnd && std::equal(underDimVertices_.begin(), underDimVertices_.end(), vertices_.begin());
+    if (!same) {
+        // Moving (a dim fading in, a scene sliding under it): drawn as it is until it holds still.
+        underDim_.assign(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(dim) + 1);
+        underDimVertices_.assign(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(vertexEnd));
+        underDimDrawn_ = false;
+        DrawRange(0, list_.size());
+        return;
+    }
+    if (!underDimDrawn_) {
+        int w = 0, h = 0;
+        if (underDimPicture_) SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
+        if (!underDimPicture_ || w != width_ || h != height_) {
+            if (underDimPicture_) SDL_DestroyTexture(underDimPicture_);
+            underDimPicture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        }
+        if (!underDimPicture_ || SDL_SetRenderTarget(renderer_, underDimPicture_) != 0) {
+            // No room for the picture: every frame is drawn in full, as it looks the same.
+            DrawRange(0, list_.size());
+            return;
+        }
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        DrawRange(0, dim + 1);
+        SDL_SetRenderTarget(renderer_, nullptr);
+        underDimDrawn_ = true;
+    }
+    Command picture;
+    picture.kind = Command::kCopy;
+    picture.texture = underDimPicture_;
+    picture.w = static_cast<float>(width_), picture.h = static_cast<float>(height_);
+    picture.srcW = width_, picture.srcH = height_;
+    picture.r = picture.g = picture.b = picture.a = 255;
+    picture.blend = false;
+    Execute(picture);
+    DrawRange(dim + 1, list_.size());
+}
+
 void RenderDevice::DestroyTexture(SDL_Texture* texture) {
     if (!texture) return;
     if (gDevice) {
         gDevice->lastValid_ = false;
+        // The kept list may name the freed texture, and a new one may take its place.
+        gDevice->ForgetUnderDim();
         if (gDevice->recording_) {
             gDevice->doomed_.push_back(texture);
             return;
@@ -294,7 +394,7 @@ void RenderDevice::DestroyTexture(SDL_Texture* texture) {
     SDL_DestroyTexture(texture);
 }
 
-void RenderDevice::Cull(std::vector<Command>& out) {
+void RenderDevice::Cull(std::vector<Command>& out, size_t begin, size_t end) {
     out.clear();
     // Cells of 8x8 pixels, each with a bit for every pixel already hidden.
     constexpr int kCell = 8;
@@ -311,7 +411,7 @@ void RenderDevice::Cull(std::vector<Command>& out) {
     struct Piece { int c0, c1, r0, r1; };
     std::vector<Piece> open, next, pieces;
     const SDL_Vertex* vertices = reinterpret_cast<const SDL_Vertex*>(list_.empty() ? nullptr : vertices_.data());
-    for (size_t i = list_.size(); i-- > 0;) {
+    for (size_t i = end; i-- > begin;) {
         const Command& c = list_[i];
         // The pixels it may touch: its rect (turned: the reach of its corners about the
         // centre; triangles: their box), within its clip and the target.
@@ -347,7 +447,7 @@ void RenderDevice::Cull(std::vector<Command>& out) {
         bool plain = c.kind == Command::kFill ||
                      (c.kind == Command::kCopy && c.angle == 0 && c.flip == 0 &&
                       c.w == static_cast<float>(c.srcW) && c.h == static_cast<float>(c.srcH));
-        if (!anyCovered || !plain) {
+        if (!anyCovered || !plain || !cutsPieces_) {
             out.push_back(c);
         } else {
             // The open cells as rects: runs along each row, joined with the same run above.

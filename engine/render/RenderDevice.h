@@ -58,6 +58,10 @@ public:
     int Width() const { return width_; }
     int Height() const { return height_; }
     bool IsOffscreen() const { return surface_ != nullptr; }
+    // Set from the renderer when the device is made (the software one cuts); tests and
+    // measurements may choose.
+    bool CutsPieces() const { return cutsPieces_; }
+    void SetCutsPieces(bool cuts) { cutsPieces_ = cuts; }
     // Re-reads the output size (after a window resize).
     void RefreshSize();
 
@@ -70,6 +74,7 @@ public:
     void SetBaseClip(const ScreenRect* rect);
     void PushClip(const ScreenRect& rect);
     void PopClip();
+    bool HasPushedClip() const { return !clips_.empty(); }
     // Whether any of a rect lies inside the current clip (false when nothing can show).
     bool MayShow(const ScreenRect& rect) const;
 
@@ -77,10 +82,15 @@ public:
     void ResetStats() { stats_ = {}; }
 
     // Between these, drawing is kept in a list and done at EndFrame: what a later opaque
-    // draw hides is left out, and a list the same as the last frame's is not drawn again
-    // (the target still holds it). Stats() then counts what was drawn.
+    // draw hides is left out (on the software renderer, what it half hides is cut to the
+    // pieces that show; on a GPU the draw stays whole), and a list the same as the last
+    // frame's is not drawn again (the target still holds it). Stats() then counts what was
+    // drawn.
     void BeginFrame();
     void EndFrame();
+    // What lies under a still dim (a see-through fill over the whole canvas) is drawn once
+    // into a picture kept for the frames after, while it stays the same; each such frame then
+    // draws that picture and what is over the dim.
     // Whether the last EndFrame drew anything new (false: the picture shown still holds).
     bool FrameChanged() const { return frameChanged_; }
     // The next frame is drawn even when its list is the same (the window was uncovered).
@@ -127,9 +137,22 @@ private:
     RenderDevice() = default;
     void Submit(const Command& c);
     void Execute(const Command& c);
-    // Leaves out what later opaque draws cover, cutting plain copies and fills to the rest.
-    void Cull(std::vector<Command>& out);
+    // Leaves out what later opaque draws of list_[begin, end) cover, cutting plain copies and
+    // fills to the rest.
+    void Cull(std::vector<Command>& out, size_t begin, size_t end);
+    // The last see-through fill over the whole clip (the dim behind a pop-up), or npos.
+    size_t DimIndex() const;
+    // Draws the frame whose list_[0, dim] is what lies under a dim: from the cached picture of
+    // it when last frame's was the same (made now on its second frame), else in full.
+    void DrawUnderDim(size_t dim);
+    void DrawRange(size_t begin, size_t end);
+    void ForgetUnderDim();
+    std::vector<Command> underDim_;               // last frame's list up to and with its dim
+    std::vector<unsigned char> underDimVertices_;
+    SDL_Texture* underDimPicture_ = nullptr;      // what that list draws, once it held still
+    bool underDimDrawn_ = false;
     bool recording_ = false, frameChanged_ = true, lastValid_ = false;
+    bool cutsPieces_ = true;  // the software renderer: half-hidden draws are cut to what shows
     std::vector<Command> list_, last_, culled_;
     std::vector<unsigned char> vertices_, lastVertices_;  // SDL_Vertex bytes
     std::vector<uint64_t> covered_;

@@ -1,6 +1,7 @@
 #pragma once
-// Draws a frame: the letterbox, the world through the main camera (sprites by sorting order,
-// then hierarchy order), then the overlay passes (the UI canvas) on top.
+// Draws a frame: the world through the main camera over the whole screen (sprites by sorting
+// order, then hierarchy order; the letterbox colour when there is no camera), then the
+// overlay passes (the UI, clipped to the canvas) on top.
 #include <functional>
 #include <optional>
 #include <string>
@@ -31,7 +32,7 @@ public:
     using Locator = std::function<std::optional<Vec2>(GameObject*)>;
     static void SetUILocator(Locator locator);
 
-    // Colour outside the letterboxed canvas.
+    // Colour outside the letterboxed canvas when no camera draws a world.
     static constexpr Color kLetterbox{0.16f, 0.12f, 0.19f, 1};
 
     int SpritesDrawnLastFrame() const { return spritesDrawn_; }

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "engine/platform/Host.h"
 #include "engine/render/RenderDevice.h"
@@ -15,6 +17,38 @@
 #include "engine/scene/AssetIndex.h"
 
 namespace engine {
+
+namespace {
+
+// The name of the GL renderer under an SDL OpenGL renderer when it is a software rasteriser
+// (Mesa's llvmpipe under Xvfb or on a machine without a GPU driver), else empty. A renderer
+// the player chose through SDL_RENDER_DRIVER is kept as it is.
+std::string SoftwareGl(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return {};  // the browser says nothing true about its GPU
+#else
+    SDL_RendererInfo info;
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) || SDL_GetRendererInfo(renderer, &info) != 0) return {};
+    if (std::string(info.name).rfind("opengl", 0) != 0) return {};
+    // SDL's GL renderer leaves its context current once made.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto glGetString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = glGetString ? glGetString(kGlRenderer) : nullptr;
+    return name && WindowPlatform::IsSoftwareGl(reinterpret_cast<const char*>(name)) ? reinterpret_cast<const char*>(name) : std::string();
+#endif
+}
+
+}  // namespace
+
+bool WindowPlatform::IsSoftwareGl(const std::string& glRenderer) {
+    std::string lower;
+    for (char c : glRenderer) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* soft : {"llvmpipe", "softpipe", "swiftshader", "software rasterizer", "swrast"})
+        if (lower.find(soft) != std::string::npos) return true;
+    return false;
+}
 
 std::unique_ptr<WindowPlatform> WindowPlatform::Create(int width, int height) {
     // A touch must not also arrive as a synthetic mouse click, nor a click as a touch.
@@ -42,6 +76,22 @@ std::unique_ptr<WindowPlatform> WindowPlatform::Create(int width, int height) {
     if (!p->renderer_) {
         Log::Error("cannot draw into the window: {}", SDL_GetError());
         return nullptr;
+    }
+    // A GL that is itself a software rasteriser costs more than SDL's own software renderer.
+    if (std::string gl = SoftwareGl(p->renderer_); !gl.empty()) {
+        Log::Info("OpenGL here is a software rasteriser ({}): drawing with SDL's software renderer", gl);
+        SDL_DestroyRenderer(p->renderer_);
+        // The window's pixels go straight to the display, not through that GL again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!p->renderer_) {
+            Log::Warning("no software renderer ({}); back to OpenGL", SDL_GetError());
+            p->renderer_ = SDL_CreateRenderer(p->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        }
+        if (!p->renderer_) {
+            Log::Error("cannot draw into the window: {}", SDL_GetError());
+            return nullptr;
+        }
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(p->renderer_, &info) == 0) {
@@ -225,7 +275,12 @@ void WindowPlatform::Present(Application& app) {
     pace.displaySeconds = 1.0 / std::clamp(hz, 30, 240);
     pace.pointerHeld = Input::PointerHeld();
     pace.sinceInput = static_cast<double>(now - lastInput_) / frequency;
-    pace.busy = app.Busy();
+    // TINY_ISLES_FRAME_LOG=busy measures every display frame, as while something moves.
+    static const bool measureBusy = [] {
+        const char* v = SDL_getenv("TINY_ISLES_FRAME_LOG");
+        return v && std::string(v) == "busy";
+    }();
+    pace.busy = app.Busy() || measureBusy;
     pace.nextWake = app.SecondsToNextWake();
     double interval = FrameInterval(pace);
     double ms = 1000.0 * static_cast<double>(now - lastCounter_) / frequency;

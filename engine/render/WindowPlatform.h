@@ -5,7 +5,8 @@
 // (woken when a waker of the application is due); Esc and the Android back key give one back
 // notice; closing the window saves as going to the background does, then quits. A quiet
 // screen (no input for a while, nothing but looping motion) is drawn ten times a second to
-// spare the battery; any input wakes the loop at once.
+// spare the battery; any input wakes the loop at once. Where OpenGL is a software
+// rasteriser, SDL's software renderer draws instead (it costs less).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     void SetIcon(const std::string& sprite);
     // How long one sleep while minimised may last when the next wake is `seconds` away.
     static int SleepMs(double seconds);
+    // Whether an OpenGL renderer string names a software rasteriser (llvmpipe and the like),
+    // where SDL's software renderer is the cheaper way to draw.
+    static bool IsSoftwareGl(const std::string& glRenderer);
     bool IsMinimised() const { return minimised_; }
     // Whether the window itself is minimised now, as the window system last told SDL.
     bool IsIconic() const;

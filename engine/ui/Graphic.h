@@ -29,6 +29,7 @@ struct UiDrawContext {
     float canvasScale = 1;  // screen pixels per reference pixel
     ScreenRect canvasRect;  // the letterboxed canvas on the screen
     UiVisual visual;
+    bool overflowing = false;  // inside a ScreenOverflow branch: drawn to the screen's edges
 };
 
 class Graphic : public Component, public ColorTarget {
@@ -42,8 +43,15 @@ public:
     // The rect covered, in own units (the RectTransform's).
     virtual UiRect LocalRect() const;
     ScreenRect GetScreenRect() const;
-    // Whether a tap at a screen point lands on this graphic.
+    // Whether a tap at a screen point lands on this graphic. A backdrop over the whole canvas
+    // (a dim, a fade) takes taps over the whole screen, as it is drawn.
     bool RaycastHit(Vec2 screen) const;
+    // Whether a rect covers all of the canvas (to half a pixel): a backdrop, drawn to every
+    // edge of a taller or wider screen.
+    static bool CoversCanvas(const ScreenRect& rect, const ScreenRect& canvas);
+    // The canvas and the whole screen, in screen pixels (y up).
+    static ScreenRect CanvasOnScreen();
+    static ScreenRect WholeScreen();
 
     virtual void Draw(UiDrawContext& ctx) = 0;
 

@@ -100,6 +100,28 @@ void Image::Draw(UiDrawContext& ctx) {
 
     bool sliced = s && slice.Any();
     if (s && preserveAspect && !sliced) r = Fit(r, s->Size());
+    // A backdrop over the whole canvas reaches every edge of a taller or wider screen: a plain
+    // colour as a fill over it all, a picture scaled to cover it beneath the one on the canvas.
+    if (fillMethod == FillMethod::None && !sliced && gameObject()->transform.Rotation() == 0 &&
+        Graphic::CoversCanvas(r, ctx.canvasRect) && !device.HasPushedClip()) {
+        ScreenRect screen = Graphic::WholeScreen();
+        std::optional<Color> plain = s ? s->PlainColour() : std::optional<Color>(Color{1, 1, 1, 1});
+        if (plain) {
+            device.SetBaseClip(nullptr);
+            device.FillRect(screen, Multiply(c, *plain));
+            if (!ctx.overflowing) device.SetBaseClip(&ctx.canvasRect);
+            return;
+        }
+        if (r.w < screen.w - 0.5f || r.h < screen.h - 0.5f) {
+            float k = std::max(screen.w / r.w, screen.h / r.h);
+            ScreenRect cover{r.x + r.w / 2 - r.w * k / 2, r.y + r.h / 2 - r.h * k / 2, r.w * k, r.h * k};
+            DrawParams p;
+            p.color = c;
+            device.SetBaseClip(nullptr);
+            device.DrawTexture(s->TextureFor(device.Sdl(), cover.w, cover.h), cover, p);
+            if (!ctx.overflowing) device.SetBaseClip(&ctx.canvasRect);
+        }
+    }
     bool steady = (r.w == lastW_ && r.h == lastH_) || lastW_ < 0;
     lastW_ = r.w;
     lastH_ = r.h;

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/ScreenOverflow.h"
 #include "engine/ui/Selectable.h"
 
 namespace engine {
@@ -38,6 +39,15 @@ Graphic* RaycastNode(GameObject* o, Vec2 p) {
 
 void DrawNode(GameObject* o, UiDrawContext& ctx) {
     if (!o->ActiveSelf()) return;
+    // A branch drawn to the screen's edges: the canvas's clip is lifted until it is done.
+    if (o->GetComponent<ScreenOverflow>() && !ctx.device.HasPushedClip() && !ctx.overflowing) {
+        ctx.device.SetBaseClip(nullptr);
+        ctx.overflowing = true;
+        DrawNode(o, ctx);
+        ctx.overflowing = false;
+        ctx.device.SetBaseClip(&ctx.canvasRect);
+        return;
+    }
     if (auto* rt = o->GetComponent<RectTransform>()) rt->Sync();
     UiVisual outer = ctx.visual;
     for (auto& c : o->Components())

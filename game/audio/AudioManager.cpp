@@ -1,6 +1,7 @@
 #include "game/audio/AudioManager.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
@@ -151,10 +152,12 @@ Routine AudioManager::IncreaseVolumn() {
 Routine AudioManager::LowerVolumn() {
     _timer = 0;
     while (_timer < 1) {
-        _timer += Time::DeltaTime() / 3;
+        float dt = Time::DeltaTime();
+        _timer += dt / 3;
         AudioSource* music = BGMaudioSource.Get();
         float now = music ? music->volume : 0;
-        SetMusicVolume(now * (1 - std::clamp(_timer, 0.0f, 1.0f)));
+        // The step a 60 Hz frame takes, scaled to this frame's length: the same fade at any rate.
+        SetMusicVolume(now * std::pow(1 - std::clamp(_timer, 0.0f, 1.0f), dt * 60.0f));
         co_await NextFrame();
     }
 }

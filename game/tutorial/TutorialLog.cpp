@@ -1,7 +1,10 @@
 #include "game/tutorial/TutorialLog.h"
 
+#include <algorithm>
+
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
@@ -82,11 +85,17 @@ void TutorialLog::DisplayNextSentence() {
 
 Routine TutorialLog::Type(std::string text) {
     SetLabel(dialogueText, "");
-    // A character at a time: whole UTF-8 sequences, so no frame shows half a letter.
-    for (size_t at = 0; at < text.size();) {
-        at += SequenceLength(static_cast<unsigned char>(text[at]));
+    // Whole UTF-8 sequences, so no frame shows half a letter; as many as the time since the
+    // start allows (the first at once), so the speed is the same at any frame rate.
+    double elapsed = 0;
+    size_t at = 0;
+    for (long shown = 0; at < text.size();) {
+        long due = 1 + static_cast<long>(elapsed * kCharactersPerSecond + 1e-6);
+        for (; shown < due && at < text.size(); ++shown) at += SequenceLength(static_cast<unsigned char>(text[at]));
         SetLabel(dialogueText, text.substr(0, std::min(at, text.size())));
+        // The whole sentence stays a frame before its action runs, as each letter does.
         co_await NextFrame();
+        elapsed += Time::DeltaTime();
     }
     currentLog._action.Invoke();
     typing = false;

@@ -1,5 +1,5 @@
 #pragma once
-// A dialogue box of the tutorials: types its sentences one character a frame. A tap
+// A dialogue box of the tutorials: types its sentences at kCharactersPerSecond. A tap
 // completes the sentence being typed, or moves on to the next; past the last one the box's
 // end actions run. Actions also run when the box is shown and after each sentence.
 #include <deque>
@@ -17,6 +17,8 @@ namespace game {
 
 class TutorialLog : public engine::Behaviour {
 public:
+    // A letter per frame at the usual 60 Hz, at every frame rate.
+    static constexpr double kCharactersPerSecond = 60;
     struct Log {
         StringT sentences;
         engine::ActionList _action;

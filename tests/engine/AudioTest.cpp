@@ -1,11 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/MixLimiter.h"
 #include "engine/audio/SoundHeader.h"
 #include "engine/scene/Instantiate.h"
 #include "support/EngineFixture.h"
@@ -312,4 +323,111 @@ TEST_F(AudioTest, ADeviceThatFailsToOpenLateLeavesTheSoundsTimedAndSaysSo) {
     EXPECT_EQ(log.Count("no audio device"), 1u);
     EXPECT_TRUE(AudioDevice::IsPlaying(music)) << "the game goes on as without a device";
     EXPECT_FALSE(AudioDevice::OnDevice(music));
+}
+
+// What reaches the speaker when the loudest sounds of the game play together over the music:
+// the device writes its output to a file, read back sample by sample.
+TEST_F(AudioTest, TheLoudestSoundsTogetherOverTheMusicNeverClip) {
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(AssetIndex::Current().Open(TEST_ASSETS_DIR));
+    const fs::path out = fs::temp_directory_path() / ("tiny-isles-mix-" + std::to_string(getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    bool opened = AudioDevice::Open(false);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    if (!opened) GTEST_SKIP() << "no disk audio driver in this SDL";
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+
+    std::vector<std::shared_ptr<AudioClip>> clips;
+    auto play = [&](const char* name, bool music) {
+        auto clip = AudioClip::Load(name);
+        ASSERT_TRUE(clip) << name;
+        clips.push_back(clip);
+        AudioDevice::Play(*clip, 1, music, music);
+    };
+    play("music_island", true);
+    SDL_Delay(150);
+    // A click over the build sound, then every effect at once.
+    play("build", false);
+    play("click", false);
+    SDL_Delay(150);
+    for (const char* effect : {"levelup", "coin", "pop", "heart", "splash", "catch", "build", "click"}) play(effect, false);
+    SDL_Delay(500);
+    AudioDevice::Close();
+
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove(out);
+    // Each sample as the player's 16-bit output has it.
+    std::vector<int> samples;
+    if (format == AUDIO_F32SYS) {
+        for (size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+            float f;
+            std::memcpy(&f, bytes.data() + i, 4);
+            samples.push_back(static_cast<int>(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f)));
+        }
+    } else {
+        ASSERT_EQ(format, AUDIO_S16SYS);
+        for (size_t i = 0; i + 2 <= bytes.size(); i += 2) {
+            int16_t v;
+            std::memcpy(&v, bytes.data() + i, 2);
+            samples.push_back(v);
+        }
+    }
+    ASSERT_GT(samples.size(), static_cast<size_t>(rate * channels / 2)) << "half a second or more was heard";
+    int peak = 0, clipped = 0;
+    for (int v : samples) {
+        peak = std::max(peak, std::abs(v));
+        if (v >= 32767 || v <= -32767) ++clipped;
+    }
+    EXPECT_EQ(clipped, 0) << "samples at full scale; loudest " << peak;
+    EXPECT_GT(peak, 16000) << "the sounds are still heard loud";
+}
+
+// A single sound leaves the limiter as loud as it came; a sum past full scale is held under
+// it, without a burst when it stops, and anything not a number becomes silence.
+TEST(MixLimiterTest, PassesOneSoundAndHoldsASumUnderFullScale) {
+    MixLimiter limiter(44100, 2);
+    auto tone = [](float amplitude, int frames) {
+        std::vector<float> v;
+        for (int i = 0; i < frames; ++i) {
+            float s = amplitude * std::sin(2 * 3.14159265f * 440.0f * static_cast<float>(i) / 44100.0f);
+            v.push_back(s), v.push_back(s);
+        }
+        return v;
+    };
+    struct Case {
+        const char* what;
+        float mixed;  // the peak as mixed, at the headroom
+        float heard;  // the peak that leaves
+    } cases[] = {
+        {"a quiet sound", 0.1f * MixLimiter::kHeadroom, 0.1f},
+        {"one sound at -3 dB", 0.707f * MixLimiter::kHeadroom, 0.707f},
+        {"two such sounds at once", 1.414f * MixLimiter::kHeadroom, MixLimiter::kCeiling},
+        {"eight at once", 5.6f * MixLimiter::kHeadroom, MixLimiter::kCeiling},
+    };
+    for (const Case& c : cases) {
+        MixLimiter fresh(44100, 2);
+        std::vector<float> v = tone(c.mixed, 4410);
+        fresh.Process(v.data(), v.size());
+        float peak = 0;
+        for (float s : v) peak = std::max(peak, std::fabs(s));
+        EXPECT_NEAR(peak, c.heard, 0.01f) << c.what;
+        EXPECT_LE(peak, MixLimiter::kCeiling + 1e-4f) << c.what;
+    }
+    std::vector<float> loud = tone(3.0f, 2205);
+    limiter.Process(loud.data(), loud.size());
+    EXPECT_LT(limiter.Gain(), 0.5f);
+    std::vector<float> after = tone(0.7f * MixLimiter::kHeadroom, 44100);
+    limiter.Process(after.data(), after.size());
+    float tail = 0;
+    for (size_t i = after.size() - 4410; i < after.size(); ++i) tail = std::max(tail, std::fabs(after[i]));
+    EXPECT_NEAR(tail, 0.7f, 0.01f) << "the gain comes back once the sum is quiet again";
+    float broken[4] = {std::numeric_limits<float>::quiet_NaN(), 0.2f, 0.1f, 0.1f};
+    limiter.Process(broken, 4);
+    EXPECT_EQ(broken[0], 0.0f);
+    EXPECT_EQ(broken[1], 0.0f);
 }

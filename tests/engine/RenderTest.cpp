@@ -10,6 +10,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/render/WindowPlatform.h"
 #include "support/RenderFixture.h"
 
 using namespace engine;
@@ -88,17 +89,18 @@ TEST_F(RenderTest, FlipAndTextureOffsetWrap) {
     EXPECT_EQ(At(seaX + 60, 480), "#00FF00") << "the wrap stays inside the sprite's own rect";
 }
 
-TEST_F(RenderTest, TheCanvasIsLetterboxedIntoALandscapeScreen) {
+TEST_F(RenderTest, TheWorldFillsAWiderScreenAndOnlyNoWorldShowsTheLetterbox) {
     Open(960, 540);
     LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + "]}");
     Frames(1);
-    // 1080×1920 scaled to 540 high is 303.75 wide, centred: bars left and right.
-    std::string expected = Hex(RenderSystem::kLetterbox);
-    EXPECT_EQ(At(100, 270), expected);
-    EXPECT_EQ(At(860, 270), expected);
-    EXPECT_EQ(At(480, 270), "#00FF00");
+    // 1080×1920 scaled to 540 high is 303.75 wide, centred; the world reaches past it.
+    for (int x : {2, 100, 335, 480, 860, 957}) EXPECT_EQ(At(x, 270), "#00FF00") << x;
     EXPECT_EQ(At(480, 2), "#00FF00");
-    EXPECT_EQ(At(335, 270), "#00FF00");
+    app->Scenes().UnloadAll();
+    LoadSceneText("S", R"({"objects": [{"name": "Nothing"}]})");
+    Frames(1);
+    EXPECT_EQ(At(100, 270), Hex(RenderSystem::kLetterbox)) << "no camera: nothing to draw but the letterbox";
+    EXPECT_EQ(At(480, 270), Hex(RenderSystem::kLetterbox));
 }
 
 TEST_F(RenderTest, AnSvgIsRasterisedOncePerSizeDrawn) {
@@ -308,6 +310,40 @@ TEST_F(RenderTest, WhatALaterOpaquePictureHidesIsNotDrawn) {
     EXPECT_EQ(At(270 - 80, 480), "#0000FF");
 }
 
+// A picture half under an opaque one: the software renderer draws only the pieces that
+// show, a GPU draws it whole and lets the later one cover it; the picture is the same.
+TEST_F(RenderTest, AHalfHiddenPictureIsCutIntoPiecesOnlyWhereThatPays) {
+    Open(540, 960);
+    AssetIndex::Current().AddInMemory(AssetKind::Sprite, "big", R"(<svg xmlns="http://www.w3.org/2000/svg" width="384" height="384">
+      <rect x="0" y="0" width="384" height="384" fill="#0000FF"/></svg>)");
+    // Under's lower-left quarter lies under Over's upper-right corner: what shows is an L.
+    LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
+      {"name": "Under", "position": [1, 1], "components": [{"type": "SpriteRenderer", "sprite": "red", "sortingOrder": 1}]},
+      {"name": "Over", "components": [{"type": "SpriteRenderer", "sprite": "big", "sortingOrder": 2}]}]})");
+    EXPECT_TRUE(device->CutsPieces()) << "an off-screen device draws in software";
+    struct Case {
+        bool pieces;
+        long blits;  // Over, and Under whole or as the two arms of its L
+    } cases[] = {{true, 3}, {false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pieces ? "software" : "GPU");
+        device->SetCutsPieces(c.pieces);
+        DrawnFrames(2);
+        EXPECT_EQ(device->Stats().blits, c.blits);
+        EXPECT_EQ(At(270 + 60, 480 + 60), "#0000FF") << "Over stays on top";
+        EXPECT_EQ(At(270 + 130, 480 + 60), "#FF0000");
+        EXPECT_EQ(At(270 + 60, 480 + 130), "#FF0000");
+        EXPECT_EQ(At(270 + 130, 480 + 130), "#FF0000");
+    }
+    // Wholly hidden, it is left out on both.
+    Find("Under")->transform.localPosition = {0, 0, 0};
+    for (bool pieces : {true, false}) {
+        device->SetCutsPieces(pieces);
+        DrawnFrames(2);
+        EXPECT_EQ(device->Stats().blits, 1) << pieces;
+    }
+}
+
 TEST_F(RenderTest, AFrameTheSameAsTheLastIsNotDrawnAgain) {
     Open(108, 192);
     LoadSceneText("S", std::string(R"({"objects": [)") + kCamera + R"(,
@@ -330,4 +366,22 @@ TEST_F(RenderTest, AFrameTheSameAsTheLastIsNotDrawnAgain) {
     RenderDevice::DestroyTexture(spare);
     Frames(1);
     EXPECT_TRUE(device->FrameChanged());
+}
+
+// The GL renderer strings of software rasterisers, beside real GPUs'.
+TEST(WindowRendererChoice, AGlThatIsASoftwareRasteriserIsKnownByItsName) {
+    struct Case {
+        const char* glRenderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"Mesa softpipe", true},
+        {"Google SwiftShader", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(WindowPlatform::IsSoftwareGl(c.glRenderer), c.software) << c.glRenderer;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/ActionList.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScreenMapping.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -266,7 +267,7 @@ TEST_F(UiTest, LaterSiblingsAndHigherCanvasesDrawOnTop) {
     EXPECT_EQ(At(270, 630), "#00FF00");
 }
 
-TEST_F(UiTest, TheCanvasIsLetterboxedInALandscapeWindow) {
+TEST_F(UiTest, TheInterfaceKeepsToTheCanvasInALandscapeWindowAndItsBackdropFillsIt) {
     Open(960, 540);
     LoadSceneText("S", CanvasScene(R"(
       {"name": "Mid", "components": [{"type": "RectTransform", "sizeDelta": [200, 200]}, {"type": "Image", "color": "#FF0000"}]},
@@ -274,16 +275,14 @@ TEST_F(UiTest, TheCanvasIsLetterboxedInALandscapeWindow) {
     )"));
     Frames(1);
     Shot("letterbox");
-    // 1080×1920 at 540/1920: 303.75 px wide, from x = 328.1.
-    Color bar = RenderSystem::kLetterbox;
-    char letterbox[8];
-    std::snprintf(letterbox, sizeof letterbox, "#%02X%02X%02X", int(bar.r * 255 + 0.5f), int(bar.g * 255 + 0.5f), int(bar.b * 255 + 0.5f));
+    // 1080×1920 at 540/1920: 303.75 px wide, from x = 328.1; the white backdrop over all of it
+    // reaches the window's edges.
     EXPECT_EQ(At(480, 270), "#FF0000");
     EXPECT_EQ(At(335, 100), "#FFFFFF");
     EXPECT_EQ(At(625, 100), "#FFFFFF");
-    EXPECT_EQ(At(320, 100), letterbox);
-    EXPECT_EQ(At(640, 100), letterbox);
-    EXPECT_EQ(At(320, 411), letterbox) << "UI wider than the canvas is cut at its edge";
+    EXPECT_EQ(At(2, 100), "#FFFFFF");
+    EXPECT_EQ(At(957, 537), "#FFFFFF");
+    EXPECT_EQ(At(320, 411), "#FFFFFF") << "UI wider than the canvas is cut at its edge";
     EXPECT_EQ(At(335, 411), "#0000FF");
     Vec3 mid = Find("Canvas/Mid")->transform.Position();
     EXPECT_FLOAT_EQ(mid.x, 480);
@@ -636,7 +635,9 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
     )"));
     DrawnFrames(2);
     const DrawStats& drawn = device->Stats();
-    EXPECT_EQ(drawn.blits, 2) << "the icon and the panel are pictures";
+    // The icon and the panel are pictures; held still under the dim, they are drawn into the
+    // picture kept of what is under it, and that is drawn too.
+    EXPECT_EQ(drawn.blits, 3) << "the icon and the panel are pictures";
     EXPECT_EQ(drawn.scaledBlits, 0) << "the icon from a raster of its size, the panel's nine pieces put together once";
     EXPECT_GE(drawn.fillPixels, 540.0 * 960) << "the dimming is a fill over the screen";
     auto near = [](Color c, Color want) {
@@ -648,4 +649,153 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
     EXPECT_TRUE(near(device->ReadPixel(325, 660), {0.5f, 0, 0.5f, 1})) << At(325, 660) << ": its corner";
     EXPECT_TRUE(near(device->ReadPixel(420, 660), {0, 0.5f, 0.5f, 1})) << At(420, 660) << ": its bottom edge";
     EXPECT_TRUE(near(device->ReadPixel(420, 730), {0, 0, 1, 1})) << At(420, 730) << ": its middle";
+}
+
+// A pop-up over a dim: what lies under the dim is drawn once while it holds still, and the
+// frames after draw that picture and the pop-up; a change under the dim is drawn at once.
+TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                       {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Over", "components": [{"type": "RectTransform", "anchoredPosition": [300, 0], "sizeDelta": [200, 200]},
+                                      {"type": "Image", "sprite": "test/red"}]}
+    )"));
+    auto near = [&](int x, int y, Color want) {
+        Color c = device->ReadPixel(x, y);
+        return std::fabs(c.r - want.r) < 0.02f && std::fabs(c.g - want.g) < 0.02f && std::fabs(c.b - want.b) < 0.02f;
+    };
+    const Color dimRed{0.5f, 0, 0}, dimWhite{0.5f, 0.5f, 0.5f}, red{1, 0, 0};
+    auto* over = Get<RectTransform>("Canvas/Over");
+    auto* under = Get<RectTransform>("Canvas/Under");
+    Frames(3);
+    struct Step {
+        const char* what;
+        RectTransform* moved;
+        float x;
+        long blits;   // Under (into the picture or not), the picture, Over
+        bool filled;  // the white back and the dim drawn (not from the picture)
+    } steps[] = {
+        {"the pop-up moves over a still scene: the picture is made and drawn", over, 320, 3, true},
+        {"again: the picture and the pop-up only", over, 340, 2, false},
+        {"and again", over, 350, 2, false},
+        {"what is under the dim moves: all of it", under, -260, 2, true},
+        {"held still again: drawn into the picture, and it", over, 360, 3, true},
+        {"from the picture", over, 380, 2, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.moved->SetAnchoredPosition({s.x, 0});
+        Frames(1);
+        EXPECT_EQ(device->Stats().blits, s.blits);
+        EXPECT_EQ(device->Stats().fills > 0, s.filled);
+        float underX = 270 + under->AnchoredPosition().x / 2, overX = 270 + over->AnchoredPosition().x / 2;
+        EXPECT_TRUE(near(static_cast<int>(underX), 480, dimRed)) << At(static_cast<int>(underX), 480);
+        EXPECT_TRUE(near(static_cast<int>(overX), 480, red)) << At(static_cast<int>(overX), 480);
+        EXPECT_TRUE(near(static_cast<int>(underX) - 60, 480, dimWhite)) << "left of Under";
+        EXPECT_TRUE(near(static_cast<int>(overX) - 60, 480, dimWhite)) << "left of Over";
+    }
+    // The dim itself changing (fading out) is drawn in full.
+    Get<Image>("Canvas/Dim")->color.a = 0.25f;
+    Frames(1);
+    EXPECT_GT(device->Stats().fills, 0);
+    EXPECT_TRUE(near(135, 480, {0.75f, 0, 0})) << At(135, 480);
+}
+
+// On a tall phone and a wide tablet, a tap lands on what is drawn where the finger is: a
+// button of the canvas, the world under it, and the dim of a pop-up beyond the canvas's edge.
+class ScreenShapeTest : public UiTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
+
+TEST_P(ScreenShapeTest, ATapLandsOnWhatIsDrawn) {
+    struct Size {
+        int w, h;
+    } size{GetParam().first, GetParam().second};
+    {
+        Open(size.w, size.h);
+        LoadSceneText("S", std::string(R"({"objects": [
+          {"name": "Camera", "components": [{"type": "Camera", "orthographicSize": 5, "backgroundColor": "#00FF00"}]},
+          {"name": "Rock", "position": [0, -3], "components": [{"type": "SpriteRenderer", "sprite": "test/blue"}]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Target", "id": 50, "components": [{"type": "Probe", "label": "target"}]},
+            {"name": "Ok", "components": [{"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                           "anchoredPosition": [-40, -40], "sizeDelta": [200, 120]},
+              {"type": "Image", "sprite": "test/red"},
+              {"type": "Button", "onClick": [{"target": {"ref": 50}, "call": "Probe.Bump"}]}]},
+            {"name": "PopUp", "active": false,
+             "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}], "children": [
+              {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                             {"type": "Image", "color": [0, 0, 0, 0.5]}]}]}]}]})"));
+        Frames(2);
+        const ScreenMapping& m = ScreenMapping::Current();
+        // The button's top-right corner sits 40 reference pixels in from the canvas's, which
+        // stays 9:16 inside the screen.
+        Vec2 button = m.ReferenceTopLeftToScreen({1080 - 40 - 100, 40 + 60});
+        EXPECT_EQ(At(int(button.x), int(button.y)), "#FF0000") << "the button is drawn there";
+        EXPECT_EQ(UiSystem::HandlerAt(button), Find("Canvas/Ok")->GetComponent<Selectable>());
+        Press(button);
+        Release(button);
+        EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1);
+        // The world: the rock where the camera puts it, and the sea colour to every edge.
+        Vec2 rock = *RenderSystem::ScreenCentreOf(Find("Rock"));
+        EXPECT_EQ(At(int(rock.x), int(rock.y)), "#0000FF");
+        Vec3 world = Camera::Main()->ScreenToWorldPoint(rock);
+        EXPECT_NEAR(world.x, 0, 0.02f);
+        EXPECT_NEAR(world.y, -3, 0.02f);
+        EXPECT_EQ(At(1, 1), "#00FF00");
+        EXPECT_EQ(At(size.w - 2, size.h - 2), "#00FF00");
+        EXPECT_EQ(UiSystem::HandlerAt({1, 1}), nullptr);
+        EXPECT_EQ(UiSystem::RaycastAt({1, 1}), nullptr) << "beyond the canvas, the world takes the tap";
+        // A pop-up's dim covers the whole screen and takes every tap, inside the canvas or not.
+        Find("Canvas/PopUp")->SetActive(true);
+        Frames(1);
+        EXPECT_EQ(At(1, 1), "#007F00") << "dimmed to the edge";
+        EXPECT_NE(UiSystem::RaycastAt({1, 1}), nullptr);
+        EXPECT_NE(UiSystem::RaycastAt({size.w - 2.0f, size.h - 2.0f}), nullptr);
+    }
+}
+
+// 19.5:9 and 20:9 phones, a 4:3 tablet.
+INSTANTIATE_TEST_SUITE_P(TallAndWide, ScreenShapeTest,
+                         ::testing::Values(std::pair{390, 844}, std::pair{360, 800}, std::pair{768, 1024}));
+
+// On a phone whose notch takes more than the bar above the 9:16 canvas, the canvas keeps
+// clear of it (and of the rounded corners' strip below), and taps still land where it is drawn.
+TEST_F(UiTest, TheCanvasKeepsClearOfTheNotch) {
+    Open(360, 720);
+    ScreenMapping& m = ScreenMapping::Current();
+    m.insetTop = 47, m.insetBottom = 34;
+    LoadSceneText("S", CanvasScene(kButtonScene));
+    Frames(2);
+    ScreenRect ok = Get<RectTransform>("Canvas/Ok")->GetScreenRect();
+    ScreenRect canvas = Graphic::CanvasOnScreen();
+    EXPECT_LE(canvas.y + canvas.h, 720 - 47 + 0.01f) << "below the notch";
+    EXPECT_GE(canvas.y, 34 - 0.01f) << "above the rounded corners";
+    EXPECT_NEAR(canvas.h / canvas.w, 16.0f / 9, 0.01f) << "still 9:16";
+    Vec2 centre{ok.x + ok.w / 2, ok.y + ok.h / 2};
+    EXPECT_EQ(At(int(ok.x) + 10, int(ok.y) + 10), "#FF0000") << "the button is drawn where it takes taps";
+    Press(centre);
+    Release(centre);
+    EXPECT_EQ(Get<test::Probe>("Canvas/Target")->counter, 1);
+    EXPECT_EQ(At(180, 715), "#FFFFFF") << "the backdrop still reaches under the notch";
+}
+
+// A branch marked ScreenOverflow (the opening clouds) is drawn past the canvas into the bar
+// above it on a tall phone; an unmarked one is cut at the canvas.
+TEST_F(UiTest, AnOverflowingBranchReachesPastTheCanvasAndOthersAreCut) {
+    Open(390, 844);  // the canvas is 390×693, from y = 75.5 to 768.5
+    for (bool overflow : {true, false}) {
+        SCOPED_TRACE(overflow ? "overflowing" : "cut");
+        std::string marker = overflow ? R"(, {"type": "ScreenOverflow"})" : "";
+        LoadSceneText("S", R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+          {"name": "Cover", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})" +
+                               marker + R"(], "children": [
+            {"name": "Cloud", "components": [{"type": "RectTransform", "anchoredPosition": [0, 960], "sizeDelta": [600, 300]},
+                                             {"type": "Image", "color": "#FF0000"}]}]}]}]})");
+        Frames(1);
+        EXPECT_EQ(At(195, 800), overflow ? "#FF0000" : Hex(RenderSystem::kLetterbox)) << "in the bar above the canvas";
+        EXPECT_EQ(At(195, 760), "#FF0000") << "on the canvas";
+        app->Scenes().UnloadAll();
+    }
 }

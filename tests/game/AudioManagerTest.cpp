@@ -134,6 +134,29 @@ TEST_F(AudioManagerTest, TheFadeOutSilencesTheMusicButKeepsTheSetting) {
     EXPECT_FLOAT_EQ(music->volume, 0.4f);
 }
 
+// The fade-out falls as fast on a 120 Hz or a 30 Hz display as on a 60 Hz one.
+TEST_F(AudioManagerTest, TheFadeOutTakesTheSameTimeAtEveryFrameRate) {
+    Start(1);
+    At(3.5);
+    auto heardAfter = [&](double hz, double seconds) {
+        auto& platform = static_cast<engine::HeadlessPlatform&>(app->GetPlatform());
+        slider->SetValue(0.5f);  // a change, so the music is set again
+        slider->SetValue(1);
+        platform.SetStep(1.0 / hz);
+        audio->LowerBGMolumn();
+        double from = Time::SinceStart();
+        At(from + seconds);
+        float heard = music->volume;
+        At(from + 3.2);  // the fade has ended
+        platform.SetStep(1.0 / 60);
+        return heard;
+    };
+    float at60 = heardAfter(60, 0.2);
+    ASSERT_GT(at60, 0.05f);
+    ASSERT_LT(at60, 0.95f);
+    for (double hz : {30.0, 120.0, 240.0}) EXPECT_NEAR(heardAfter(hz, 0.2), at60, at60 * 0.25f) << hz << " Hz";
+}
+
 TEST_F(AudioManagerTest, EffectsPlayByNameAtTheSavedVolumeOnSourcesUsedAgainOnceDone) {
     Start(1);
     audio->Play("pop");

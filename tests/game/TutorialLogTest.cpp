@@ -33,13 +33,14 @@ protected:
     }
     ~TutorialLogTest() override { game::StringT::language = game::StringT::Language::EN; }
     std::string Typed() { return Text("Canvas/Box/Text"); }
+    void SetStep(double seconds) { static_cast<engine::HeadlessPlatform&>(app->GetPlatform()).SetStep(seconds); }
     GameObject* box = nullptr;
     TutorialLog* dialogue = nullptr;
 };
 
 }  // namespace
 
-TEST_F(TutorialLogTest, SentencesTypeACharacterAFrameAndRunTheirActionOnce) {
+TEST_F(TutorialLogTest, SentencesTypeALetterAFrameAt60HzAndRunTheirActionOnce) {
     box->SetActive(true);
     EXPECT_FALSE(Find("Pre")->ActiveSelf()) << "the pre-actions run on showing";
     EXPECT_EQ(Typed(), "H");
@@ -78,4 +79,38 @@ TEST_F(TutorialLogTest, ShowingTheBoxAgainStartsOverInTheCurrentLanguage) {
     EXPECT_EQ(Typed(), "こ");
     Frames(10);
     EXPECT_EQ(Typed(), "こんにちは");
+}
+
+// The speed is in letters a second: a fast display does not hurry the text nor a slow one
+// drag it, and a long frame shows the letters it owed at once.
+TEST_F(TutorialLogTest, TypingTakesTheSameTimeAtEveryFrameRate) {
+    struct Case {
+        double hz;
+        int framesForATenth;  // a tenth of a second
+        const char* typed;    // what shows by then (6 letters at 60 a second: all 5)
+    } cases[] = {
+        {60, 6, "Héllo"}, {120, 12, "Héllo"}, {240, 24, "Héllo"}, {30, 3, "Héllo"}, {20, 2, "Héllo"},
+    };
+    for (const Case& c : cases) {
+        SetStep(1.0 / c.hz);
+        box->SetActive(false);
+        box->SetActive(true);
+        EXPECT_EQ(Typed(), "H") << c.hz << " Hz: the first letter at once";
+        Frames(c.framesForATenth / 3);
+        EXPECT_NE(Typed(), "Héllo") << c.hz << " Hz: not all at once";
+        Frames(c.framesForATenth - c.framesForATenth / 3);
+        EXPECT_EQ(Typed(), c.typed) << c.hz << " Hz";
+    }
+    // Half-way through at 120 Hz: 2 letters after 1/60 s, as at 60 Hz.
+    SetStep(1.0 / 120);
+    box->SetActive(false);
+    box->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(Typed(), "Hé");
+    // A stall of a quarter second shows the rest at once.
+    SetStep(0.25);
+    box->SetActive(false);
+    box->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(Typed(), "Héllo");
 }

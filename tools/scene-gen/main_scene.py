@@ -973,7 +973,9 @@ def clouds():
                {"type": "Animator", "controller": {
                    "states": [{"name": "CloudIn", "clip": "CloudIn"}, {"name": "CloudOut", "clip": "CloudOut"}],
                    "defaultState": "CloudIn"}},
-               {"type": "AnimationController"})
+               {"type": "AnimationController"},
+               # its clouds cover a taller or wider screen to the edges
+               {"type": "ScreenOverflow"})
     add(root, obj("Backdrop", full(), image("ui/white", color="#EAF6FF")))
     for name, sprite, (w, h), (x, y), _ in CLOUDS:
         add(root, obj(name, at(x, y, w, h), image(sprite, raycast=False)))

@@ -228,7 +228,8 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index):
 def island_scene(isle, show_fluffies=False):
     u = lambda p: [round(p[0] / PPU, 3), round(p[1] / PPU, 3)]
     scale = round(min(1.0, ISLAND_ROOM / isle.size[1]), 3)
-    sea = obj("Sea", sprite("sea/waves", -100, size=[7, 12], tiling=[7 / (512 / PPU), 12 / (512 / PPU)]),
+    # Wider and taller than the 9:16 view, so it reaches every edge of a 4:3 tablet or a 21:9 phone.
+    sea = obj("Sea", sprite("sea/waves", -100, size=[9, 14], tiling=[9 / (512 / PPU), 14 / (512 / PPU)]),
               {"type": "ScrollTex", "ScrollX": 0.02, "ScrollY": 0.01})
     slots = [obj(f"Slot {i}", position=u(p)) for i, p in enumerate(isle.slots)]
     spawns = [obj(f"Spawn {i}", position=u(p)) for i, p in enumerate(isle.events)]

@@ -52,6 +52,40 @@ void HoldNextFrame(double seconds) { gHeldUntil = seconds > 0 ? emscripten_get_n
 
 double MsSinceStart() { return emscripten_get_now(); }
 
+namespace {
+
+// A hidden probe padded by the CSS insets, read again whenever the page changes size (turning
+// the phone moves the notch); `edge` 0..3 is left, right, top, bottom, as a fraction of the page.
+EM_JS(double, SafeInsetFraction, (int edge), {
+    if (!Module['safeInsets']) {
+        var probe = document.createElement('div');
+        probe.style.cssText = 'position:fixed;left:0;top:0;visibility:hidden;pointer-events:none;' +
+            'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+        document.body.appendChild(probe);
+        var read = function() {
+            var s = getComputedStyle(probe);
+            var w = Math.max(1, window.innerWidth);
+            var h = Math.max(1, window.innerHeight);
+            Module['safeInsets'] = [parseFloat(s.paddingLeft) / w || 0, parseFloat(s.paddingRight) / w || 0,
+                                    parseFloat(s.paddingTop) / h || 0, parseFloat(s.paddingBottom) / h || 0];
+        };
+        read();
+        window.addEventListener('resize', read);
+    }
+    return Module['safeInsets'][edge];
+});
+
+}  // namespace
+
+std::optional<SafeInsets> SafeAreaInsets() {
+    SafeInsets insets;
+    insets.left = static_cast<float>(SafeInsetFraction(0));
+    insets.right = static_cast<float>(SafeInsetFraction(1));
+    insets.top = static_cast<float>(SafeInsetFraction(2));
+    insets.bottom = static_cast<float>(SafeInsetFraction(3));
+    return insets;
+}
+
 void PersistStorage() {
     EM_ASM({
         if (Module['persistStorage']) Module['persistStorage']();
