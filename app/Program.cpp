@@ -405,8 +405,9 @@ void Session::HandleLifecycle() {
 // The assets, checked, and the first scene (or the layout preview).
 std::optional<int> Session::LoadContent() {
     if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
-    // Shipped content that cannot be loaded stops the game before it saves anything.
-    CheckContentBeforeStart();
+    // Content with any problem stops the game before it saves anything: the same check as
+    // --strict, so what one reports the other stops on.
+    ValidateAllContent();
     if (ContentBrokenReported()) return 3;
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(*application, o.previewLayout)) return 1;

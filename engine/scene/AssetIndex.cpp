@@ -1,5 +1,8 @@
 #include "engine/scene/AssetIndex.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <SDL.h>
 
 #include <nlohmann/json.hpp>
@@ -22,11 +25,18 @@ const char* AssetKindName(AssetKind kind) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
+    // A folder opens like a file on Linux and claims an enormous size.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        SDL_SetError("it is a folder, not a file");
+        return std::nullopt;
+    }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return std::nullopt;
     std::string out;
+    constexpr Sint64 kMostReserved = 64 << 20;
     Sint64 size = SDL_RWsize(rw);
-    if (size > 0) out.reserve(static_cast<size_t>(size));
+    if (size > 0) out.reserve(static_cast<size_t>(std::min(size, kMostReserved)));
     char buf[16384];
     size_t n;
     while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.append(buf, n);

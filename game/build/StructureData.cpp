@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Codecs.h"
+#include "engine/core/ValueRules.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/DataAsset.h"
@@ -23,11 +24,11 @@ std::string DisplayName(const StructureData::Data& d) { return d._name.EN.empty(
 void StructureData::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("_name", &Data::_name);
     r.Field("_icon", &Data::_icon);
-    r.Field("price", &Data::price);
-    r.Field("food", &Data::food);
+    r.Field("price", &Data::price, engine::NotNegative);
+    r.Field("food", &Data::food, engine::NotNegative);
     r.Field("structurePrefab", &Data::structurePrefab);
     r.Field("buildingType", &Data::buildingType);
-    r.Field("structureRating", &Data::structureRating);
+    r.Field("structureRating", &Data::structureRating, engine::NotNegative);
     r.Field("ratingRequirement", &Data::ratingRequirement);
     r.Field("eventItem", &Data::eventItem);
     r.Field("eventType", &Data::eventType);

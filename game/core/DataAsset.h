@@ -9,20 +9,16 @@
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/ContentErrors.h"
 
 namespace game {
 
 template <typename T>
 std::shared_ptr<T> ReadDataAsset(const std::string& text, engine::ReadContext& ctx, const std::string& what) {
-    engine::Json j;
-    try {
-        j = engine::Json::parse(text);
-    } catch (const engine::Json::parse_error& e) {
-        // The parser's message carries the line and column, which is what a designer needs.
-        ctx.Error(std::string("not valid JSON: ") + e.what());
-        return nullptr;
-    }
+    const std::optional<engine::Json> parsed = engine::ParseContentJson(text, ctx);
+    if (!parsed) return nullptr;
+    const engine::Json& j = *parsed;
     if (!j.is_object()) {
         ctx.Error("a " + what + " is a JSON object, found " + engine::detail::JsonTypeName(j));
         return nullptr;
@@ -43,7 +39,10 @@ std::shared_ptr<T> LoadDataAsset(const std::string& name, const std::string& wha
     auto& cache = DataAssetCache<T>();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto text = engine::AssetIndex::Current().ReadText(engine::AssetKind::Data, name);
-    if (!text) return nullptr;
+    if (!text) {
+        engine::ContentErrors::Failed("data/" + name + ".json: the " + what + " could not be read");
+        return nullptr;
+    }
     engine::ReadContext ctx("data/" + name + ".json");
     ctx.unknownMembersAreErrors = true;  // authored content: a misspelt member is a mistake
     auto data = ReadDataAsset<T>(*text, ctx, what);

@@ -1,6 +1,7 @@
 #include "game/diary/DiaryData.h"
 
 #include "engine/core/Codecs.h"
+#include "engine/core/ValueRules.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/DataAsset.h"
 
@@ -13,11 +14,11 @@ void DiaryData::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("_description", &Data::_description);
     r.Field("collected", &Data::collected);
     r.Field("diaryType", &Data::diaryType);
-    r.Field("TotalFluffyNum", &Data::TotalFluffyNum);
-    r.Field("structureNum", &Data::structureNum);
+    r.Field("TotalFluffyNum", &Data::TotalFluffyNum, engine::NotNegative);
+    r.Field("structureNum", &Data::structureNum, engine::NotNegative);
     r.Field("islandName", &Data::islandName);
-    r.Field("upgradeNum", &Data::upgradeNum);
-    r.Field("fluffyActivityNum", &Data::fluffyActivityNum);
+    r.Field("upgradeNum", &Data::upgradeNum, engine::NotNegative);
+    r.Field("fluffyActivityNum", &Data::fluffyActivityNum, engine::NotNegative);
     r.Field("StructureBuiltNum", &Data::StructureBuiltNum);
 }
 
@@ -42,7 +43,11 @@ std::shared_ptr<DiaryData> DiaryData::FromText(const std::string& text, ReadCont
 }
 
 std::shared_ptr<DiaryData> DiaryData::Load(const std::string& name) {
-    return LoadDataAsset<DiaryData>(name, "diary catalogue");
+    auto diary = LoadDataAsset<DiaryData>(name, "diary catalogue");
+    // The diary's pages are its quests: a diary without one leaves the book and its award empty.
+    if (diary && diary->data.empty())
+        engine::ContentErrors::Failed("data/" + name + ".json: /data: the diary lists no entries");
+    return diary;
 }
 
 void DiaryData::ClearCache() { DataAssetCache<DiaryData>().clear(); }

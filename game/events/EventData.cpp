@@ -1,6 +1,7 @@
 #include "game/events/EventData.h"
 
 #include "engine/core/Codecs.h"
+#include "engine/core/ValueRules.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
@@ -26,8 +27,8 @@ void EventData::Interaction::Describe(RecordBuilder<Interaction>& r) {
 void EventData::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("eventSprite", &Data::eventSprite);
     r.Field("eventType", &Data::eventType);
-    r.Field("min", &Data::min);
-    r.Field("max", &Data::max);
+    r.Field("min", &Data::min, NotNegative);
+    r.Field("max", &Data::max, NotNegative);
     r.Field("goodInteraction", &Data::goodInteraction);
     r.Field("badInteraction", &Data::badInteraction);
 }
@@ -43,7 +44,16 @@ std::shared_ptr<EventData> EventData::FromText(const std::string& text, ReadCont
 }
 
 std::shared_ptr<EventData> EventData::Load(const std::string& name) {
-    return LoadDataAsset<EventData>(name, "event catalogue");
+    auto events = LoadDataAsset<EventData>(name, "event catalogue");
+    if (!events) return events;
+    const std::string file = "data/" + name + ".json";
+    // An island draws its events from this list, and each amount from min up to max.
+    if (events->data.empty()) ContentErrors::Failed(file + ": /data: the catalogue lists no events");
+    for (size_t i = 0; i < events->data.size(); ++i)
+        if (events->data[i].min > events->data[i].max)
+            ContentErrors::Failed(fmt::format("{}: /data/{}: min {} is above max {}", file, i, events->data[i].min,
+                                              events->data[i].max));
+    return events;
 }
 
 void EventData::ClearCache() { DataAssetCache<EventData>().clear(); }
