@@ -43,6 +43,7 @@
 #include "engine/services/Purchases.h"
 #include "engine/services/RewardedAds.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
 #include "game/text/LanguageChoice.h"
@@ -433,6 +434,15 @@ void Session::PrepareScriptEnvironment() {
             if (Camera* camera = Camera::Main(); camera && object->ActiveInHierarchy())
                 return camera->WorldToScreenPoint({collider->WorldCentre().x, collider->WorldCentre().y, 0});
         return RenderSystem::ScreenCentreOf(object);
+    };
+    env.objectOnTop = [](Vec2 screen) -> GameObject* {
+        // As a press goes: the UI first, else the world under the island's tap.
+        if (Graphic* graphic = UiSystem::RaycastAt(screen)) return graphic->gameObject();
+        Camera* camera = Camera::Main();
+        if (!camera) return nullptr;
+        const Vec3 world = camera->ScreenToWorldPoint(screen);
+        Collider* hit = Physics::OverlapCircle({world.x, world.y}, game::GameManager::kTapRadius);
+        return hit ? hit->gameObject() : nullptr;
     };
     env.screenshot = [this](const std::string& file) { return device->SavePng(file); };
 }
