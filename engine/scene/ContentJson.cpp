@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -75,23 +76,56 @@ private:
     std::string reason_;
 };
 
+// Content nests a few levels per object (objects, children, components); the readers walk
+// it recursively, so a text nested without end would exhaust the stack.
+constexpr int kMostNesting = 256;
+
+// Where the text first nests deeper than kMostNesting, or text.size() when it never does.
+std::size_t TooDeepAt(const std::string& text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMostNesting) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return text.size();
+}
+
+std::string LineAndColumn(const std::string& text, std::size_t at) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < std::min(at, text.size()); ++i) {
+        if (text[i] == '\n') ++line, column = 1;
+        else ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
 }  // namespace
 
 std::optional<Json> ParseContentJson(const std::string& text, ReadContext& ctx) {
+    if (const std::size_t deep = TooDeepAt(text); deep < text.size()) {
+        ctx.Error("not valid content at " + LineAndColumn(text, deep) + ": nested deeper than " +
+                  std::to_string(kMostNesting) + " levels");
+        return std::nullopt;
+    }
     Json j = Json::parse(text, nullptr, false);
     if (!j.is_discarded()) return j;
     PathTracker tracker;
     Json::sax_parse(text, &tracker);
     // The parser counts the byte it stopped at from 1.
-    const std::size_t stop = std::min(text.size(), tracker.Position() > 0 ? tracker.Position() - 1 : 0);
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < stop; ++i) {
-        if (text[i] == '\n') ++line, column = 1;
-        else ++column;
-    }
+    const std::size_t stop = tracker.Position() > 0 ? tracker.Position() - 1 : 0;
     std::deque<ReadContext::Scope> scopes;  // a deque never moves them
     for (const std::string& key : tracker.Path()) scopes.emplace_back(ctx, key);
-    ctx.Error("not valid JSON at line " + std::to_string(line) + ", column " + std::to_string(column) + ": " +
+    ctx.Error("not valid JSON at " + LineAndColumn(text, stop) + ": " +
               (tracker.Reason().empty() ? std::string("the text ends early") : tracker.Reason()));
     return std::nullopt;
 }

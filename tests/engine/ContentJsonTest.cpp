@@ -9,7 +9,7 @@ using namespace engine;
 
 TEST(ContentJson, ATextThatIsNoJsonIsOneErrorNamingWhereTheParserStopped) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* message;
     } cases[] = {
         {R"({"price": 1e400})", "f.json: /price: not valid JSON at line 1, column 11: number overflow parsing '1e400'"},
@@ -20,9 +20,10 @@ TEST(ContentJson, ATextThatIsNoJsonIsOneErrorNamingWhereTheParserStopped) {
         {R"({"a": {"b": tru}})", "f.json: /a/b: not valid JSON at line 1, column 16: syntax error"},
         {"", "f.json: /: not valid JSON at line 1, column 1"},
         {"[1] [2]", "f.json: /: not valid JSON"},
+        {std::string(300, '[') + std::string(300, ']'), "f.json: /: not valid content at line 1, column 257: nested deeper than 256 levels"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.text.substr(0, 80));
         ReadContext ctx("f.json");
         EXPECT_FALSE(ParseContentJson(c.text, ctx));
         ASSERT_EQ(ctx.Errors().size(), 1u);
