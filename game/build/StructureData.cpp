@@ -48,11 +48,10 @@ std::shared_ptr<StructureData> StructureData::FromText(const std::string& text, 
 }
 
 std::shared_ptr<StructureData> StructureData::Load(const std::string& name) {
-    auto data = LoadDataAsset<StructureData>(name, "structure catalogue");
     // Islands built from an empty catalogue would lose every structure and fluffy at their next reset.
-    if (data && data->structureData.empty())
-        engine::ContentErrors::Failed("data/" + name + ".json: /structureData: the catalogue lists no structures");
-    return data;
+    return LoadDataAsset<StructureData>(name, "structure catalogue", [](const StructureData& data, ReadContext& ctx) {
+        ListNotEmpty(data.structureData, "structureData", "the catalogue lists no structures", ctx);
+    });
 }
 
 void StructureData::ClearCache() { DataAssetCache<StructureData>().clear(); }

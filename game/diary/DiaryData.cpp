@@ -43,11 +43,10 @@ std::shared_ptr<DiaryData> DiaryData::FromText(const std::string& text, ReadCont
 }
 
 std::shared_ptr<DiaryData> DiaryData::Load(const std::string& name) {
-    auto diary = LoadDataAsset<DiaryData>(name, "diary catalogue");
     // The diary's pages are its quests: a diary without one leaves the book and its award empty.
-    if (diary && diary->data.empty())
-        engine::ContentErrors::Failed("data/" + name + ".json: /data: the diary lists no entries");
-    return diary;
+    return LoadDataAsset<DiaryData>(name, "diary catalogue", [](const DiaryData& diary, ReadContext& ctx) {
+        ListNotEmpty(diary.data, "data", "the diary lists no entries", ctx);
+    });
 }
 
 void DiaryData::ClearCache() { DataAssetCache<DiaryData>().clear(); }

@@ -43,17 +43,23 @@ std::shared_ptr<EventData> EventData::FromText(const std::string& text, ReadCont
     return ReadDataAsset<EventData>(text, ctx, "event catalogue");
 }
 
+namespace {
+
+// An island draws its events from this list, and each amount from min up to max.
+void EventRules(const EventData& events, ReadContext& ctx) {
+    ListNotEmpty(events.data, "data", "the catalogue lists no events", ctx);
+    ReadContext::Scope s(ctx, "data");
+    for (size_t i = 0; i < events.data.size(); ++i)
+        if (events.data[i].min > events.data[i].max) {
+            ReadContext::Scope si(ctx, std::to_string(i));
+            ctx.Error(fmt::format("min {} is above max {}", events.data[i].min, events.data[i].max));
+        }
+}
+
+}  // namespace
+
 std::shared_ptr<EventData> EventData::Load(const std::string& name) {
-    auto events = LoadDataAsset<EventData>(name, "event catalogue");
-    if (!events) return events;
-    const std::string file = "data/" + name + ".json";
-    // An island draws its events from this list, and each amount from min up to max.
-    if (events->data.empty()) ContentErrors::Failed(file + ": /data: the catalogue lists no events");
-    for (size_t i = 0; i < events->data.size(); ++i)
-        if (events->data[i].min > events->data[i].max)
-            ContentErrors::Failed(fmt::format("{}: /data/{}: min {} is above max {}", file, i, events->data[i].min,
-                                              events->data[i].max));
-    return events;
+    return LoadDataAsset<EventData>(name, "event catalogue", EventRules);
 }
 
 void EventData::ClearCache() { DataAssetCache<EventData>().clear(); }
