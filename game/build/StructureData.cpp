@@ -29,7 +29,7 @@ void StructureData::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("structurePrefab", &Data::structurePrefab);
     r.Field("buildingType", &Data::buildingType);
     r.Field("structureRating", &Data::structureRating, engine::NotNegative);
-    r.Field("ratingRequirement", &Data::ratingRequirement);
+    r.Field("ratingRequirement", &Data::ratingRequirement, engine::NotNegative);
     r.Field("eventItem", &Data::eventItem);
     r.Field("eventType", &Data::eventType);
 }
