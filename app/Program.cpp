@@ -296,11 +296,18 @@ std::optional<int> Session::OpenLogFile() {
 
 std::optional<int> Session::ReadScript() {
     if (o.script.empty()) return std::nullopt;
+    // Read at most the limit (and one byte to tell): a file that grew since the options
+    // looked at it is refused all the same.
     std::ifstream in(o.script, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text(kMaxScriptFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptFileBytes) {
+        Log::Error("--script: {} is longer than {} bytes", QuoteValue(o.script), kMaxScriptFileBytes);
+        return 2;
+    }
     std::string error;
-    script = ScriptRunner::Parse(o.script, text.str(), error);
+    script = ScriptRunner::Parse(o.script, text, error);
     if (!script) {
         Log::Error("{}", error);
         return 2;
