@@ -5,12 +5,12 @@
 #include <fmt/format.h>
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <type_traits>
 
+#include "engine/core/NumberText.h"
 #include "engine/runtime/Clock.h"
 
 namespace app {
@@ -32,12 +32,16 @@ struct RawValues {
 // "0x10", "1e3", " 5" and "+5" are refused, so what runs is what was typed.
 template <typename T>
 std::optional<T> Ranged(const char* option, const std::string& text, T lo, T hi) {
-    T v{};
-    std::from_chars_result r{};
-    if constexpr (std::is_integral_v<T>) r = std::from_chars(text.data(), text.data() + text.size(), v);
-    else r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::fixed);
-    const bool number = !text.empty() && r.ec == std::errc() && r.ptr == text.data() + text.size();
-    if (number && (std::is_integral_v<T> || std::isfinite(static_cast<double>(v))) && v >= lo && v <= hi) return v;
+    std::optional<T> v;
+    if constexpr (std::is_integral_v<T>) {
+        T whole{};
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), whole);
+        if (r.ec == std::errc() && r.ptr == text.data() + text.size()) v = whole;
+    } else if (text.find_first_of("eE") == std::string::npos) {
+        // The browser's library has no floating-point from_chars.
+        v = engine::ParseDecimal(text);
+    }
+    if (v && *v >= lo && *v <= hi) return v;
     std::fprintf(stderr, "%s: %s is not %s from %s to %s\n", option, Quote(text).c_str(),
                  std::is_integral_v<T> ? "a whole number" : "a number", fmt::format("{}", lo).c_str(),
                  fmt::format("{}", hi).c_str());
