@@ -61,9 +61,8 @@ public:
         return next_ >= commands_.size() && framesToRun_ == 0 && !releasePending_ && !waitingFor_;
     }
 
-    struct Command;
-
 private:
+    struct Command;
     using Action = bool (ScriptRunner::*)(const ScriptCommand&, engine::Application&, const ScriptEnvironment&);
     // The command table, in one place.
     static const std::vector<Command>& Commands();
