@@ -269,6 +269,8 @@ Session::~Session() {
 std::optional<int> Session::Start() {
     if (auto code = OpenLogFile()) return code;
     if (auto code = ReadScript()) return code;
+    // Any problem in the content breaks it, so the game never runs on content --strict refuses.
+    ContentErrors::SetStrict(true);
     // The content check reads files only: no store, no window, nothing saved.
     if (o.strict) {
         if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
@@ -412,7 +414,8 @@ void Session::HandleLifecycle() {
 
 // The assets, checked, and the first scene (or the layout preview).
 std::optional<int> Session::LoadContent() {
-    if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
+    const bool opened = AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir);
+    if (ContentBrokenReported() || !opened) return 3;
     // Content with any problem stops the game before it saves anything: the same check as
     // --strict, so what one reports the other stops on.
     ValidateAllContent();

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/Log.h"
+#include "engine/scene/ContentErrors.h"
 
 namespace engine {
 
@@ -55,12 +56,12 @@ bool AssetIndex::Open(const std::string& root) {
     std::string indexPath = root + "/index.json";
     auto text = ReadFileBytes(indexPath);
     if (!text) {
-        Log::Error("no asset index at {}: the game has no content to load", indexPath);
+        ContentErrors::Failed(indexPath + ": could not be read (" + SDL_GetError() + "): the game has no content to load");
         return false;
     }
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object()) {
-        Log::Error("{}: the asset index is not a JSON object", indexPath);
+        ContentErrors::Failed(indexPath + ": /: the asset index is not a JSON object");
         return false;
     }
     const AssetKind kinds[] = {AssetKind::Scene, AssetKind::Template, AssetKind::Data, AssetKind::Anim,
@@ -70,10 +71,14 @@ bool AssetIndex::Open(const std::string& root) {
         if (it == j.end() || !it->is_object()) continue;
         for (auto& [name, path] : it->items()) {
             // Index entries are relative paths inside the asset folder, nothing else.
-            if (!path.is_string()) continue;
+            const std::string at = indexPath + ": /" + AssetKindName(kind) + "/" + name + ": ";
+            if (!path.is_string()) {
+                ContentErrors::Report({at + "a path is a string; the entry is left out"});
+                continue;
+            }
             std::string p = path.get<std::string>();
             if (p.empty() || p[0] == '/' || p.find("..") != std::string::npos) {
-                Log::Error("{}: ignoring {} \"{}\" with path outside the asset folder", indexPath, AssetKindName(kind), name);
+                ContentErrors::Report({at + "the path leads outside the asset folder; the entry is left out"});
                 continue;
             }
             paths_[kind][name] = p;

@@ -120,6 +120,9 @@ CASES = [
     ("empty level table", "scenes/GameManager.scene.json", level_table([]), ["RatingRequirement", "empty"]),
     ("level of no points", "scenes/GameManager.scene.json", level_table([3, 0, 8]),
      ["RatingRequirement", "entry 1"]),
+    ("truncated asset index", "index.json", truncate, ["index.json", "not a JSON object"]),
+    ("asset index leading outside", "index.json", lambda path: edit_json(path, lambda d: d["data"].__setitem__(
+        "structures", "../../structures.json")), ["index.json: /data/structures", "outside the asset folder"]),
     ("falling level table", "scenes/GameManager.scene.json", level_table([3, 5, 4, 8]),
      ["RatingRequirement", "entry 2", "fall"]),
 ]
