@@ -44,6 +44,18 @@ void ReadSceneFile(const std::string& name) {
     else ContentErrors::Report(ctx.Errors());
 }
 
+// What one catalogue names in another: the diary's structure numbers.
+void CheckAcrossCatalogues() {
+    AssetIndex& index = AssetIndex::Current();
+    if (!index.Has(AssetKind::Data, "diary") || !index.Has(AssetKind::Data, "structures")) return;
+    auto diary = game::DiaryData::Load("diary");
+    auto structures = game::StructureData::Load("structures");
+    if (!diary || !structures) return;  // already reported
+    ReadContext ctx("data/diary.json");
+    game::DiaryData::CheckStructureNumbers(*diary, *structures, ctx);
+    ContentErrors::Report(ctx.Errors());
+}
+
 }  // namespace
 
 std::size_t ValidateAllContent() {
@@ -55,6 +67,7 @@ std::size_t ValidateAllContent() {
     for (const std::string& name : index.Names(AssetKind::Anim)) ++files, AnimationClip::Load(name);
     for (const std::string& name : index.Names(AssetKind::Animator)) ++files, AnimatorController::Load(name);
     for (const std::string& name : index.Names(AssetKind::Data)) ++files, LoadCatalogue(name);
+    CheckAcrossCatalogues();
     return files;
 }
 

@@ -52,7 +52,9 @@ std::shared_ptr<T> LoadDataAsset(const std::string& name, const std::string& wha
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto text = engine::AssetIndex::Current().ReadText(engine::AssetKind::Data, name);
     if (!text) {
-        engine::ContentErrors::Failed("data/" + name + ".json: the " + what + " could not be read");
+        // Listed but unreadable: broken. An unlisted name is the referring file's problem.
+        if (engine::AssetIndex::Current().Has(engine::AssetKind::Data, name))
+            engine::ContentErrors::Failed("data/" + name + ".json: the " + what + " could not be read");
         return nullptr;
     }
     engine::ReadContext ctx("data/" + name + ".json");

@@ -3,6 +3,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/core/ValueRules.h"
 #include "engine/scene/AssetRefCodec.h"
+#include "game/build/StructureData.h"
 #include "game/core/DataAsset.h"
 
 namespace game {
@@ -28,6 +29,44 @@ void DiaryData::Describe(RecordBuilder<DiaryData>& r) {
     r.Field("diaryNumToBeFound", &DiaryData::diaryNumToBeFound);
 }
 
+namespace {
+
+void ErrorAt(engine::ReadContext& ctx, const char* member, const std::string& why) {
+    ReadContext::Scope s(ctx, member);
+    ctx.Error(why);
+}
+
+}  // namespace
+
+void DiaryData::CheckEntries(const DiaryData& diary, ReadContext& ctx) {
+    using Type = Data::DiaryType;
+    ReadContext::Scope s(ctx, "data");
+    for (size_t i = 0; i < diary.data.size(); ++i) {
+        const Data& e = diary.data[i];
+        ReadContext::Scope si(ctx, std::to_string(i));
+        if (!e.diaryImage.IsSet()) ErrorAt(ctx, "diaryImage", "no picture");
+        if (e.collected) ErrorAt(ctx, "collected", "stored as collected, so it is never tested or awarded");
+        if ((e.diaryType == Type::IslandUpgradeActivity || e.diaryType == Type::IslandActivity) &&
+            !AssetIndex::Current().Has(AssetKind::Scene, e.islandName))
+            ErrorAt(ctx, "islandName", fmt::format("there is no island scene \"{}\"", e.islandName));
+    }
+}
+
+void DiaryData::CheckStructureNumbers(const DiaryData& diary, const StructureData& structures, ReadContext& ctx) {
+    using Type = Data::DiaryType;
+    auto unknown = [&](int n) { return n < 0 || static_cast<size_t>(n) >= structures.structureData.size(); };
+    auto why = [](int n) { return fmt::format("structure {} is not in the structure catalogue", n); };
+    ReadContext::Scope s(ctx, "data");
+    for (size_t i = 0; i < diary.data.size(); ++i) {
+        const Data& e = diary.data[i];
+        ReadContext::Scope si(ctx, std::to_string(i));
+        if (e.diaryType == Type::StructureActivity && unknown(e.structureNum)) ErrorAt(ctx, "structureNum", why(e.structureNum));
+        if (e.diaryType == Type::StructureBuilt)
+            for (int n : e.StructureBuiltNum)
+                if (unknown(n)) ErrorAt(ctx, "StructureBuiltNum", why(n));
+    }
+}
+
 bool DiaryData::LookForData() {
     bool found = false;
     for (size_t i = 0; i < data.size(); ++i)
@@ -46,6 +85,7 @@ std::shared_ptr<DiaryData> DiaryData::Load(const std::string& name) {
     // The diary's pages are its quests: a diary without one leaves the book and its award empty.
     return LoadDataAsset<DiaryData>(name, "diary catalogue", [](const DiaryData& diary, ReadContext& ctx) {
         ListNotEmpty(diary.data, "data", "the diary lists no entries", ctx);
+        CheckEntries(diary, ctx);
     });
 }
 

@@ -55,7 +55,8 @@ def structure(index, **members):
     return lambda path: edit_json(path, change)
 
 
-def event(index, **members):
+def entry(index, **members):
+    """Changes members of entry index of a catalogue's data list (events, diary)."""
     def change(d):
         d["data"][index].update(members)
     return lambda path: edit_json(path, change)
@@ -114,8 +115,13 @@ CASES = [
      ["scenes/Greenland.scene.json", "NoSuchBehaviour"]),
     ("negative price", "data/structures.json", structure(3, price=-200), ["/structureData/3/price", "-200"]),
     ("negative food", "data/structures.json", structure(4, food=-1), ["/structureData/4/food"]),
-    ("negative event amount", "data/events.json", event(1, min=-2), ["data/events.json: /data/1/min"]),
-    ("event min above max", "data/events.json", event(2, min=5, max=2), ["data/events.json: /data/2", "above max"]),
+    ("negative event amount", "data/events.json", entry(1, min=-2), ["data/events.json: /data/1/min"]),
+    ("event min above max", "data/events.json", entry(2, min=5, max=2), ["data/events.json: /data/2", "above max"]),
+    ("diary naming no structure", "data/diary.json", entry(1, structureNum=999),
+     ["data/diary.json: /data/1/structureNum", "structure 999 is not in the structure catalogue"]),
+    ("diary naming no island", "data/diary.json", entry(3, islandName="Atlantis"),
+     ["data/diary.json: /data/3/islandName", "Atlantis"]),
+    ("diary page without a picture", "data/diary.json", entry(0, diaryImage=None), ["data/diary.json: /data/0/diaryImage"]),
     ("empty diary", "data/diary.json", set_member("data", []), ["data/diary.json: /data", "no entries"]),
     ("empty level table", "scenes/GameManager.scene.json", level_table([]), ["RatingRequirement", "empty"]),
     ("level of no points", "scenes/GameManager.scene.json", level_table([3, 0, 8]),
