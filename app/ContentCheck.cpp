@@ -29,53 +29,52 @@ void LoadCatalogue(const std::string& name) {
     else ContentErrors::Failed("data/" + name + ".json: no catalogue of the game is called \"" + name + "\"");
 }
 
-}  // namespace
-
-void CheckContentBeforeStart() {
-    AssetIndex& index = AssetIndex::Current();
-    for (const std::string& name : index.Names(AssetKind::Data)) LoadCatalogue(name);
-    for (const std::string& name : index.Names(AssetKind::Scene)) {
-        auto text = index.ReadText(AssetKind::Scene, name);
-        if (text && Json::accept(*text)) continue;
-        const std::string file = "scenes/" + name + ".scene.json";
-        if (!text) {
-            ContentErrors::Failed(file + ": could not be read");
-            continue;
-        }
-        try {
-            const Json parsed = Json::parse(*text);
-            (void)parsed;
-        } catch (const Json::parse_error& e) {
-            ContentErrors::Failed(file + ": /: not valid JSON: " + e.what());
-        }
+// Scenes are read, not opened: nothing in them runs, so nothing is saved.
+void ReadSceneFile(const std::string& name) {
+    const std::string file = "scenes/" + name + ".scene.json";
+    auto text = AssetIndex::Current().ReadText(AssetKind::Scene, name);
+    if (!text) {
+        ContentErrors::Failed(file + ": could not be read");
+        return;
     }
+    ReadContext ctx(file);
+    auto roots = SceneReader::ReadScene(*text, ctx);
+    ctx.ResolveFixups();
+    if (roots.empty()) ContentErrors::Failed(ctx.Errors(), file + ": the scene has no objects");
+    else ContentErrors::Report(ctx.Errors());
 }
 
-int CheckAllContent() {
+// What one catalogue names in another: the diary's structure numbers.
+void CheckAcrossCatalogues() {
+    AssetIndex& index = AssetIndex::Current();
+    if (!index.Has(AssetKind::Data, "diary") || !index.Has(AssetKind::Data, "structures")) return;
+    auto diary = game::DiaryData::Load("diary");
+    auto structures = game::StructureData::Load("structures");
+    if (!diary || !structures) return;  // already reported
+    ReadContext ctx("data/diary.json");
+    game::DiaryData::CheckStructureNumbers(*diary, *structures, ctx);
+    ContentErrors::Report(ctx.Errors());
+}
+
+}  // namespace
+
+std::size_t ValidateAllContent() {
     ContentErrors::SetStrict(true);
     AssetIndex& index = AssetIndex::Current();
-    size_t files = 0;
-    // Scenes are read, not opened: nothing in them runs, so nothing is saved.
-    for (const std::string& name : index.Names(AssetKind::Scene)) {
-        ++files;
-        const std::string file = "scenes/" + name + ".scene.json";
-        auto text = index.ReadText(AssetKind::Scene, name);
-        if (!text) {
-            ContentErrors::Failed(file + ": could not be read");
-            continue;
-        }
-        ReadContext ctx(file);
-        auto roots = SceneReader::ReadScene(*text, ctx);
-        ctx.ResolveFixups();
-        ContentErrors::Report(ctx.Errors());
-        if (roots.empty()) ContentErrors::Failed(file + ": the scene has no objects");
-    }
+    std::size_t files = 0;
+    for (const std::string& name : index.Names(AssetKind::Scene)) ++files, ReadSceneFile(name);
     for (const std::string& name : index.Names(AssetKind::Template)) ++files, Template::Load(name);
     for (const std::string& name : index.Names(AssetKind::Anim)) ++files, AnimationClip::Load(name);
     for (const std::string& name : index.Names(AssetKind::Animator)) ++files, AnimatorController::Load(name);
     for (const std::string& name : index.Names(AssetKind::Data)) ++files, LoadCatalogue(name);
+    CheckAcrossCatalogues();
+    return files;
+}
+
+int CheckAllContent() {
+    const std::size_t files = ValidateAllContent();
     Template::ClearCache();
-    const size_t problems = ContentErrors::Count();
+    const std::size_t problems = ContentErrors::Count();
     std::fprintf(problems ? stderr : stdout, "content check: %zu files, %zu problems\n", files, problems);
     return problems ? 1 : 0;
 }

@@ -33,6 +33,8 @@ struct Options {
 constexpr long kMaxFrames = 10'368'000;
 // The largest file --save accepts.
 constexpr std::uintmax_t kMaxSaveFileBytes = 8u << 20;
+// The largest file --script accepts (the longest shipped script is a few kilobytes).
+constexpr std::uintmax_t kMaxScriptFileBytes = 1u << 20;
 
 // A value as quoted in a message: long texts are cut, so a 300-digit number stays one line.
 std::string QuoteValue(const std::string& text);

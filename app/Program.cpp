@@ -44,6 +44,7 @@
 #include "engine/services/Purchases.h"
 #include "engine/services/RewardedAds.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
 #include "game/text/LanguageChoice.h"
@@ -272,6 +273,8 @@ Session::~Session() {
 std::optional<int> Session::Start() {
     if (auto code = OpenLogFile()) return code;
     if (auto code = ReadScript()) return code;
+    // Any problem in the content breaks it, so the game never runs on content --strict refuses.
+    ContentErrors::SetStrict(true);
     // The content check reads files only: no store, no window, nothing saved.
     if (o.strict) {
         if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
@@ -300,11 +303,18 @@ std::optional<int> Session::OpenLogFile() {
 
 std::optional<int> Session::ReadScript() {
     if (o.script.empty()) return std::nullopt;
+    // Read at most the limit (and one byte to tell): a file that grew since the options
+    // looked at it is refused all the same.
     std::ifstream in(o.script, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text(kMaxScriptFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (text.size() > kMaxScriptFileBytes) {
+        Log::Error("--script: {} is longer than {} bytes", QuoteValue(o.script), kMaxScriptFileBytes);
+        return 2;
+    }
     std::string error;
-    script = ScriptRunner::Parse(o.script, text.str(), error);
+    script = ScriptRunner::Parse(o.script, text, error);
     if (!script) {
         Log::Error("{}", error);
         return 2;
@@ -423,9 +433,11 @@ void Session::HandleLifecycle() {
 
 // The assets, checked, and the first scene (or the layout preview).
 std::optional<int> Session::LoadContent() {
-    if (!AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir)) return 1;
-    // Shipped content that cannot be loaded stops the game before it saves anything.
-    CheckContentBeforeStart();
+    const bool opened = AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir);
+    if (ContentBrokenReported() || !opened) return 3;
+    // Content with any problem stops the game before it saves anything: the same check as
+    // --strict, so what one reports the other stops on.
+    ValidateAllContent();
     if (ContentBrokenReported()) return 3;
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(*application, o.previewLayout)) return 1;
@@ -451,6 +463,15 @@ void Session::PrepareScriptEnvironment() {
             if (Camera* camera = Camera::Main(); camera && object->ActiveInHierarchy())
                 return camera->WorldToScreenPoint({collider->WorldCentre().x, collider->WorldCentre().y, 0});
         return RenderSystem::ScreenCentreOf(object);
+    };
+    env.objectOnTop = [](Vec2 screen) -> GameObject* {
+        // As a press goes: the UI first, else the world under the island's tap.
+        if (Graphic* graphic = UiSystem::RaycastAt(screen)) return graphic->gameObject();
+        Camera* camera = Camera::Main();
+        if (!camera) return nullptr;
+        const Vec3 world = camera->ScreenToWorldPoint(screen);
+        Collider* hit = Physics::OverlapCircle({world.x, world.y}, game::GameManager::kTapRadius);
+        return hit ? hit->gameObject() : nullptr;
     };
     env.screenshot = [this](const std::string& file) { return device->SavePng(file); };
 }

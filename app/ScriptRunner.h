@@ -7,7 +7,11 @@
 //   show PATH | hide PATH (any object, hidden or not) | check-labels [SCREEN] (logs each label finding)
 //   wait-for PATH [SECONDS] (frames pass until the object is shown; fails after SECONDS, default 10)
 // tap takes reference-canvas coordinates (1080×1920, origin top-left, as read off a
-// screenshot). Blank lines and lines starting with # are skipped.
+// screenshot). tap-object and tap-tag tap the object's centre as a finger would: what is on
+// top there gets the tap, so an object covered by another (a pop-up over the island) is an
+// error naming what covers it. Blank lines and lines starting with # are skipped.
+// Every command is one entry of the runner's command table: its name, how many arguments it
+// takes, how they are checked when the script is read, and what it does.
 #include <functional>
 #include <optional>
 #include <string>
@@ -37,6 +41,10 @@ struct ScriptEnvironment {
     std::function<std::optional<std::string>()> savedRecord;
     // The screen point (pixels, y up) at the centre of a shown object.
     std::function<std::optional<engine::Vec2>(engine::GameObject*)> screenCentre;
+    // The object a finger's press at a screen point reaches (the topmost tap-taking UI
+    // graphic, else the world object the island's tap picks), or null. Unset: taps are not
+    // checked for covers.
+    std::function<engine::GameObject*(engine::Vec2 screen)> objectOnTop;
 };
 
 class ScriptRunner {
@@ -54,8 +62,34 @@ public:
     }
 
 private:
-    bool Execute(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    struct Command;
+    using Action = bool (ScriptRunner::*)(const ScriptCommand&, engine::Application&, const ScriptEnvironment&);
+    // The command table, in one place.
+    static const std::vector<Command>& Commands();
+    static const Command* FindCommand(const std::string& name);
+
     bool Fail(const ScriptCommand& c, const std::string& message);
+    bool TapAt(engine::Application& app, engine::Vec2 screen);
+    bool TapObject(const ScriptCommand& c, engine::GameObject* target, engine::Application& app, const ScriptEnvironment& env);
+
+    // The commands' actions: false when the command failed (Error() says why).
+    bool Wait(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool Frames(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool Tap(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool TapPath(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool TapTag(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool SetClock(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool PostNotice(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool Screenshot(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool DumpSave(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool ExpectLog(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool ExpectCount(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool ExpectShownOrHidden(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool WaitFor(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool ShowOrHide(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool CheckLabels(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+    bool Quit(const ScriptCommand& c, engine::Application& app, const ScriptEnvironment& env);
+
     std::string file_;
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Takes the screenshots of every scenario script and of the busy home screen in a few
-# languages with one build, for bench/compare-shots.py.
+# Takes the screenshots of every scenario script and of the busy home screen (the busiest
+# Greenland's record: every slot built, every diary page collected, so no award covers it)
+# in a few languages with one build, for bench/compare-shots.py.
 #   bench/shots.sh BUILD/tiny-isles OUT_DIR
 set -e
 bin=$(realpath "$1"); out=$(realpath -m "$2"); here=$(cd "$(dirname "$0")/.." && pwd)

@@ -9,6 +9,7 @@
 
 #include "engine/core/Codecs.h"
 #include "engine/scene/ContentErrors.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -227,11 +228,9 @@ void AnimationTrack::Sample(float t, float out[4]) const {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Parse(const std::string& name, const std::string& text, ReadContext& ctx) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        ctx.Error("not valid JSON");
-        return nullptr;
-    }
+    const std::optional<Json> parsed = ParseContentJson(text, ctx);
+    if (!parsed) return nullptr;
+    const Json& j = *parsed;
     if (!j.is_object()) {
         ctx.Error("a clip is an object with \"length\", \"tracks\" and \"events\"");
         return nullptr;
@@ -289,7 +288,12 @@ std::shared_ptr<AnimationClip> AnimationClip::Load(const std::string& name) {
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto text = AssetIndex::Current().ReadText(AssetKind::Anim, name);
-    if (!text) return nullptr;
+    if (!text) {
+        // Listed but unreadable (removed, a folder): the content is broken. An unlisted name
+        // is the referring file's problem, reported where it is read.
+        if (AssetIndex::Current().Has(AssetKind::Anim, name)) ContentErrors::Failed("anim/" + name + ".anim.json: could not be read");
+        return nullptr;
+    }
     ReadContext ctx("anim/" + name + ".anim.json");
     std::shared_ptr<AnimationClip> clip = Parse(name, *text, ctx);
     if (clip) ContentErrors::Report(ctx.Errors());

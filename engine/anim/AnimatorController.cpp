@@ -8,6 +8,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/ContentErrors.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -138,13 +139,18 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto text = AssetIndex::Current().ReadText(AssetKind::Animator, name);
-    if (!text) return nullptr;
+    if (!text) {
+        // Listed but unreadable (removed, a folder): the content is broken. An unlisted name
+        // is the referring file's problem, reported where it is read.
+        if (AssetIndex::Current().Has(AssetKind::Animator, name)) ContentErrors::Failed("anim/" + name + ".animator.json: could not be read");
+        return nullptr;
+    }
     ReadContext ctx("anim/" + name + ".animator.json");
-    Json j = Json::parse(*text, nullptr, false);
+    const std::optional<Json> j = ParseContentJson(*text, ctx);
     std::shared_ptr<AnimatorController> c;
-    if (j.is_discarded()) ctx.Error("not valid JSON");
-    else if (!j.is_object()) ctx.Error("an animator is an object with \"states\"");
-    else c = Read(j, ctx);
+    if (!j) {
+    } else if (!j->is_object()) ctx.Error("an animator is an object with \"states\"");
+    else c = Read(*j, ctx);
     if (!c) {
         ContentErrors::Failed(ctx.Errors(), "anim/" + name + ".animator.json: could not be read");
         return nullptr;

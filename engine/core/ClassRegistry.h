@@ -136,6 +136,9 @@ public:
 
     template <typename C, typename M>
     RecordBuilder& Field(std::string name, M C::*member);
+    // A field whose read value must also make sense: rule gives why it does not, or "".
+    template <typename C, typename M>
+    RecordBuilder& Field(std::string name, M C::*member, std::string (*rule)(const M&));
 
 protected:
     std::vector<FieldInfo>& fields_;

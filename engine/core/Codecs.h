@@ -27,6 +27,22 @@ RecordBuilder<T>& RecordBuilder<T>::Field(std::string name, M C::*member) {
 }
 
 template <typename T>
+template <typename C, typename M>
+RecordBuilder<T>& RecordBuilder<T>::Field(std::string name, M C::*member, std::string (*rule)(const M&)) {
+    Field(std::move(name), member);
+    FieldInfo& f = fields_.back();
+    f.read = [member, rule](void* o, const Json& j, ReadContext& ctx) {
+        M& value = static_cast<T*>(o)->*member;
+        if (!Codec<M>::Read(j, value, ctx)) return false;
+        const std::string why = rule(value);
+        if (why.empty()) return true;
+        ctx.Error(why);
+        return false;
+    };
+    return *this;
+}
+
+template <typename T>
 struct RecordInfo {
     static const std::vector<FieldInfo>& Fields() {
         static const std::vector<FieldInfo> fields = [] {

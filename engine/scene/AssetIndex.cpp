@@ -1,10 +1,14 @@
 #include "engine/scene/AssetIndex.h"
 
+#include <algorithm>
+#include <filesystem>
+
 #include <SDL.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/Log.h"
+#include "engine/scene/ContentErrors.h"
 
 namespace engine {
 
@@ -22,11 +26,18 @@ const char* AssetKindName(AssetKind kind) {
 }
 
 std::optional<std::string> ReadFileBytes(const std::string& path) {
+    // A folder opens like a file on Linux and claims an enormous size.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        SDL_SetError("it is a folder, not a file");
+        return std::nullopt;
+    }
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return std::nullopt;
     std::string out;
+    constexpr Sint64 kMostReserved = 64 << 20;
     Sint64 size = SDL_RWsize(rw);
-    if (size > 0) out.reserve(static_cast<size_t>(size));
+    if (size > 0) out.reserve(static_cast<size_t>(std::min(size, kMostReserved)));
     char buf[16384];
     size_t n;
     while ((n = SDL_RWread(rw, buf, 1, sizeof buf)) > 0) out.append(buf, n);
@@ -45,12 +56,12 @@ bool AssetIndex::Open(const std::string& root) {
     std::string indexPath = root + "/index.json";
     auto text = ReadFileBytes(indexPath);
     if (!text) {
-        Log::Error("no asset index at {}: the game has no content to load", indexPath);
+        ContentErrors::Failed(indexPath + ": could not be read (" + SDL_GetError() + "): the game has no content to load");
         return false;
     }
     nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (!j.is_object()) {
-        Log::Error("{}: the asset index is not a JSON object", indexPath);
+        ContentErrors::Failed(indexPath + ": /: the asset index is not a JSON object");
         return false;
     }
     const AssetKind kinds[] = {AssetKind::Scene, AssetKind::Template, AssetKind::Data, AssetKind::Anim,
@@ -60,10 +71,14 @@ bool AssetIndex::Open(const std::string& root) {
         if (it == j.end() || !it->is_object()) continue;
         for (auto& [name, path] : it->items()) {
             // Index entries are relative paths inside the asset folder, nothing else.
-            if (!path.is_string()) continue;
+            const std::string at = indexPath + ": /" + AssetKindName(kind) + "/" + name + ": ";
+            if (!path.is_string()) {
+                ContentErrors::Report({at + "a path is a string; the entry is left out"});
+                continue;
+            }
             std::string p = path.get<std::string>();
             if (p.empty() || p[0] == '/' || p.find("..") != std::string::npos) {
-                Log::Error("{}: ignoring {} \"{}\" with path outside the asset folder", indexPath, AssetKindName(kind), name);
+                ContentErrors::Report({at + "the path leads outside the asset folder; the entry is left out"});
                 continue;
             }
             paths_[kind][name] = p;

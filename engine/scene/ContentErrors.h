@@ -2,7 +2,8 @@
 // Problems in the game's authored content (scenes, templates, catalogues, animations).
 // Each is logged with its file and JSON path. A file that cannot be loaded at all breaks
 // the content: the game must stop before it saves anything built on half its content.
-// In strict mode (designers, CI) any problem at all breaks it.
+// In strict mode, which the program always runs in (tests that load broken fixtures on
+// purpose leave it off), any problem at all breaks it.
 #include <cstddef>
 #include <string>
 #include <vector>

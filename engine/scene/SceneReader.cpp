@@ -3,6 +3,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/AssetRefCodec.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/scene/Template.h"
 
@@ -117,11 +118,9 @@ std::unique_ptr<GameObject> SceneReader::ReadObject(const Json& spec, ReadContex
 
 std::vector<std::unique_ptr<GameObject>> SceneReader::ReadScene(const std::string& text, ReadContext& ctx) {
     std::vector<std::unique_ptr<GameObject>> roots;
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        ctx.Error("not valid JSON");
-        return roots;
-    }
+    const std::optional<Json> parsed = ParseContentJson(text, ctx);
+    if (!parsed) return roots;
+    const Json& j = *parsed;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         ctx.Error("a scene is an object with a list \"objects\"");
         return roots;
@@ -136,12 +135,9 @@ std::vector<std::unique_ptr<GameObject>> SceneReader::ReadScene(const std::strin
 }
 
 std::unique_ptr<GameObject> SceneReader::ReadTemplate(const std::string& text, ReadContext& ctx) {
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        ctx.Error("not valid JSON");
-        return nullptr;
-    }
-    return ReadObject(j, ctx);
+    const std::optional<Json> parsed = ParseContentJson(text, ctx);
+    if (!parsed) return nullptr;
+    return ReadObject(*parsed, ctx);
 }
 
 }  // namespace engine

@@ -22,7 +22,12 @@ std::shared_ptr<Template> Template::Load(const std::string& name) {
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto text = AssetIndex::Current().ReadText(AssetKind::Template, name);
-    if (!text) return nullptr;
+    if (!text) {
+        // Listed but unreadable (removed, a folder): the content is broken. An unlisted name
+        // is the referring file's problem, reported where it is read.
+        if (AssetIndex::Current().Has(AssetKind::Template, name)) ContentErrors::Failed("templates/" + name + ".json: could not be read");
+        return nullptr;
+    }
     ReadContext ctx("templates/" + name + ".json");
     std::unique_ptr<GameObject> root = SceneReader::ReadTemplate(*text, ctx);
     ctx.ResolveFixups();

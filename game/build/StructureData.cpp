@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/core/Codecs.h"
+#include "engine/core/ValueRules.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/DataAsset.h"
@@ -23,12 +24,12 @@ std::string DisplayName(const StructureData::Data& d) { return d._name.EN.empty(
 void StructureData::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("_name", &Data::_name);
     r.Field("_icon", &Data::_icon);
-    r.Field("price", &Data::price);
-    r.Field("food", &Data::food);
+    r.Field("price", &Data::price, engine::NotNegative);
+    r.Field("food", &Data::food, engine::NotNegative);
     r.Field("structurePrefab", &Data::structurePrefab);
     r.Field("buildingType", &Data::buildingType);
-    r.Field("structureRating", &Data::structureRating);
-    r.Field("ratingRequirement", &Data::ratingRequirement);
+    r.Field("structureRating", &Data::structureRating, engine::NotNegative);
+    r.Field("ratingRequirement", &Data::ratingRequirement, engine::NotNegative);
     r.Field("eventItem", &Data::eventItem);
     r.Field("eventType", &Data::eventType);
 }
@@ -47,11 +48,10 @@ std::shared_ptr<StructureData> StructureData::FromText(const std::string& text, 
 }
 
 std::shared_ptr<StructureData> StructureData::Load(const std::string& name) {
-    auto data = LoadDataAsset<StructureData>(name, "structure catalogue");
     // Islands built from an empty catalogue would lose every structure and fluffy at their next reset.
-    if (data && data->structureData.empty())
-        engine::ContentErrors::Failed("data/" + name + ".json: /structureData: the catalogue lists no structures");
-    return data;
+    return LoadDataAsset<StructureData>(name, "structure catalogue", [](const StructureData& data, ReadContext& ctx) {
+        ListNotEmpty(data.structureData, "structureData", "the catalogue lists no structures", ctx);
+    });
 }
 
 void StructureData::ClearCache() { DataAssetCache<StructureData>().clear(); }

@@ -86,11 +86,30 @@ void GameManager::UI::Describe(RecordBuilder<UI>& r) {
     r.Field("welcomeBack", &UI::welcomeBack);
 }
 
+namespace {
+
+// The points each level needs, level by level: progress needs at least one level, a level
+// of 0 points would be passed without a star, and a later level never needs fewer.
+std::string LevelTableRule(const std::vector<int>& table) {
+    if (table.empty()) return "the level table is empty; it needs at least one level";
+    for (size_t i = 0; i < table.size(); ++i) {
+        if (table[i] < 1)
+            return fmt::format("entry {} (level {}) needs {} points; every level needs at least 1", i, i + 1, table[i]);
+        if (i > 0 && table[i] < table[i - 1])
+            return fmt::format("entry {} (level {}) needs {} points, fewer than the {} of the level before; the table "
+                               "cannot fall",
+                               i, i + 1, table[i], table[i - 1]);
+    }
+    return {};
+}
+
+}  // namespace
+
 void GameManager::IslandRating::Describe(RecordBuilder<IslandRating>& r) {
     r.Field("islandRatingTMP", &IslandRating::islandRatingTMP);
     r.Field("islandLevelTMP", &IslandRating::islandLevelTMP);
     r.Field("fill", &IslandRating::fill);
-    r.Field("RatingRequirement", &IslandRating::RatingRequirement);
+    r.Field("RatingRequirement", &IslandRating::RatingRequirement, LevelTableRule);
 }
 
 void GameManager::Describe(ClassBuilder<GameManager>& c) {

@@ -13,6 +13,8 @@
 
 namespace game {
 
+class StructureData;
+
 class DiaryData {
 public:
     struct Data {
@@ -47,6 +49,13 @@ public:
     // The last entry whose picture is iconToBeFound goes to diaryNumToBeFound; with no
     // match the field keeps its value. Returns whether one matched.
     bool LookForData();
+
+    // The entries that could never be met or shown, each an error at its JSON path: no
+    // picture, stored as collected, an island without a scene. Loading checks them; the game
+    // refuses such a diary, and so does the designers' tool.
+    static void CheckEntries(const DiaryData& diary, engine::ReadContext& ctx);
+    // Entries naming a structure number outside the structure catalogue.
+    static void CheckStructureNumbers(const DiaryData& diary, const StructureData& structures, engine::ReadContext& ctx);
 
     static std::shared_ptr<DiaryData> Load(const std::string& name);
     static std::shared_ptr<DiaryData> FromText(const std::string& text, engine::ReadContext& ctx);

@@ -1,6 +1,7 @@
 #include "game/events/EventData.h"
 
 #include "engine/core/Codecs.h"
+#include "engine/core/ValueRules.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
@@ -26,8 +27,8 @@ void EventData::Interaction::Describe(RecordBuilder<Interaction>& r) {
 void EventData::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("eventSprite", &Data::eventSprite);
     r.Field("eventType", &Data::eventType);
-    r.Field("min", &Data::min);
-    r.Field("max", &Data::max);
+    r.Field("min", &Data::min, NotNegative);
+    r.Field("max", &Data::max, NotNegative);
     r.Field("goodInteraction", &Data::goodInteraction);
     r.Field("badInteraction", &Data::badInteraction);
 }
@@ -42,8 +43,23 @@ std::shared_ptr<EventData> EventData::FromText(const std::string& text, ReadCont
     return ReadDataAsset<EventData>(text, ctx, "event catalogue");
 }
 
+namespace {
+
+// An island draws its events from this list, and each amount from min up to max.
+void EventRules(const EventData& events, ReadContext& ctx) {
+    ListNotEmpty(events.data, "data", "the catalogue lists no events", ctx);
+    ReadContext::Scope s(ctx, "data");
+    for (size_t i = 0; i < events.data.size(); ++i)
+        if (events.data[i].min > events.data[i].max) {
+            ReadContext::Scope si(ctx, std::to_string(i));
+            ctx.Error(fmt::format("min {} is above max {}", events.data[i].min, events.data[i].max));
+        }
+}
+
+}  // namespace
+
 std::shared_ptr<EventData> EventData::Load(const std::string& name) {
-    return LoadDataAsset<EventData>(name, "event catalogue");
+    return LoadDataAsset<EventData>(name, "event catalogue", EventRules);
 }
 
 void EventData::ClearCache() { DataAssetCache<EventData>().clear(); }

@@ -53,6 +53,26 @@ TEST(Options, ValuesOutsideASaneRangeStopWithStatusTwoAndAShortMessage) {
         {{"--save", "/dev/zero"}, "--save: \"/dev/zero\" is not a save record file"},
         {{"--save", "/"}, "--save:"},
         {{"--save", "/no/such/file"}, "--save:"},
+        {{"--script", "/dev/zero"}, "--script: \"/dev/zero\" is not a script file"},
+        {{"--script", "/"}, "--script:"},
+        {{"--script", "/no/such/file"}, "--script:"},
+        {{"--frames", "0x10"}, "--frames: \"0x10\" is not a whole number"},
+        {{"--frames", "1e3"}, "--frames:"},
+        {{"--frames", " 5"}, "--frames:"},
+        {{"--frames", "5 "}, "--frames:"},
+        {{"--frames", "+5"}, "--frames:"},
+        {{"--bench", "0x10"}, "--bench:"},
+        {{"--bench", "1e3"}, "--bench:"},
+        {{"--dt", "0x1p-6"}, "--dt:"},
+        {{"--dt", " 0.02"}, "--dt:"},
+        {{"--dt", "2e-2"}, "--dt:"},
+        {{"--frames", ""}, "--frames: the value is empty"},
+        {{"--bench", ""}, "--bench: the value is empty"},
+        {{"--preview-layout", ""}, "--preview-layout: the value is empty"},
+        {{"--data-dir", ""}, "--data-dir: the value is empty"},
+        {{"--save", ""}, "--save: the value is empty"},
+        {{"--script", ""}, "--script: the value is empty"},
+        {{"--assets", ""}, "--assets: the value is empty"},
     };
     for (const Case& c : cases) {
         const Parsed r = Parse(c.args);
@@ -66,7 +86,7 @@ TEST(Options, ValuesOutsideASaneRangeStopWithStatusTwoAndAShortMessage) {
 TEST(Options, SaneValuesAreTaken) {
     const std::string file = ::testing::TempDir() + "options-test.save.json";
     std::ofstream(file) << "{}";
-    const Parsed r = Parse({"--seed", "18446744073709551615", "--dt", "0.02", "--frames", "0", "--bench", "100", "--size", "300x400", "--save", file});
+    const Parsed r = Parse({"--seed", "18446744073709551615", "--dt", "0.02", "--frames", "0", "--bench", "100", "--size", "300x400", "--save", file, "--script", file});
     EXPECT_FALSE(r.status) << r.stderrText;
     EXPECT_EQ(r.options.seed, UINT64_MAX);
     EXPECT_EQ(r.options.dt, 0.02);
@@ -74,5 +94,7 @@ TEST(Options, SaneValuesAreTaken) {
     EXPECT_EQ(r.options.bench, 100);
     EXPECT_EQ(r.options.width, 300);
     EXPECT_EQ(r.options.saveFile, file);
+    EXPECT_EQ(r.options.script, file);
+    EXPECT_TRUE(r.options.headless);
     std::filesystem::remove(file);
 }

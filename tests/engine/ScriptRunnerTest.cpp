@@ -115,3 +115,43 @@ TEST_F(EngineTest, MovesThatWouldLeaveTheCalendarStopTheScript) {
     EXPECT_TRUE(script->Failed());
     EXPECT_EQ(script->Error(), "s.script:2: moving the clock by +36500d leaves the years 1900 to 9999");
 }
+
+TEST_F(EngineTest, ScriptTapsGoToWhatIsOnTopAndACoveredObjectIsAnErrorNamingTheCover) {
+    LoadSceneText("S", R"({"objects": [{"name": "Island", "children": [{"name": "Pop", "position": [100, 200],
+                                           "children": [{"name": "Bubble"}]}]},
+                                       {"name": "Award", "children": [{"name": "Panel"}]}]})");
+    GameObject* pop = app->Scenes().Find("Island/Pop");
+    struct Case {
+        const char* onTop;  // what a finger's press reaches; null: nothing takes it
+        const char* error;  // "" when the tap goes through
+    } cases[] = {
+        {"Island/Pop", ""},
+        {"Island/Pop/Bubble", ""},
+        {"Island", ""},
+        {"Award/Panel", "s.script:1: \"Island/Pop\" is covered by \"Award/Panel\" at "},
+        {nullptr, "s.script:1: nothing at "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onTop ? c.onTop : "(nothing)");
+        std::string error;
+        auto script = ScriptRunner::Parse("s.script", "tap-object Island/Pop\n", error);
+        ASSERT_TRUE(script) << error;
+        app::ScriptEnvironment env;
+        env.screenCentre = [](GameObject* o) -> std::optional<Vec2> { return o->transform.Position().xy(); };
+        GameObject* top = c.onTop ? app->Scenes().Find(c.onTop) : nullptr;
+        Vec2 askedAt{-1, -1};
+        env.objectOnTop = [&](Vec2 screen) {
+            askedAt = screen;
+            return top;
+        };
+        int frames = 0;  // a tap is a frame pressed and one released
+        while (script->BeforeFrame(*app, env)) {
+            app->RunFrame();
+            ++frames;
+        }
+        EXPECT_EQ(askedAt, pop->transform.Position().xy());
+        EXPECT_EQ(frames, *c.error == '\0' ? 2 : 0);
+        EXPECT_EQ(script->Failed(), *c.error != '\0');
+        EXPECT_EQ(script->Error().rfind(c.error, 0), 0u) << script->Error();
+    }
+}

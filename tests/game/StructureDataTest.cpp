@@ -139,7 +139,7 @@ TEST_F(StructureDataTest, ABadMemberIsReportedWithItsPathAndTheRestLoads) {
 TEST_F(StructureDataTest, TextThatIsNoCatalogueGivesNoneAndSaysWhy) {
     LogCapture log;
     EXPECT_FALSE(LoadText(R"({"structureData": [)"));
-    EXPECT_TRUE(log.Contains("data/t.json: /: not valid JSON"));
+    EXPECT_TRUE(log.Contains("data/t.json: /structureData/0: not valid JSON at line 1, column 20"));
     StructureData::ClearCache();
     EXPECT_FALSE(LoadText("[1, 2]"));
     EXPECT_TRUE(log.Contains("a structure catalogue is a JSON object"));

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
 
 #include "engine/scene/AssetIndex.h"
@@ -35,17 +37,25 @@ std::vector<std::pair<const char*, const std::string*>> Languages(const game::St
 
 DiaryReport CheckDiary(const DiaryData& diary, const game::StructureData* structures) {
     DiaryReport r;
-    const auto& index = engine::AssetIndex::Current();
-    std::map<std::string, size_t> pictures;
-    auto structureKnown = [&](int n) {
-        return !structures || (n >= 0 && static_cast<size_t>(n) < structures->structureData.size());
+    // The mistakes the game itself refuses are its own rule; the tool adds the warnings.
+    engine::ReadContext ctx("diary");
+    DiaryData::CheckEntries(diary, ctx);
+    if (structures) DiaryData::CheckStructureNumbers(diary, *structures, ctx);
+    r.errors = ctx.Errors();
+    // Entry by entry, as the warnings are listed.
+    auto entryOf = [](const std::string& e) {
+        const size_t at = e.find("/data/");
+        return at == std::string::npos ? 0ul : std::strtoul(e.c_str() + at + 6, nullptr, 10);
     };
+    std::stable_sort(r.errors.begin(), r.errors.end(),
+                     [&](const std::string& a, const std::string& b) { return entryOf(a) < entryOf(b); });
+    std::map<std::string, size_t> pictures;
     for (size_t i = 0; i < diary.data.size(); ++i) {
         const DiaryData::Data& e = diary.data[i];
         std::string at = fmt::format("entry {} ({})", i, e._name.EN.empty() ? "no name" : e._name.EN);
-        if (!e.diaryImage.IsSet()) r.errors.push_back(at + ": no picture");
-        else if (auto [it, fresh] = pictures.emplace(e.diaryImage.Name(), i); !fresh)
-            r.warnings.push_back(fmt::format("{}: the same picture as entry {}; finding by picture gives the last", at, it->second));
+        if (e.diaryImage.IsSet())
+            if (auto [it, fresh] = pictures.emplace(e.diaryImage.Name(), i); !fresh)
+                r.warnings.push_back(fmt::format("{}: the same picture as entry {}; finding by picture gives the last", at, it->second));
         for (const auto* text : {&e._name, &e._description}) {
             std::string missing;
             for (const auto& [code, value] : Languages(*text))
@@ -53,30 +63,10 @@ DiaryReport CheckDiary(const DiaryData& diary, const game::StructureData* struct
             if (!missing.empty())
                 r.warnings.push_back(fmt::format("{}: {} has no text in {}", at, text == &e._name ? "the name" : "the description", missing));
         }
-        if (e.collected) r.errors.push_back(at + ": stored as collected, so it is never tested or awarded");
-        switch (e.diaryType) {
-            case Type::StructureActivity:
-                if (!structureKnown(e.structureNum))
-                    r.errors.push_back(fmt::format("{}: structure {} is not in the structure catalogue", at, e.structureNum));
-                break;
-            case Type::IslandUpgradeActivity:
-            case Type::IslandActivity: {
-                if (!index.Has(engine::AssetKind::Scene, e.islandName))
-                    r.errors.push_back(fmt::format("{}: there is no island scene \"{}\"", at, e.islandName));
-                int n = e.diaryType == Type::IslandActivity ? e.fluffyActivityNum : e.upgradeNum;
-                if (n < 0) r.errors.push_back(fmt::format("{}: a negative {} number", at, e.diaryType == Type::IslandActivity ? "fluffy" : "upgrade"));
-                break;
-            }
-            case Type::IslandFluffyCount:
-                if (e.TotalFluffyNum <= 0) r.warnings.push_back(at + ": no fluffy needed, so it is met on the first island visited");
-                break;
-            case Type::StructureBuilt:
-                if (e.StructureBuiltNum.empty()) r.warnings.push_back(at + ": no structure listed, so it is met on the first island visited");
-                for (int n : e.StructureBuiltNum)
-                    if (!structureKnown(n))
-                        r.errors.push_back(fmt::format("{}: structure {} is not in the structure catalogue", at, n));
-                break;
-        }
+        if (e.diaryType == Type::IslandFluffyCount && e.TotalFluffyNum <= 0)
+            r.warnings.push_back(at + ": no fluffy needed, so it is met on the first island visited");
+        if (e.diaryType == Type::StructureBuilt && e.StructureBuiltNum.empty())
+            r.warnings.push_back(at + ": no structure listed, so it is met on the first island visited");
     }
     return r;
 }
