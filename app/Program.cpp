@@ -246,6 +246,7 @@ private:
     std::unique_ptr<Application> application;
     std::unique_ptr<RenderSystem> renderSystem;
     double lastIdle = 0;
+    std::string languageTold;  // the language the host was last told of
     ScriptEnvironment env;
     int exitCode = 0;
     long framesRun = 0;
@@ -392,6 +393,15 @@ void Session::HandleLifecycle() {
     });
     // A browser tab hidden or shown is the background or foreground notice.
     host::WatchLifecycle(*application);
+    // A page fetches files after the first frame: it hears the language in use, so that
+    // language's files come first, and shows it is loading while a label waits for a font.
+    application->AddHook(FramePhase::AfterFrame, [this] {
+        if (Label::DefaultLanguage() != languageTold) {
+            languageTold = Label::DefaultLanguage();
+            host::LanguageInUse(languageTold);
+        }
+        host::ShowWaiting(Label::AnyWaitingForFont());
+    });
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
     system->Attach(*application, *notifications, windowPlatform);
@@ -459,6 +469,7 @@ bool Session::Frame() {
     // The island takes taps from the third frame (it loads on the second).
     if (framesRun == 3) {
         Log::Info("start-up: three frames drawn {:.0f} ms after the program started", host::MsSinceStart());
+        host::ReadyToPlay();
         // Drawing the icon costs a frame's time: not before the island takes taps.
         if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     }

@@ -2,6 +2,7 @@
 // What the program's host gives beyond SDL: a desktop process, or a page in a browser.
 // engine/platform/desktop/ and engine/platform/web/ each implement it; the build picks one.
 #include <functional>
+#include <string>
 
 namespace engine {
 class Application;
@@ -37,6 +38,18 @@ void WatchLifecycle(Application& app);
 // file in memory and copies it to IndexedDB; a copy already under way is followed by one
 // more). Nothing on the desktop, where the file is on disk.
 void PersistStorage();
+
+// The first frame the player can play is on screen: a browser's page takes its loading
+// screen away and fetches the files that follow (see Arrivals). Nothing on the desktop.
+void ReadyToPlay();
+
+// Whether the picture waits for files still on their way (a label whose script's font has
+// not come yet): the page then shows that it is still loading, over the picture.
+void ShowWaiting(bool waiting);
+
+// The language the texts are in (a locale tag), so a page fetches what that language needs
+// first (its font, the Japanese phrase dictionary). Nothing on the desktop.
+void LanguageInUse(const std::string& tag);
 
 // Milliseconds since the program began, for start-up figures: since the process started on
 // the desktop, since the page's navigation started in a browser.

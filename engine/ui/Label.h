@@ -66,6 +66,10 @@ public:
     // Rasterisations made by all labels so far.
     static uint64_t RasterCount() { return rasterCount_; }
     // The language of labels that give none (the game's language, a BCP 47 tag).
+    // Whether a label on show has characters whose font is still on its way (see
+    // Arrivals): it is not drawn meanwhile, and the host shows that it is loading.
+    static bool AnyWaitingForFont();
+
     static void SetDefaultLanguage(std::string language);
     static const std::string& DefaultLanguage();
 
@@ -89,6 +93,10 @@ private:
     void ReleaseTexture();
     std::string reportedText_;  // the last text warned about
     static void ReleaseAll(SDL_Renderer* renderer);
+    // Once per batch of arrived files: the fonts and break data are looked up again for
+    // the labels that may look different with them.
+    static void TakeArrivals();
+    bool waitingForFont_ = false;
 
     Key key_;
     std::string keyText_;

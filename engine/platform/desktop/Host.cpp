@@ -26,6 +26,12 @@ void WatchLifecycle(Application&) {}
 
 void PersistStorage() {}
 
+void ReadyToPlay() {}
+
+void ShowWaiting(bool) {}
+
+void LanguageInUse(const std::string&) {}
+
 double MsSinceStart() {
     // The kernel's start time of the process, field 22 of its stat line.
     std::ifstream stat("/proc/self/stat");
