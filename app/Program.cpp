@@ -36,6 +36,7 @@
 #include "engine/runtime/Time.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/scene/ContentErrors.h"
 #include "engine/services/Analytics.h"
@@ -394,13 +395,14 @@ void Session::HandleLifecycle() {
     // A browser tab hidden or shown is the background or foreground notice.
     host::WatchLifecycle(*application);
     // A page fetches files after the first frame: it hears the language in use, so that
-    // language's files come first, and shows it is loading while a label waits for a font.
+    // language's files come first, and shows it is loading while something on show waits
+    // for a file (a label's font, a picture).
     application->AddHook(FramePhase::AfterFrame, [this] {
         if (Label::DefaultLanguage() != languageTold) {
             languageTold = Label::DefaultLanguage();
             host::LanguageInUse(languageTold);
         }
-        host::ShowWaiting(Label::AnyWaitingForFont());
+        host::ShowWaiting(Arrivals::TakeAwaited());
     });
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.

@@ -65,11 +65,12 @@ foreach(size 192 512)
 endforeach()
 
 # The packages of the page. tiny-isles.data holds what the first screen needs in any
-# language written in Latin or Cyrillic letters (the assets but the music, the rounded font),
+# language written in Latin or Cyrillic letters (the assets but the music, the other islands
+# and the fish, and the rounded font),
 # and the page loads it before the program starts. The others come after the first playable
 # frame (Arrivals), the fonts of the player's script first, or before the start when the page
-# can tell that the player needs them: the CJK and Thai faces, the music with the fallback
-# fonts, and ICU's CJK dictionary, fetched only for Japanese.
+# can tell that the player needs them: the CJK and Thai faces, the later art, the music with
+# the fallback fonts, and ICU's CJK dictionary, fetched only for Japanese.
 set(web_packer ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TINY_ISLES_SYSTEM_PYTHON}
     ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
 set(web_packages)
@@ -94,12 +95,24 @@ file(GLOB_RECURSE web_asset_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets
 list(FILTER web_asset_sources EXCLUDE REGEX "/audio-src/")
 set(web_font_list ${web_fonts}/fonts.json)
 set(web_music ${TINY_ISLES_STAGED_ASSETS}/audio/music_island.ogg)
+# The islands a new game has not reached yet (the first is Greenland; the map has pictures
+# of its own) and the fish, which only fishing and the fish book show.
+file(GLOB web_later_art RELATIVE ${CMAKE_SOURCE_DIR}/assets CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/assets/art/islands/*.svg ${CMAKE_SOURCE_DIR}/assets/art/fish/*)
+list(FILTER web_later_art EXCLUDE REGEX "/(greenland|map_[^/]*)\\.svg$")
+set(web_later_art_files)
+set(web_later_art_excluded)
+foreach(art ${web_later_art})
+  list(APPEND web_later_art_files ${TINY_ISLES_STAGED_ASSETS}/${art}@/assets/${art})
+  list(APPEND web_later_art_excluded ${TINY_ISLES_STAGED_ASSETS}/${art})
+endforeach()
 tiny_isles_web_package(tiny-isles
   FILES ${TINY_ISLES_STAGED_ASSETS}@/assets ${web_fonts}/fonts.json@/fonts/fonts.json
         ${web_fonts}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf
         ${web_fonts}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf
-  ARGS --exclude ${web_music}
+  ARGS --exclude ${web_music} ${web_later_art_excluded}
   DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} assets)
+tiny_isles_web_package(art FILES ${web_later_art_files} DEPENDS ${web_asset_sources} assets)
 foreach(font ja:NotoSansCJKJP-Regular-subset.otf ko:NotoSansCJKKR-Regular-subset.otf
         zh-hans:NotoSansCJKSC-Regular-subset.otf zh-hant:NotoSansCJKTC-Regular-subset.otf)
   string(REPLACE ":" ";" pair ${font})

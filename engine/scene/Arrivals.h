@@ -18,8 +18,18 @@ public:
     static void SetPending(bool pending) { pending_ = pending; }
     static void Arrived() { ++generation_; }
 
+    // Something on show waits for a file still on its way (a label's font, a picture), so
+    // the host shows that it is loading; asked once a frame, after drawing.
+    static void Awaited() { awaited_ = true; }
+    static bool TakeAwaited() {
+        const bool awaited = awaited_ && pending_;
+        awaited_ = false;
+        return awaited;
+    }
+
 private:
     static inline bool pending_ = false;
+    static inline bool awaited_ = false;
     static inline uint64_t generation_ = 0;
 };
 

@@ -186,13 +186,6 @@ void Label::TakeArrivals() {
     }
 }
 
-bool Label::AnyWaitingForFont() {
-    if (!Arrivals::Pending()) return false;
-    for (const Label* l : LiveLabels())
-        if (l->waitingForFont_ && l->gameObject() && l->gameObject()->ActiveInHierarchy()) return true;
-    return false;
-}
-
 void Label::Draw(UiDrawContext& ctx) {
     if (color.a <= 0 || text.empty()) return;
     TakeArrivals();
@@ -215,8 +208,12 @@ void Label::Draw(UiDrawContext& ctx) {
     key.language = language.empty() ? DefaultLanguage() : language;
     key.renderer = ctx.device.Sdl();
     if (!hasKey_ || !(key == key_) || keyText_ != text) Rasterize(key);
-    // Boxes are not shown for a font that is still coming; the page says it is loading.
-    if (!texture_ || (waitingForFont_ && Arrivals::Pending())) return;
+    // Boxes are not shown for a font that is still coming; the host says it is loading.
+    if (waitingForFont_ && Arrivals::Pending()) {
+        Arrivals::Awaited();
+        return;
+    }
+    if (!texture_) return;
 
     // The picture is the box (where it has a side) at canvas scale; anything else that
     // scales the label (parents, its own scale, a held button) stretches it.

@@ -66,10 +66,6 @@ public:
     // Rasterisations made by all labels so far.
     static uint64_t RasterCount() { return rasterCount_; }
     // The language of labels that give none (the game's language, a BCP 47 tag).
-    // Whether a label on show has characters whose font is still on its way (see
-    // Arrivals): it is not drawn meanwhile, and the host shows that it is loading.
-    static bool AnyWaitingForFont();
-
     static void SetDefaultLanguage(std::string language);
     static const std::string& DefaultLanguage();
 
@@ -96,6 +92,8 @@ private:
     // Once per batch of arrived files: the fonts and break data are looked up again for
     // the labels that may look different with them.
     static void TakeArrivals();
+    // Characters whose font is still on its way (see Arrivals): the label is not drawn
+    // meanwhile (no boxes), and the host shows that it is loading.
     bool waitingForFont_ = false;
 
     Key key_;

@@ -1,8 +1,8 @@
 // Loads the game in the order a phone on a slow network wants: what the first screen needs
 // (the program, the assets and the rounded font, and the font of the player's script when
 // the browser's languages say which), then, once the game is playable, everything else in
-// the background: the fonts of the other scripts, the music and the fallback fonts, and for
-// Japanese the phrase dictionary. A package that fails to arrive is asked for again, more
+// the background: the islands not reached yet and the fish, the fonts of the other scripts,
+// the music and the fallback fonts, and for Japanese the phrase dictionary. A package that fails to arrive is asked for again, more
 // slowly each time. The program hears what is pending through _tiny_isles_files_pending and
 // _tiny_isles_files_arrived, and tells the page through Module.readyToPlay, showWaiting and
 // languageInUse.
@@ -29,7 +29,7 @@
       if (spoken.includes(tag.toLowerCase().split('-')[0])) return tag;
     return 'en';
   }
-  const later = ['fonts-ja', 'fonts-ko', 'fonts-zh-hans', 'fonts-zh-hant', 'fonts-th', 'more'];
+  const later = ['art', 'fonts-ja', 'fonts-ko', 'fonts-zh-hans', 'fonts-zh-hant', 'fonts-th', 'more'];
   const arrived = new Set();
   const wanted = new Set();     // asked for, arrived or not
   const fetched = new Map();    // package data waiting for its loader script
