@@ -5,6 +5,7 @@
 // 40 ms profile (Chromium's network emulation). Printed per site: bytes on the wire before
 // the first playable frame, time to it, bytes fetched after it, then Lighthouse 12.2.3's
 // mobile audit (its own simulated throttling) of the same server.
+//   ROUNDS=N cold loads per site (2), LANGUAGE_CODE=JPN the page's ?language=, LIGHTHOUSE=0 no audit.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -19,6 +20,7 @@ const sites = process.argv.slice(2).length ? process.argv.slice(2) : [path.join(
 const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const rounds = Number(process.env.ROUNDS || 2);
 const language = process.env.LANGUAGE_CODE || '';  // e.g. JPN: the page's ?language=
+const audits = process.env.LIGHTHOUSE !== '0';      // LIGHTHOUSE=0 leaves the audit out
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
@@ -118,16 +120,16 @@ for (const site of sites) {
   const url = `http://127.0.0.1:${server.address().port}/` + (language ? `?language=${language}` : '');
   const loads = [];
   for (let i = 0; i < rounds; ++i) loads.push(await coldLoad(url));
-  const lh = await audit(url);
+  const lh = audits ? await audit(url) : null;
   server.close();
   loads.sort((a, b) => a.ms - b.ms);
   const mid = loads[Math.floor((loads.length - 1) / 2)];
-  rows.push({ site, mid, lh });
+  rows.push({ site, mid, lh, all: loads.map((l) => Math.round(l.ms)) });
   console.log(`== ${site}`);
   for (const [name, bytes] of mid.files.sort((a, b) => b[1] - a[1]).slice(0, 8)) console.log(`   ${mb(bytes).padStart(9)}  ${name}`);
 }
-console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms, each round) | after it | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms');
-for (const { site, mid, lh } of rows) {
-  console.log([site, mb(mid.before), `${Math.round(mid.ms)}`, mb(mid.after), lh.score.toFixed(2), Math.round(lh.tbt),
-    Math.round(lh.fcp), Math.round(lh.lcp), Math.round(lh.si)].join(' | '));
+console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms: median; each round) | after it | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms');
+for (const { site, mid, lh, all } of rows) {
+  const audit = lh ? [lh.score.toFixed(2), Math.round(lh.tbt), Math.round(lh.fcp), Math.round(lh.lcp), Math.round(lh.si)] : ['-', '-', '-', '-', '-'];
+  console.log([site, mb(mid.before), `${Math.round(mid.ms)}; ${all.join(', ')}`, mb(mid.after), ...audit].join(' | '));
 }

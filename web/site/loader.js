@@ -18,7 +18,8 @@
     return null;
   }
   // The game's own language codes, as a link may give them (?language=JPN).
-  const codes = {JPN: 'ja', KOR: 'ko', THAI: 'th', CNSIMPLIFIED: 'zh-Hans', CNTAIWAN: 'zh-Hant'};
+  const codes = {EN: 'en', SP: 'es', FR: 'fr', PTBR: 'pt-BR', RU: 'ru', GER: 'de', ITA: 'it', VIET: 'vi', MY: 'ms',
+                 JPN: 'ja', KOR: 'ko', THAI: 'th', CNSIMPLIFIED: 'zh-Hans', CNTAIWAN: 'zh-Hant'};
   // The languages the game speaks: the first of the browser's that is one of them is the one
   // the game picks when the player has not chosen.
   const spoken = ['en', 'es', 'fr', 'pt', 'ru', 'zh', 'ja', 'de', 'it', 'ko', 'vi', 'ms', 'th'];
@@ -124,7 +125,6 @@
     window.tinyIslesFirstFrameMs = performance.now();
     status.classList.add('gone');
     document.getElementById('credits').classList.add('gone');
-    if (first) arrived.add(first);
     want(needsOf(language), true);
     want(later, false);
     drain();
@@ -136,10 +136,31 @@
   };
 
   // What the first screen needs, in order: the assets, the player's script's font, the program.
-  addScript('tiny-isles-data.js', false);
-  if (first) {
-    wanted.add(first);
-    addScript(first + '-data.js', false);
-  }
-  addScript('tiny-isles.js', false);
+  // A font that fails here comes after the first frame instead; without the others the game
+  // cannot start, and the page says so.
+  const cannotLoad = {
+    en: 'Tiny Isles could not be loaded. Check your connection and reload the page.',
+    es: 'No se pudo cargar Tiny Isles. Comprueba tu conexión y vuelve a cargar la página.',
+    fr: 'Impossible de charger Tiny Isles. Vérifiez votre connexion et rechargez la page.',
+    pt: 'Não foi possível carregar o Tiny Isles. Verifique sua conexão e recarregue a página.',
+    ru: 'Не удалось загрузить Tiny Isles. Проверьте подключение и обновите страницу.',
+    'zh-hans': '无法加载 Tiny Isles。请检查网络连接并刷新页面。',
+    'zh-hant': '無法載入 Tiny Isles。請檢查網路連線並重新整理頁面。',
+    ja: 'Tiny Islesを読み込めませんでした。接続を確認して、ページを再読み込みしてください。',
+    de: 'Tiny Isles konnte nicht geladen werden. Prüfe deine Verbindung und lade die Seite neu.',
+    it: 'Impossibile caricare Tiny Isles. Controlla la connessione e ricarica la pagina.',
+    ko: 'Tiny Isles를 불러오지 못했습니다. 연결을 확인하고 페이지를 새로 고치세요.',
+    vi: 'Không thể tải Tiny Isles. Hãy kiểm tra kết nối và tải lại trang.',
+    ms: 'Tiny Isles tidak dapat dimuatkan. Semak sambungan anda dan muat semula halaman.',
+    th: 'โหลด Tiny Isles ไม่สำเร็จ โปรดตรวจสอบการเชื่อมต่อแล้วโหลดหน้านี้ใหม่',
+  };
+  const cannotStart = () => {
+    const t = language.toLowerCase();
+    const key = t.startsWith('zh') ? (/(hant|-tw|-hk|-mo)/.test(t) ? 'zh-hant' : 'zh-hans') : t.split('-')[0];
+    status.classList.remove('gone');
+    document.getElementById('message').textContent = cannotLoad[key] || cannotLoad.en;
+  };
+  addScript('tiny-isles-data.js', false).catch(cannotStart);
+  if (first) addScript(first + '-data.js', false).then(() => arrived.add(first), () => {});
+  addScript('tiny-isles.js', false).catch(cannotStart);
 })();
