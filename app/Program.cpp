@@ -37,6 +37,7 @@
 #include "engine/runtime/Time.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/scene/ContentErrors.h"
 #include "engine/services/Analytics.h"
@@ -251,6 +252,7 @@ private:
     std::unique_ptr<Application> application;
     std::unique_ptr<RenderSystem> renderSystem;
     double lastIdle = 0;
+    std::string languageTold;  // the language the host was last told of
     ScriptEnvironment env;
     int exitCode = 0;
     long framesRun = 0;
@@ -420,6 +422,16 @@ void Session::HandleLifecycle() {
     });
     // A browser tab hidden or shown is the background or foreground notice.
     host::WatchLifecycle(*application);
+    // A page fetches files after the first frame: it hears the language in use, so that
+    // language's files come first, and shows it is loading while something on show waits
+    // for a file (a label's font, a picture).
+    application->AddHook(FramePhase::AfterFrame, [this] {
+        if (Label::DefaultLanguage() != languageTold) {
+            languageTold = Label::DefaultLanguage();
+            host::LanguageInUse(languageTold);
+        }
+        host::ShowWaiting(Arrivals::TakeAwaited());
+    });
     // Checkpoints wait for the disk, so they run only in quiet moments: every few seconds
     // while the pointer is up.
     system->Attach(*application, *notifications, windowPlatform);
@@ -499,6 +511,7 @@ bool Session::Frame() {
     // The island takes taps from the third frame (it loads on the second).
     if (framesRun == 3) {
         Log::Info("start-up: three frames drawn {:.0f} ms after the program started", host::MsSinceStart());
+        host::ReadyToPlay();
         // Drawing the icon costs a frame's time: not before the island takes taps.
         if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
     }

@@ -14,14 +14,20 @@ foreach(l ${licences})
   file(COPY_FILE ${l} ${SITE}/licences/${name} ONLY_IF_DIFFERENT)
 endforeach()
 
-set(cached index.html manifest.webmanifest credits.html icon-192.png icon-512.png
-    tiny-isles-data.js tiny-isles.data tiny-isles.js tiny-isles.wasm)
+# Every package is kept but the Japanese phrase dictionary, which only a Japanese page
+# fetches (and the worker then keeps as it passes); the version covers them all.
+file(GLOB packages RELATIVE ${SITE} ${SITE}/*.data ${SITE}/*-data.js)
+list(SORT packages)
+set(cached index.html loader.js manifest.webmanifest credits.html icon-192.png icon-512.png
+    tiny-isles.js tiny-isles.wasm ${packages})
 set(hashes "")
 set(SITE_FILES "'./'")
 foreach(f ${cached})
   file(MD5 ${SITE}/${f} h)
   string(APPEND hashes ${h})
-  string(APPEND SITE_FILES ", '${f}'")
+  if(NOT f MATCHES "^phrases-")
+    string(APPEND SITE_FILES ", '${f}'")
+  endif()
 endforeach()
 string(MD5 SITE_VERSION "${hashes}")
 string(SUBSTRING ${SITE_VERSION} 0 12 SITE_VERSION)

@@ -64,22 +64,76 @@ foreach(size 192 512)
   list(APPEND web_icons ${icon})
 endforeach()
 
-# Assets and fonts are packed into tiny-isles.data, which the page loads before the program
-# starts (its loader is tiny-isles-data.js).
+# The packages of the page. tiny-isles.data holds what the first screen needs in any
+# language written in Latin or Cyrillic letters (the assets but the music, the other islands
+# and the fish, and the rounded font),
+# and the page loads it before the program starts. The others come after the first playable
+# frame (Arrivals), the fonts of the player's script first, or before the start when the page
+# can tell that the player needs them: the CJK and Thai faces, the later art, the music with
+# the fallback fonts, and ICU's CJK dictionary, fetched only for Japanese.
+set(web_packer ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TINY_ISLES_SYSTEM_PYTHON}
+    ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
+set(web_packages)
+function(tiny_isles_web_package name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FILES;ARGS;DEPENDS")
+  add_custom_command(OUTPUT ${TINY_ISLES_SITE}/${name}.data ${TINY_ISLES_SITE}/${name}-data.js
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${TINY_ISLES_SITE}
+    COMMAND ${web_packer} ${TINY_ISLES_SITE}/${name}.data --preload ${arg_FILES} ${arg_ARGS}
+            --js-output=${TINY_ISLES_SITE}/${name}-data.js --no-node
+    DEPENDS ${arg_DEPENDS}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    COMMENT "Packing ${name}"
+    VERBATIM)
+  set(web_packages ${web_packages} ${TINY_ISLES_SITE}/${name}.data PARENT_SCOPE)
+endfunction()
+
+set(icu_files ${TINY_ISLES_WEB_SYSROOT}/share/icu)
+if(NOT EXISTS ${icu_files}/icudt72l/brkitr/cjdict.dict)
+  message(FATAL_ERROR "The web libraries' ICU has no ${icu_files}: run tools/web-deps again")
+endif()
 file(GLOB_RECURSE web_asset_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 list(FILTER web_asset_sources EXCLUDE REGEX "/audio-src/")
-add_custom_command(OUTPUT ${TINY_ISLES_SITE}/tiny-isles.data ${TINY_ISLES_SITE}/tiny-isles-data.js
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${TINY_ISLES_SITE}
-  COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-          ${TINY_ISLES_SYSTEM_PYTHON} ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py ${TINY_ISLES_SITE}/tiny-isles.data
-          --preload ${TINY_ISLES_STAGED_ASSETS}@/assets ${web_fonts}@/fonts
-          --js-output=${TINY_ISLES_SITE}/tiny-isles-data.js --use-preload-plugins
-  DEPENDS ${web_asset_sources} ${web_oggs} ${web_fonts}/fonts.json assets
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-  COMMENT "Packing the assets and fonts"
-  VERBATIM)
-add_custom_target(web_data ALL DEPENDS ${TINY_ISLES_SITE}/tiny-isles.data)
-add_dependencies(web_data web_fonts)
+set(web_font_list ${web_fonts}/fonts.json)
+set(web_music ${TINY_ISLES_STAGED_ASSETS}/audio/music_island.ogg)
+# The islands a new game has not reached yet (the first is Greenland; the map has pictures
+# of its own) and the fish, which only fishing and the fish book show.
+file(GLOB web_later_art RELATIVE ${CMAKE_SOURCE_DIR}/assets CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/assets/art/islands/*.svg ${CMAKE_SOURCE_DIR}/assets/art/fish/*)
+list(FILTER web_later_art EXCLUDE REGEX "/(greenland|map_[^/]*)\\.svg$")
+set(web_later_art_files)
+set(web_later_art_excluded)
+foreach(art ${web_later_art})
+  list(APPEND web_later_art_files ${TINY_ISLES_STAGED_ASSETS}/${art}@/assets/${art})
+  list(APPEND web_later_art_excluded ${TINY_ISLES_STAGED_ASSETS}/${art})
+endforeach()
+tiny_isles_web_package(tiny-isles
+  FILES ${TINY_ISLES_STAGED_ASSETS}@/assets ${web_fonts}/fonts.json@/fonts/fonts.json
+        ${web_fonts}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf
+        ${web_fonts}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf
+  ARGS --exclude ${web_music} ${web_later_art_excluded}
+  DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} assets)
+tiny_isles_web_package(art FILES ${web_later_art_files} DEPENDS ${web_asset_sources} assets)
+foreach(font ja:NotoSansCJKJP-Regular-subset.otf ko:NotoSansCJKKR-Regular-subset.otf
+        zh-hans:NotoSansCJKSC-Regular-subset.otf zh-hant:NotoSansCJKTC-Regular-subset.otf)
+  string(REPLACE ":" ";" pair ${font})
+  list(GET pair 0 script)
+  list(GET pair 1 file)
+  tiny_isles_web_package(fonts-${script} FILES ${web_fonts}/${file}@/fonts/${file} DEPENDS ${web_font_list})
+endforeach()
+tiny_isles_web_package(fonts-th
+  FILES ${web_fonts}/NotoSansThai-Regular.ttf@/fonts/NotoSansThai-Regular.ttf
+        ${web_fonts}/NotoSansThai-Bold.ttf@/fonts/NotoSansThai-Bold.ttf
+  DEPENDS ${web_font_list})
+tiny_isles_web_package(more
+  FILES ${web_music}@/assets/audio/music_island.ogg
+        ${web_fonts}/NotoSans-Regular.ttf@/fonts/NotoSans-Regular.ttf
+        ${web_fonts}/NotoSans-Bold.ttf@/fonts/NotoSans-Bold.ttf
+        ${web_fonts}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf
+        ${web_fonts}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf
+  DEPENDS ${web_oggs} ${web_font_list} assets)
+tiny_isles_web_package(phrases-ja FILES ${icu_files}@/icu DEPENDS ${icu_files}/icudt72l/brkitr/cjdict.dict)
+add_custom_target(web_data ALL DEPENDS ${web_packages})
+add_dependencies(web_data web_fonts assets)
 
 set_target_properties(tiny-isles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TINY_ISLES_SITE})
 target_link_options(tiny-isles PRIVATE

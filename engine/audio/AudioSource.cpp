@@ -23,6 +23,7 @@ AudioSource::~AudioSource() {
 
 AudioClip* AudioSource::ClipOrWarn(const AudioClipRef& ref) {
     if (AudioClip* c = ref.Get()) return c;
+    if (ref.Arriving()) return nullptr;
     if (!warned_) {
         warned_ = true;
         std::string where = gameObject() ? gameObject()->Path() : std::string("?");
@@ -38,8 +39,10 @@ void AudioSource::Play() {
         AudioDevice::Stop(voice_);
         voice_ = 0;
     }
+    startWhenArrived_ = false;
     if (IsDestroyed() || !gameObject() || !gameObject()->ActiveInHierarchy()) return;
     if (AudioClip* c = ClipOrWarn(clip)) voice_ = AudioDevice::Play(*c, volume, loop, music);
+    else startWhenArrived_ = clip.Arriving();
 }
 
 void AudioSource::PlayOneShot() { PlayOneShot(clip, 1); }
@@ -54,6 +57,7 @@ void AudioSource::PlayOneShot(const AudioClipRef& other, float volumeScale) {
 }
 
 void AudioSource::Stop() {
+    startWhenArrived_ = false;
     if (voice_) AudioDevice::Stop(voice_);
     voice_ = 0;
 }
@@ -88,6 +92,7 @@ void AudioSource::OnShow() {
 void AudioSource::OnHide() { StopAll(); }
 
 void AudioSource::OnFrame() {
+    if (startWhenArrived_ && !clip.Arriving()) Play();
     if (voice_ || !oneShots_.empty()) AudioDevice::Update();
 }
 

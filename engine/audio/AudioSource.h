@@ -26,8 +26,9 @@ public:
     ~AudioSource() override;
 
     // Starts the clip from the beginning (again, if it is playing). A missing clip is
-    // logged once and nothing plays. Does nothing while the object is hidden: a hidden
-    // source is silent.
+    // logged once and nothing plays; one still on its way (see Arrivals) starts when it
+    // has come, if the source still wants it then. Does nothing while the object is
+    // hidden: a hidden source is silent.
     void Play();
     void Stop();
     // The clip once more over whatever this source plays, at this source's volume times
@@ -58,6 +59,7 @@ private:
     };
     std::vector<OneShot> oneShots_;
     bool warned_ = false;
+    bool startWhenArrived_ = false;
 };
 
 }  // namespace engine

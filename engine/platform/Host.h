@@ -3,6 +3,7 @@
 // engine/platform/desktop/ and engine/platform/web/ each implement it; the build picks one.
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace engine {
 class Application;
@@ -46,6 +47,17 @@ struct SafeInsets {
     float left = 0, right = 0, top = 0, bottom = 0;
 };
 std::optional<SafeInsets> SafeAreaInsets();
+// The first frame the player can play is on screen: a browser's page takes its loading
+// screen away and fetches the files that follow (see Arrivals). Nothing on the desktop.
+void ReadyToPlay();
+
+// Whether the picture waits for files still on their way (a label whose script's font has
+// not come yet): the page then shows that it is still loading, over the picture.
+void ShowWaiting(bool waiting);
+
+// The language the texts are in (a locale tag), so a page fetches what that language needs
+// first (its font, the Japanese phrase dictionary). Nothing on the desktop.
+void LanguageInUse(const std::string& tag);
 
 // Milliseconds since the program began, for start-up figures: since the process started on
 // the desktop, since the page's navigation started in a browser.

@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
@@ -65,6 +66,7 @@ bool SpriteRenderer::Covers(const Projection& view, const ScreenRect& rect) cons
 void SpriteRenderer::Draw(RenderDevice& device, const Projection& view, Color tint) const {
     Sprite* s = sprite.Get();
     Color c{color.r * tint.r, color.g * tint.g, color.b * tint.b, color.a * tint.a};
+    if (!s && sprite.Arriving()) Arrivals::Awaited();
     if (!s || c.a <= 0) return;
     const Transform& t = gameObject()->transform;
     Vec3 scale = t.LossyScale();

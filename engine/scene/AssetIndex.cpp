@@ -9,6 +9,7 @@
 
 #include "engine/runtime/Log.h"
 #include "engine/scene/ContentErrors.h"
+#include "engine/scene/Arrivals.h"
 
 namespace engine {
 
@@ -123,7 +124,9 @@ std::optional<std::string> AssetIndex::ReadText(AssetKind kind, const std::strin
         return std::nullopt;
     }
     auto bytes = ReadFileBytes(*path);
-    if (!bytes) Log::Error("{}: cannot read: {}", *path, SDL_GetError());
+    // While files are still on their way a missing one may just not be here yet.
+    if (!bytes && Arrivals::Pending()) Log::Info("{}: not here yet ({})", *path, SDL_GetError());
+    else if (!bytes) Log::Error("{}: cannot read: {}", *path, SDL_GetError());
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/scene/AssetRefCodec.h"
 
 namespace engine {
@@ -95,7 +96,10 @@ void Image::Draw(UiDrawContext& ctx) {
     float fill = Clamp01(fillAmount);
     if (fillMethod != FillMethod::None && fill <= 0) return;
     Sprite* s = DrawnSprite();
-    if (!s && sprite.IsSet()) return;  // named but unreadable: logged when loaded
+    if (!s && sprite.IsSet()) {  // named but unreadable: logged when loaded, or still coming
+        if (sprite.Arriving()) Arrivals::Awaited();
+        return;
+    }
     RenderDevice& device = ctx.device;
 
     bool sliced = s && slice.Any();

@@ -10,6 +10,8 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
+#include "engine/scene/Arrivals.h"
+#include "engine/ui/text/LineBreaker.h"
 #include "engine/ui/text/TextRasterizer.h"
 
 namespace engine {
@@ -150,11 +152,13 @@ void Label::Rasterize(const Key& key) {
     metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.textWidth, m.textHeight,
                 m.inkLeft, m.inkTop, m.inkRight, m.inkBottom};
     // Said once per text, so a designer sees a label that is too small in some language.
-    if ((!m.fits || m.missingGlyphs > 0) && text != reportedText_) {
+    // Characters without a glyph may only wait for a font still on its way.
+    waitingForFont_ = m.missingGlyphs > 0 && Arrivals::Pending();
+    if ((!m.fits || (m.missingGlyphs > 0 && !waitingForFont_)) && text != reportedText_) {
         reportedText_ = text;
         std::string where = gameObject() ? gameObject()->Path() : "label";
         if (!m.fits) Log::Warning("{}: the text does not fit its box even at {} px: \"{}\"", where, m.fontSize, text);
-        if (m.missingGlyphs > 0) Log::Warning("{}: {} characters have no glyph in any font: \"{}\"", where, m.missingGlyphs, text);
+        if (m.missingGlyphs > 0 && !waitingForFont_) Log::Warning("{}: {} characters have no glyph in any font: \"{}\"", where, m.missingGlyphs, text);
     }
     if (image.Empty()) return;
     texture_ = RenderDevice::TextureFromSurface(key.renderer, image.Surface());
@@ -168,8 +172,23 @@ void Label::Rasterize(const Key& key) {
     textureH_ = image.Height();
 }
 
+void Label::TakeArrivals() {
+    static uint64_t seen = 0;
+    if (Arrivals::Generation() == seen) return;
+    seen = Arrivals::Generation();
+    // Labels with boxes may have their font now, and Japanese ones the phrase dictionary.
+    Rasterizer().ReloadFontsIfNew();
+    LineBreaker::ForgetIterators();
+    for (Label* l : LiveLabels()) {
+        if (!l->hasKey_) continue;
+        const bool japanese = l->key_.language.rfind("ja", 0) == 0 || l->key_.language.rfind("JP", 0) == 0;
+        if (l->metrics_.missingGlyphs > 0 || japanese) l->ReleaseTexture();
+    }
+}
+
 void Label::Draw(UiDrawContext& ctx) {
     if (color.a <= 0 || text.empty()) return;
+    TakeArrivals();
     UiRect local = LocalRect();
     Key key;
     key.fontSize = fontSize;
@@ -189,6 +208,11 @@ void Label::Draw(UiDrawContext& ctx) {
     key.language = language.empty() ? DefaultLanguage() : language;
     key.renderer = ctx.device.Sdl();
     if (!hasKey_ || !(key == key_) || keyText_ != text) Rasterize(key);
+    // Boxes are not shown for a font that is still coming; the host says it is loading.
+    if (waitingForFont_ && Arrivals::Pending()) {
+        Arrivals::Awaited();
+        return;
+    }
     if (!texture_) return;
 
     // The picture is the box (where it has a side) at canvas scale; anything else that

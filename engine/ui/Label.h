@@ -89,6 +89,12 @@ private:
     void ReleaseTexture();
     std::string reportedText_;  // the last text warned about
     static void ReleaseAll(SDL_Renderer* renderer);
+    // Once per batch of arrived files: the fonts and break data are looked up again for
+    // the labels that may look different with them.
+    static void TakeArrivals();
+    // Characters whose font is still on its way (see Arrivals): the label is not drawn
+    // meanwhile (no boxes), and the host shows that it is loading.
+    bool waitingForFont_ = false;
 
     Key key_;
     std::string keyText_;

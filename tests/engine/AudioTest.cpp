@@ -18,11 +18,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/MixLimiter.h"
 #include "engine/audio/SoundHeader.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/scene/Instantiate.h"
 #include "support/EngineFixture.h"
 #include "support/Wav.h"
 
 using namespace engine;
+namespace fs = std::filesystem;
 using test::Beep;
 using test::Fmt;
 using test::Le;
@@ -245,6 +247,67 @@ TEST_F(AudioTest, MissingOrDamagedClipsAreLoggedOnceAndStaySilent) {
     }
     EXPECT_TRUE(log.Contains("\"nowhere\""));
     EXPECT_EQ(AudioDevice::PlayingCount(), 0);
+}
+
+// The browser fetches the music after the first frame: the index lists it, its file comes
+// later. A source asked to play it meanwhile starts once it has come, says nothing untrue
+// while it waits, and forgets it when stopped; one still missing when nothing more is on its
+// way is lost, said once.
+class LateAudioTest : public AudioTest {
+protected:
+    LateAudioTest() {
+        folder_ = fs::temp_directory_path() / ("tiny-isles-late-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "audio");
+        std::ofstream(folder_ / "index.json") << R"({"audio": {"late": "audio/late.wav", "never": "audio/never.wav"}})";
+        AssetIndex::Current().Open(folder_.string());
+        Arrivals::SetPending(true);
+    }
+    ~LateAudioTest() override {
+        Arrivals::SetPending(false);
+        fs::remove_all(folder_);
+    }
+    void Arrive(const char* file, const std::string& bytes) {
+        std::ofstream(folder_ / "audio" / file, std::ios::binary) << bytes;
+        Arrivals::Arrived();
+    }
+    fs::path folder_;
+};
+
+TEST_F(LateAudioTest, AClipStillOnItsWayPlaysOnceItArrives) {
+    LogCapture log;
+    LoadSceneText("S", R"({"objects": [
+      {"name": "Music", "components": [{"type": "AudioSource", "clip": "late", "loop": true, "music": true}]},
+      {"name": "Stopped", "components": [{"type": "AudioSource", "clip": "late"}]}]})");
+    AudioSource* music = Get<AudioSource>("Music");
+    AudioSource* stopped = Get<AudioSource>("Stopped");
+    music->Play();
+    stopped->Play();
+    stopped->Stop();
+    Frames(3);
+    EXPECT_FALSE(music->IsPlaying());
+    EXPECT_FALSE(log.Contains("AudioSource on")) << "not lost, only not here yet";
+    EXPECT_FALSE(log.Contains("cannot read"));
+
+    Arrive("late.wav", Beep(1.0));
+    Frames(1);
+    EXPECT_TRUE(music->IsPlaying()) << "started when it came";
+    EXPECT_FALSE(stopped->IsPlaying()) << "stopped before it came: stays stopped";
+}
+
+TEST_F(LateAudioTest, AClipMissingOnceEverythingHasArrivedIsLost) {
+    LogCapture log;
+    AudioSource* s = Speaker(R"("clip": "never")");
+    s->Play();
+    Frames(1);
+    Arrivals::SetPending(false);
+    Arrive("late.wav", Beep(1.0));
+    Frames(2);
+    EXPECT_FALSE(s->IsPlaying());
+    EXPECT_EQ(log.Count("AudioSource on Speaker: the clip \"never\" cannot be loaded"), 1u);
+    s->Play();
+    Frames(2);
+    EXPECT_EQ(log.Count("AudioSource on Speaker"), 1u) << "said once";
 }
 
 TEST_F(AudioTest, PausingHoldsEverySoundWhereItIs) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/runtime/Log.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/ui/text/FontFinder.h"
 #include "engine/ui/text/FontLibrary.h"
 #include "engine/ui/text/TextRasterizer.h"
@@ -65,6 +66,29 @@ TEST_F(BundledFontsTest, MatchesFamilyAndWeightExactly) {
     EXPECT_EQ(candidates[1].family, "Noto Sans Thai");
 }
 
+// The browser fetches the fonts of other scripts after the first frame.
+TEST_F(BundledFontsTest, AListedFontThatIsNotHereYetIsLeftOutUntilItHasCome) {
+    fs::remove(folder_ / fs::path(kThai).filename());
+    WriteList(kList);
+    struct PendingFiles {
+        PendingFiles() { Arrivals::SetPending(true); }
+        ~PendingFiles() { Arrivals::SetPending(false); }
+    } pending;
+    LogCapture log;
+    BundledFontFinder finder(Folder());
+    EXPECT_FALSE(log.Contains("which is not there")) << "only not here yet";
+    ASSERT_TRUE(finder.Ready());
+    EXPECT_FALSE(finder.Match("Noto Sans Thai", false));
+    EXPECT_EQ(finder.Candidates(U'\u0E01').size(), 1u) << "only the Comfortaa that is here";
+    EXPECT_FALSE(finder.HasNewFiles());
+
+    fs::create_symlink(kThai, folder_ / fs::path(kThai).filename());
+    EXPECT_TRUE(finder.HasNewFiles());
+    BundledFontFinder again(Folder());
+    EXPECT_TRUE(again.Match("Noto Sans Thai", false));
+    EXPECT_FALSE(again.HasNewFiles());
+}
+
 TEST_F(BundledFontsTest, TheLibraryDrawsWithTheListedFontsAndFallsBackThroughThem) {
     WriteList(kList);
     FontLibrary fonts({{FontRole::Rounded, {"Comfortaa"}}}, std::make_unique<BundledFontFinder>(Folder()));
@@ -99,7 +123,7 @@ TEST_F(BundledFontsTest, DamagedListsAreLoggedAndNeverCrash) {
         {"not json", "{\"fonts\": [", "is not a", false},
         {"not a list", R"({"fonts": {"family": "Comfortaa"}})", "is not a", false},
         {"bad entries", withBad.c_str(), "does not describe properly", true},
-        {"listed file absent", R"({"fonts": [{"family": "Comfortaa", "file": "Gone.ttf"}]})", "cannot open font", false},
+        {"listed file absent", R"({"fonts": [{"family": "Comfortaa", "file": "Gone.ttf"}]})", "lists Gone.ttf, which is not there", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -31,10 +31,13 @@ CJK_PACKAGE = "fonts-noto-cjk"
 # family, the texts whose characters it gets. Bold is synthesised for these faces: a bold
 # CJK file would double the download.
 # The last item is the character the font library checks each face's script with.
+# Traditional Chinese gets its own face: the Simplified one draws some of its characters in
+# mainland forms.
 CJK = [
     ("Noto Sans CJK JP", {"JPN"}, "\u3042"),
     ("Noto Sans CJK KR", {"KOR"}, "\uD55C"),
-    ("Noto Sans CJK SC", {"CNSimplified", "CNTaiwan"}, "\u6C49"),
+    ("Noto Sans CJK SC", {"CNSimplified"}, "\u6C49"),
+    ("Noto Sans CJK TC", {"CNTaiwan"}, "\u6F22"),
 ]
 
 

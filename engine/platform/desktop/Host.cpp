@@ -28,6 +28,12 @@ void PersistStorage() {}
 
 std::optional<SafeInsets> SafeAreaInsets() { return std::nullopt; }
 
+void ReadyToPlay() {}
+
+void ShowWaiting(bool) {}
+
+void LanguageInUse(const std::string&) {}
+
 double MsSinceStart() {
     // The kernel's start time of the process, field 22 of its stat line.
     std::ifstream stat("/proc/self/stat");

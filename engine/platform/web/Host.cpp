@@ -3,12 +3,18 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "engine/runtime/Application.h"
+#include "engine/scene/Arrivals.h"
 
 namespace engine::host {
 namespace {
+
+// ICU finds the data kept out of the program (the Japanese phrase dictionary, fetched after
+// the first frame) in /icu, where the page's package puts it.
+[[maybe_unused]] const bool kIcuDataFolderSet = setenv("ICU_DATA", "/icu", 0) == 0;
 
 struct Frames {
     std::function<bool()> frame;
@@ -86,6 +92,27 @@ std::optional<SafeInsets> SafeAreaInsets() {
     return insets;
 }
 
+void ReadyToPlay() {
+    EM_ASM({
+        if (Module['readyToPlay']) Module['readyToPlay']();
+    });
+}
+
+void ShowWaiting(bool waiting) {
+    static int shown = -1;
+    if (shown == static_cast<int>(waiting)) return;
+    shown = waiting;
+    EM_ASM({
+        if (Module['showWaiting']) Module['showWaiting'](!!$0);
+    }, waiting);
+}
+
+void LanguageInUse(const std::string& tag) {
+    EM_ASM({
+        if (Module['languageInUse']) Module['languageInUse'](UTF8ToString($0));
+    }, tag.c_str());
+}
+
 void PersistStorage() {
     EM_ASM({
         if (Module['persistStorage']) Module['persistStorage']();
@@ -107,6 +134,12 @@ EMSCRIPTEN_KEEPALIVE void tiny_isles_page_hidden() {
     host::gApp->DeliverPendingNotices();
     host::PersistStorage();
 }
+
+// The page fetches files after the first playable frame: it says when some are on their way
+// and when a batch has arrived in the file system.
+EMSCRIPTEN_KEEPALIVE void tiny_isles_files_pending(int pending) { engine::Arrivals::SetPending(pending != 0); }
+
+EMSCRIPTEN_KEEPALIVE void tiny_isles_files_arrived() { engine::Arrivals::Arrived(); }
 
 EMSCRIPTEN_KEEPALIVE void tiny_isles_page_shown() {
     using namespace engine;

@@ -5,9 +5,11 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/runtime/Log.h"
+#include "engine/scene/Arrivals.h"
 
 namespace engine {
 bool SameFamily(std::string_view a, std::string_view b) {
@@ -59,9 +61,19 @@ BundledFontFinder::BundledFontFinder(std::string folder) {
         listed.font.file = folder + "/" + file;
         listed.font.index = entry.value("index", 0);
         listed.bold = entry.value("bold", false);
-        fonts_.push_back(std::move(listed));
+        std::error_code error;
+        if (std::filesystem::exists(listed.font.file, error)) fonts_.push_back(std::move(listed));
+        else if (Arrivals::Pending()) absent_.push_back(listed.font.file);
+        else Log::Warning("Text: {} lists {}, which is not there", listFile, file);
     }
     ready_ = true;
+}
+
+bool BundledFontFinder::HasNewFiles() const {
+    std::error_code error;
+    for (const std::string& file : absent_)
+        if (std::filesystem::exists(file, error)) return true;
+    return false;
 }
 
 std::optional<FoundFont> BundledFontFinder::Match(const std::string& family, bool bold) {

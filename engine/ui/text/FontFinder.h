@@ -29,6 +29,9 @@ public:
     virtual std::optional<bool> Covers(const FoundFont& font, char32_t cp) { return std::nullopt; }
     // What the finder is called in messages.
     virtual const char* Name() const = 0;
+    // Whether font files have arrived since the finder started that it could not use then
+    // (a browser fetches some after the first frame); a new finder would match them.
+    virtual bool HasNewFiles() const { return false; }
 
     // fontconfig where the build has it, else the bundled fonts next to the program.
     static std::unique_ptr<FontFinder> ForSystem();
@@ -37,6 +40,7 @@ public:
 // The fonts of a folder, as its fonts.json lists them:
 //   {"fonts": [{"family": "Comfortaa", "bold": false, "file": "Comfortaa-Regular.ttf", "index": 0}, ...]}
 // Files are relative to the folder. Candidates are the listed regular faces in list order.
+// A listed file that is not there (yet) is left out, as if it were not listed.
 class BundledFontFinder : public FontFinder {
 public:
     explicit BundledFontFinder(std::string folder);
@@ -44,6 +48,7 @@ public:
     std::optional<FoundFont> Match(const std::string& family, bool bold) override;
     std::vector<FoundFont> Candidates(char32_t cp) override;
     const char* Name() const override { return "the bundled font list"; }
+    bool HasNewFiles() const override;
 
     // The folder the program's bundled fonts are in: $TINY_ISLES_FONTS, else fonts/ next to it.
     static std::string DefaultFolder();
@@ -54,6 +59,7 @@ private:
         bool bold = false;
     };
     std::vector<Listed> fonts_;
+    std::vector<std::string> absent_;  // listed files that were not there at the start
     bool ready_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/runtime/Log.h"
+#include "engine/scene/Arrivals.h"
 #include "engine/ui/text/Unicode.h"
 
 namespace engine {
@@ -130,7 +131,13 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
         }
         if (!found && !slot.families.empty()) missing.push_back(slot.families.front());
     }
-    for (const std::string& family : missing) Log::Warning("Text: font family '{}' is not installed", family);
+    // While files are on their way the library is made again when fonts arrive, and says
+    // then what is still missing.
+    const bool arriving = Arrivals::Pending();
+    for (const std::string& family : missing) {
+        if (arriving) Log::Info("Text: font family '{}' is not here yet", family);
+        else Log::Warning("Text: font family '{}' is not installed", family);
+    }
     if (faces_.empty()) {
         Log::Error("Text: no fonts found through {}; labels will be empty", finder_->Name());
         return;
@@ -145,6 +152,7 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
     // Say once which scripts will not get the face meant for them, from the finder's
     // coverage data where it has some, so nothing has to be opened yet.
     BuildOrders();
+    if (arriving) return;
     struct Sample {
         const char* script;
         char32_t cp;

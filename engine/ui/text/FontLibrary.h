@@ -58,6 +58,9 @@ public:
 
     // False when SDL_ttf failed to start or no face at all was found.
     bool HasFonts() const { return ttfReady_ && !faces_.empty(); }
+    // Font files have arrived since this library looked (see FontFinder::HasNewFiles): a
+    // new library would find faces this one lacks.
+    bool HasNewFiles() const { return finder_ && finder_->HasNewFiles(); }
     // Chain faces first, then extra faces as they are found. References stay valid.
     int FaceCount() const { return static_cast<int>(faces_.size()); }
     const FontFace& Face(int face) const { return faces_[static_cast<size_t>(face)]; }

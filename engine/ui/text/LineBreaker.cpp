@@ -20,8 +20,13 @@ enum class Kind { Line, Character };
 
 // Making an iterator loads rules and dictionaries, so each one is made once and reused.
 // Like the rest of the text code this runs on the main thread only.
-icu::BreakIterator* Iterator(Kind kind, const icu::Locale& locale) {
+std::map<std::string, std::unique_ptr<icu::BreakIterator>>& Iterators() {
     static std::map<std::string, std::unique_ptr<icu::BreakIterator>> cache;
+    return cache;
+}
+
+icu::BreakIterator* Iterator(Kind kind, const icu::Locale& locale) {
+    auto& cache = Iterators();
     static bool failureLogged = false;
     const std::string key = std::string(kind == Kind::Line ? "line:" : "char:") + locale.getName();
     if (auto it = cache.find(key); it != cache.end()) return it->second.get();
@@ -107,6 +112,8 @@ std::string LineBreaker::IcuLocale(std::string_view language) {
         if (c == '_') c = '-';
     return tag;
 }
+
+void LineBreaker::ForgetIterators() { Iterators().clear(); }
 
 bool LineBreaker::Available() { return Iterator(Kind::Line, icu::Locale::getRoot()) != nullptr; }
 

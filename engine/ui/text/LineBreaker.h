@@ -34,6 +34,9 @@ public:
 
     // Whether ICU is there with its break data; false falls back to breaking after spaces.
     static bool Available();
+    // Drops the iterators made so far, so the next ones see break data that has arrived
+    // since (a dictionary fetched after the first frame).
+    static void ForgetIterators();
 };
 
 }  // namespace engine

@@ -75,6 +75,16 @@ TextRasterizer::TextRasterizer(FontLibrary& fonts) : fonts_(&fonts) {}
 
 TextRasterizer::~TextRasterizer() = default;
 
+bool TextRasterizer::ReloadFontsIfNew() {
+    if (!owned_ || !owned_->HasNewFiles()) return false;
+    // The old library closes SDL_ttf before the new one opens it again.
+    owned_.reset();
+    owned_ = std::make_unique<FontLibrary>();
+    fonts_ = owned_.get();
+    loggedNoFonts_ = false;
+    return true;
+}
+
 int TextRasterizer::MissingGlyphs(std::string_view text, bool bold, std::string_view language) {
     fonts_->BeginRequest();
     TextSpanStyle style;

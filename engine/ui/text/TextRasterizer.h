@@ -29,6 +29,9 @@ public:
     int MissingGlyphs(std::string_view text, bool bold = false, std::string_view language = {});
 
     FontLibrary& Fonts() { return *fonts_; }
+    // Makes its own library again when font files have arrived since it looked, so texts
+    // get the faces that came; true when it did. A shared library is left alone.
+    bool ReloadFontsIfNew();
 
     // Images are never larger than this on either side (SDL texture limits), nor in
     // area (64 MB), whatever box or text a designer gives.
