@@ -27,6 +27,13 @@ grep -q 'minimised: drawing stops' "$work/game.log" || fail "the window was neve
 awk '/minimised: drawing stops/ {m = 1} m && /notification 1 shown/ {f = 1} END {exit !f}' "$work/game.log" \
   || fail "the reminder came due before the window was minimised: start-up too slow for this test"
 ! grep -q 'restored: drawing again' "$work/game.log" || fail "the window came back by itself"
+grep -q '^notify 1 .* actions=default$' "$server_log" || fail "the reminder has no default action to click"
+# The player clicks the reminder: the game brings its window back (with no window manager
+# here, the window system's answer is not waited for; the game's own line is).
+gdbus call --session --dest org.freedesktop.Notifications --object-path /org/tinyisles/Test \
+  --method org.tinyisles.Test.Click 1 >/dev/null
+for _ in $(seq 1 150); do grep -q 'a reminder was clicked: showing the window' "$work/game.log" && break; sleep 0.02; done
+grep -q 'a reminder was clicked: showing the window' "$work/game.log" || fail "a click on the reminder did not reach the game"
 kill -TERM $game
 wait $game || fail "the game did not end cleanly"
 echo "reminder shown while minimised: ok"

@@ -26,6 +26,7 @@ const char* kXml = R"(<node>
       <arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/><arg type="s" direction="out"/>
     </method>
     <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
   </interface>
   <interface name="org.freedesktop.login1.Manager">
     <method name="Inhibit">
@@ -36,6 +37,7 @@ const char* kXml = R"(<node>
   </interface>
   <interface name="org.tinyisles.Test">
     <method name="Sleep"><arg type="b" direction="in"/></method>
+    <method name="Click"><arg type="u" direction="in"/></method>
   </interface>
 </node>)";
 
@@ -77,7 +79,14 @@ void OnCall(GDBusConnection* bus, const gchar*, const gchar* path, const gchar* 
         const gchar* entry = "";
         g_variant_lookup(hints, "desktop-entry", "&s", &entry);
         guint32 id = gNextId++;
-        Line("notify %u app=%s icon=%s entry=%s summary=%s body=%s", id, app, icon, entry, summary, body);
+        // The actions as key/label pairs; only the keys are written.
+        GString* keys = g_string_new("");
+        gsize count = 0;
+        const gchar** list = g_variant_get_strv(actions, &count);
+        for (gsize i = 0; i + 1 < count; i += 2) g_string_append_printf(keys, "%s%s", i ? "," : "", list[i]);
+        g_free(list);
+        Line("notify %u app=%s icon=%s entry=%s summary=%s body=%s actions=%s", id, app, icon, entry, summary, body, keys->str);
+        g_string_free(keys, TRUE);
         g_variant_unref(actions);
         g_variant_unref(hints);
         g_dbus_method_invocation_return_value(call, g_variant_new("(u)", id));
@@ -102,6 +111,14 @@ void OnCall(GDBusConnection* bus, const gchar*, const gchar* path, const gchar* 
         Line("inhibit %s %s", what, mode);
         g_dbus_method_invocation_return_value_with_unix_fd_list(call, g_variant_new("(h)", index), fds);
         g_object_unref(fds);
+    } else if (!std::strcmp(method, "Click")) {
+        // The player clicks the notification's body: its default action.
+        guint32 id;
+        g_variant_get(params, "(u)", &id);
+        g_dbus_connection_emit_signal(bus, nullptr, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                                      "ActionInvoked", g_variant_new("(us)", id, "default"), nullptr);
+        Line("click %u", id);
+        g_dbus_method_invocation_return_value(call, nullptr);
     } else if (!std::strcmp(method, "Sleep")) {
         gboolean sleeping;
         g_variant_get(params, "(b)", &sleeping);

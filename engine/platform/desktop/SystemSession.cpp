@@ -30,6 +30,15 @@ public:
             auto ms = notifications.MsUntilNextDue();
             return ms ? static_cast<double>(*ms) / 1000.0 : -1.0;
         });
+        if (notifications_) {
+            if (window) notifications_->OnClicked([window] { window->Raise(); });
+            app.AddHook(FramePhase::AfterFrame, [this] { notifications_->Pump(); });
+            // Asleep minimised, a click still brings the window back within half a second.
+            app.AddWaker([this] {
+                notifications_->Pump();
+                return 0.5;
+            });
+        }
         if (headless_) return;
         sleep_ = SleepWatch::Connect([this, &app, window](bool goingToSleep) {
             // Minimised, the game has saved already and must not wake as if restored.
