@@ -8,8 +8,8 @@
 //
 // When the disk misbehaves the store keeps the changes in memory, logs once, and
 // writes them when the disk works again. A damaged file (or one this program can
-// never write: a newer format, a folder in its place) is moved aside, never deleted,
-// and what it still holds is read back into the fresh file. Not thread-safe: the game
+// never write: a newer format, a folder in its place) is kept aside, never deleted,
+// and a store holding every row it still has is put in its place in one rename. Not thread-safe: the game
 // uses it from the main thread (only the idle checkpoint runs on a worker, through a
 // connection of its own).
 #include <chrono>
@@ -83,7 +83,12 @@ public:
 private:
     bool HasPending() const { return !dirty_.empty() || clearAllPending_; }
     bool TryOpen();
-    bool MoveDamagedAside(const std::string& reason);
+    bool RecoverDamaged(const std::string& reason);
+    bool PutRecoveredInPlace();
+    void FinishInterruptedRecovery();
+    std::string RecoveringPath() const;
+    std::string RecoveredPath() const;
+    std::string RecoveredFromPath() const;
     void LoadReadOnlyCopy();
     void CloseConnection();
 
