@@ -148,10 +148,10 @@ private:
                 if (cell >= pointers + 2 * i + 2 && cell < page.size()) take(cell, rank + 4);
             }
         }
-        // A page whose header was hit may still hold its cells: every offset of a page that is
-        // no other b-tree page is tried, and what is found there only fills gaps.
-        if (type == kTableLeaf || (type != 0x02 && type != 0x05 && type != 0x0A))
-            for (size_t at = hdr + 8; at < page.size(); ++at) take(at, rank);
+        // A page whose header was hit may still hold its cells, whatever type it now claims:
+        // every offset is tried, and what is found there only fills gaps. (Index cells hold a
+        // text and a number, never two texts.)
+        for (size_t at = hdr + 8; at < page.size(); ++at) take(at, rank);
     }
 
     // The start of a cell whose record header names exactly two texts: cheap enough to try
