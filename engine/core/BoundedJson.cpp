@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 namespace engine {
 
@@ -64,11 +66,22 @@ BoundedParse ParseBoundedJson(std::string_view text, const JsonLimits& limits, J
             i = end - 1;
         }
     }
+    // The names seen in each object being read, innermost last.
+    std::vector<std::unordered_set<std::string>> names;
+    const Json::parser_callback_t notice = [&](int, Json::parse_event_t event, Json& parsed) {
+        using Event = Json::parse_event_t;
+        if (event == Event::object_start) names.emplace_back();
+        else if (event == Event::object_end && !names.empty()) names.pop_back();
+        else if (event == Event::key && !names.empty() && !names.back().insert(parsed.get<std::string>()).second) {
+            if (result.duplicateMembers++ == 0) result.firstDuplicate = parsed.get<std::string>();
+        }
+        return true;
+    };
     if (result.hugeNumbers > 0) {
         rewritten.append(text.substr(copiedUpTo));
-        out = Json::parse(rewritten, nullptr, false);
+        out = Json::parse(rewritten, notice, false);
     } else {
-        out = Json::parse(text, nullptr, false);
+        out = Json::parse(text, notice, false);
     }
     if (out.is_discarded()) {
         result.error = "the text is not JSON";
