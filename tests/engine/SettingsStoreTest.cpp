@@ -384,32 +384,86 @@ void Apply(const fs::path& file, const ByteDamage& d) {
 
 TEST_F(SettingsStoreTest, EveryWholeRowComesBackWhateverSingleByteIsDamaged) {
     const Contents c;
-    const fs::path pristine = dir / "pristine";
-    fs::create_directories(pristine);
-    WriteStoreWith(pristine / "settings.sqlite", c);
-    ASSERT_EQ(QueryOnDisk(pristine / "settings.sqlite", "PRAGMA page_size"), "4096");
-    ASSERT_FALSE(fs::exists(pristine / "settings.sqlite-wal")) << "the rows are in the file itself";
-    engine::Log::SetStderr(false);
-    for (const ByteDamage& d : EveryClassOfByteDamage()) {
-        SCOPED_TRACE(d.name);
-        const fs::path data = dir / "data";
-        fs::remove_all(data);
-        fs::create_directories(data);
-        fs::copy_file(pristine / "settings.sqlite", data / "settings.sqlite");
-        Apply(data / "settings.sqlite", d);
-        {
-            SettingsStore store(data.string());
-            EXPECT_TRUE(store.IsPersistent());
-            EXPECT_EQ(store.GetString("save"), c.save);
-            EXPECT_EQ(store.GetString("language"), "fr");
-            if (d.bigIsWhole) EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
-        }
-        // What came back is in the file the next start opens.
-        SettingsStore again(data.string());
-        EXPECT_EQ(again.GetString("save"), c.save);
-        EXPECT_TRUE(again.DamagedFileKeptAs().empty());
+    // The rows checkpointed into the file, and the same rows still only in the WAL (a start
+    // after a kill): the file's pages then hold an empty table.
+    const fs::path inFile = dir / "in-file", inWal = dir / "in-wal";
+    fs::create_directories(inFile);
+    fs::create_directories(inWal);
+    WriteStoreWith(inFile / "settings.sqlite", c);
+    ASSERT_EQ(QueryOnDisk(inFile / "settings.sqlite", "PRAGMA page_size"), "4096");
+    ASSERT_FALSE(fs::exists(inFile / "settings.sqlite-wal")) << "the rows are in the file itself";
+    {
+        SettingsStore store(inWal.string());
+        store.SetString("language", "fr");
+        store.SetString("save", c.save);
+        store.SetString("save.damaged.46000", c.big);
+        fs::copy_file(inWal / "settings.sqlite", dir / "wal-main");
+        fs::copy_file(inWal / "settings.sqlite-wal", dir / "wal-log");
     }
+    engine::Log::SetStderr(false);
+    for (const fs::path& pristine : {inFile, inWal})
+        for (const ByteDamage& d : EveryClassOfByteDamage()) {
+            SCOPED_TRACE(pristine.filename().string() + ": " + d.name);
+            const fs::path data = dir / "data";
+            fs::remove_all(data);
+            fs::create_directories(data);
+            if (pristine == inWal) {
+                fs::copy_file(dir / "wal-main", data / "settings.sqlite");
+                fs::copy_file(dir / "wal-log", data / "settings.sqlite-wal");
+            } else {
+                fs::copy_file(pristine / "settings.sqlite", data / "settings.sqlite");
+            }
+            if (d.at >= fs::file_size(data / "settings.sqlite")) continue;  // a file too short for this damage
+            Apply(data / "settings.sqlite", d);
+            {
+                SettingsStore store(data.string());
+                EXPECT_TRUE(store.IsPersistent());
+                EXPECT_EQ(store.GetString("save"), c.save);
+                EXPECT_EQ(store.GetString("language"), "fr");
+                if (d.bigIsWhole || pristine == inWal) EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+            }
+            // What came back is in the file the next start opens.
+            SettingsStore again(data.string());
+            EXPECT_EQ(again.GetString("save"), c.save);
+            EXPECT_TRUE(again.DamagedFileKeptAs().empty());
+        }
+    // A file whose whole header is gone is no database to SQLite; its WAL still holds the rows.
+    const fs::path data = dir / "no-header";
+    fs::create_directories(data);
+    std::string main = ReadFile(dir / "wal-main");
+    ASSERT_EQ(main.find(c.save), std::string::npos) << "the rows are only in the WAL";
+    main.replace(0, 100, std::string(100, '\0'));
+    WriteFile(data / "settings.sqlite", main);
+    fs::copy_file(dir / "wal-log", data / "settings.sqlite-wal");
+    SettingsStore store(data.string());
+    EXPECT_EQ(store.GetString("save"), c.save);
+    EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
     engine::Log::SetStderr(true);
+}
+
+TEST_F(SettingsStoreTest, RowsUnderADamagedRootComeBackAsTheWalLastHadThem) {
+    const auto key = [](int i) { return "k" + std::to_string(100 + i); };
+    {
+        SettingsStore store(dir.string());
+        for (int i = 0; i < 60; ++i) store.SetString(key(i), std::string(300, 'a'));
+    }
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    {
+        // The later rows changed since the last checkpoint: their pages are new only in the WAL.
+        SettingsStore store(dir.string());
+        for (int i = 30; i < 60; ++i) store.SetString(key(i), std::string(300, 'n'));
+        fs::copy_file(File(), data / "settings.sqlite");
+        fs::copy_file(dir / "settings.sqlite-wal", data / "settings.sqlite-wal");
+    }
+    std::string main = ReadFile(data / "settings.sqlite");
+    ASSERT_EQ(QueryOnDisk(File(), "SELECT rootpage FROM sqlite_master WHERE name = 'prefs'"), "2");
+    ASSERT_EQ(main[4096], 0x05) << "the table's root is an interior page over its leaves";
+    main[4096] = 0;  // no reader can follow it to the leaves now
+    WriteFile(data / "settings.sqlite", main);
+    SettingsStore store(data.string());
+    EXPECT_FALSE(store.DamagedFileKeptAs().empty());
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(store.GetString(key(i)), std::string(300, i < 30 ? 'a' : 'n')) << key(i);
 }
 
 // The moments a kill can interrupt a recovery, as the next start finds them.
