@@ -14,9 +14,11 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/NumberText.h"
 #include "engine/platform/Host.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/PageSalvage.h"
+#include "engine/storage/ReplaceFile.h"
 
 namespace engine {
 
@@ -372,6 +374,21 @@ SettingsStore::SettingsStore(std::string dataDir) : dataDir_(std::move(dataDir))
     if (dataDir_.empty()) return;
     filePath_ = (fs::path(dataDir_) / kFileName).string();
     if (!TryOpen()) LoadReadOnlyCopy();
+    mark_ = ParseDecimal(ReadWhole(filePath_ + ".mark"));
+}
+
+void SettingsStore::SetMark(std::optional<double> mark) {
+    if (IsInMemoryOnly() || mark == mark_) return;
+    mark_ = mark;
+    std::error_code ec;
+    if (!mark) {
+        fs::remove(filePath_ + ".mark", ec);
+        return;
+    }
+    // A mark that cannot be written only means a rollback goes unnoticed; a half-written one
+    // does not parse.
+    if (std::string error = WriteFile(filePath_ + ".mark", fmt::format("{}", *mark)); !error.empty())
+        fs::remove(filePath_ + ".mark", ec);
 }
 
 SettingsStore::~SettingsStore() {

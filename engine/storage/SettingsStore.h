@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstddef>
 #include <future>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,6 +77,12 @@ public:
     // many keys could be read back from it into this store.
     const std::string& DamagedFileKeptAs() const { return damagedKeptAs_; }
     std::size_t RecoveredKeys() const { return recoveredKeys_; }
+    // A number kept beside the file rather than in it (<file>.mark, written without a sync, so
+    // it costs a save next to nothing): what the last successful write held, so the next start
+    // can tell the file this machine last wrote from one rolled back by a lost or stale WAL.
+    // Mark() is what was there at open, or the last SetMark; none for an in-memory store.
+    void SetMark(std::optional<double> mark);
+    std::optional<double> Mark() const { return mark_; }
     // How long after a failure the store waits before trying the disk again
     // from SetString or OnIdle (Checkpoint always tries at once).
     void SetRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
@@ -109,6 +116,7 @@ private:
     std::string dataDir_;
     std::string filePath_;
     std::string damagedKeptAs_;
+    std::optional<double> mark_;
     std::size_t recoveredKeys_ = 0;
 
     sqlite3* db_ = nullptr;

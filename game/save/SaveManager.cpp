@@ -286,6 +286,15 @@ std::string KeepDamaged(engine::SettingsStore& store, const std::string& text) {
     return key;
 }
 
+// The newest time stamp of a record: its own time, which only a record written earlier has lower.
+double RecordTime(const SaveManager::Data& d) {
+    double newest = std::max({d.awayOA, d.baitOA, d.gameStartOA});
+    for (const SaveManager::IslandSave& island : d.islandSaves)
+        newest = std::max({newest, island.lastResetOA, island.lastUpgradeOA});
+    for (const SaveManager::DiaryCollected& entry : d.diaryCollected) newest = std::max(newest, entry.DateOA);
+    return newest;
+}
+
 std::unique_ptr<SaveManager::Data> NewRecord() {
     auto record = std::make_unique<SaveManager::Data>();
     record->BGMVolumn = 1;
@@ -323,6 +332,12 @@ void SaveManager::LoadGame(const std::vector<int>& levelTable) {
         lastLoad = LoadOutcome::NewAfterDamage;
         return;
     }
+    // The store marks the newest time of every record it wrote; a record older than that is
+    // not the one this machine saved last: the file was rolled back (its WAL lost or stale).
+    if (const std::optional<double> mark = store->Mark(); mark && RecordTime(*record) < *mark)
+        Log::Warning("the stored save is older than the last one saved here (its newest time {} is before {}): the "
+                     "store's write-ahead log was lost or stale, and what was saved after that is gone",
+                     RecordTime(*record), *mark);
     data = std::move(record);
     lastLoad = ctx.Ok() ? LoadOutcome::Loaded : LoadOutcome::Approximated;
 }
@@ -362,6 +377,7 @@ void SaveManager::WriteSave() {
     std::string text = ToJson(*data);
     bool existed = store->HasKey(kKey);
     store->SetString(kKey, text);
+    if (store->LastWriteSucceeded()) store->SetMark(RecordTime(*data));
     if (saveTimings)
         saveTimings->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     if (!existed) Log::Info("jsonsave when save does not exist");

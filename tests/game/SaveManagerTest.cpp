@@ -442,6 +442,42 @@ TEST_F(SaveTest, GrantedTransactionsAreBoundedLikeEveryOtherList) {
     EXPECT_EQ(SaveManager::data->grantedTransactions.at(0).size(), SaveManager::kMaxNameBytes);
 }
 
+TEST_F(SaveTest, ARecordOlderThanTheLastSavedHereIsLoggedAsARollback) {
+    char pattern[] = "/tmp/save-mark-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::string older;
+    {
+        SettingsStore disk(dir);
+        SettingsStore::SetCurrent(&disk);
+        SaveManager::LoadGame();
+        SaveManager::data->awayOA = 46379.5;
+        SaveManager::SaveGame();
+        older = disk.GetString("save");
+        Clock::Current().Set(*CivilTime::Parse("2026-12-24T06:00:00"));
+        SaveManager::data->awayOA = 46380.5;
+        SaveManager::SaveGame();
+    }
+    {
+        // The same machine's next start: its own last record, nothing to say.
+        SettingsStore disk(dir);
+        SettingsStore::SetCurrent(&disk);
+        log.Clear();
+        SaveManager::LoadGame();
+        EXPECT_FALSE(log.Contains("older than the last one saved here")) << ::testing::PrintToString(log.Lines());
+        // The file rolled back to the earlier record, as a lost WAL leaves it.
+        disk.SetString("save", older);
+    }
+    SettingsStore disk(dir);
+    SettingsStore::SetCurrent(&disk);
+    log.Clear();
+    SaveManager::LoadGame();
+    EXPECT_TRUE(log.Contains("older than the last one saved here")) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(SaveManager::data->awayOA, 46379.5) << "the record is still loaded";
+    SettingsStore::SetCurrent(&store);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(SaveTest, TheHomeScreenNoticeSaysWhatBecameOfTheSave) {
     using Kind = game::SaveNotice::Kind;
     struct Case {
