@@ -129,7 +129,8 @@ def main():
     data = os.path.join(work, "data")
     store = os.path.join(data, "settings.sqlite")
     os.makedirs(data, exist_ok=True)
-    base = [args.program, "--headless", "--data-dir", data, "--size", "108x192"]
+    # The default picture size: with --size the script's taps land outside a smaller picture.
+    base = [args.program, "--headless", "--data-dir", data]
 
     # The player's starting record.
     subprocess.run(base + ["--frames", "1", "--save", args.record, "--clock", "2026-12-23T10:00:00"],
