@@ -13,6 +13,7 @@
 #include <iterator>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "engine/core/NumberText.h"
 #include "engine/platform/Host.h"
@@ -43,7 +44,7 @@ constexpr const char* kSelectAllSql = "SELECT key, value FROM prefs";
 // The store's own format version (the header's user version). A file stamped with a higher
 // one was written by a newer game: this one keeps it aside rather than re-stamp it.
 constexpr uint32_t kFormatVersion = 1;
-constexpr const char* kStampSql = "PRAGMA user_version = 1";
+constexpr const char* kStampSql = "PRAGMA user_version = 1";  // kFormatVersion
 
 using Rows = std::unordered_map<std::string, std::string>;
 
@@ -305,16 +306,6 @@ bool CopyDurably(const std::string& from, const std::string& to, std::string& er
         return false;
     }
     return true;
-}
-
-bool WriteDurably(const std::string& path, const std::string& text) {
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        if (!out) return false;
-    }
-    return Sync(path);
 }
 
 // A complete store holding exactly these rows, synced to the disk, in rollback mode (the
@@ -631,7 +622,7 @@ bool SettingsStore::RecoverDamaged(const std::string& reason) {
         fs::remove(RecoveringPath(), ec);
         return false;
     }
-    if (!WriteDurably(RecoveredFromPath(), aside)) fs::remove(RecoveredFromPath(), ec);
+    if (!ReplaceFile(RecoveredFromPath(), aside).empty()) fs::remove(RecoveredFromPath(), ec);
     fs::rename(RecoveringPath(), RecoveredPath(), ec);
     if (!ec && !regular) fs::rename(filePath_, aside, ec);
     if (ec) {
@@ -675,6 +666,15 @@ bool SettingsStore::PutRecoveredInPlace() {
 void SettingsStore::FinishInterruptedRecovery() {
     std::error_code ec;
     for (const char* suffix : {"", "-journal"}) fs::remove(RecoveringPath() + suffix, ec);
+    // Half-made copies of a damaged file (the whole copies stay).
+    const std::string prefix = fs::path(filePath_).filename().string() + ".damaged-";
+    std::vector<fs::path> halfMade;
+    for (fs::directory_iterator it(dataDir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && (name.ends_with(".part") || name.find(".reading") != std::string::npos))
+            halfMade.push_back(it->path());
+    }
+    for (const fs::path& path : halfMade) fs::remove(path, ec);
     if (!Exists(RecoveredPath())) return;
     // Only a file (or nothing) may be replaced; anything else was never moved aside.
     if (Exists(filePath_) && !fs::is_regular_file(fs::symlink_status(filePath_, ec))) {

@@ -484,7 +484,11 @@ TEST_F(SettingsStoreTest, ARecoveryInterruptedAnywhereIsFinishedOrDoneAgain) {
         WriteStoreWith(File(), c);
         Apply(File(), {"", 2 * 4096, 0x100, true});  // the index page's type
         const std::string damaged = ReadFile(File());
-        if (m.leaveRecovering) WriteFile(dir / "settings.sqlite.recovering", "SQLite format 3");
+        if (m.leaveRecovering) {
+            WriteFile(dir / "settings.sqlite.recovering", "SQLite format 3");
+            WriteFile(dir / "settings.sqlite.damaged-20270101-000000.part", "half a copy");
+            WriteFile(dir / "settings.sqlite.damaged-20270101-000000.reading", "half a copy");
+        }
         if (m.leaveRecovered) {
             // What the interrupted start had built: a complete store of the recovered rows.
             const fs::path built = dir / "built";
@@ -501,7 +505,8 @@ TEST_F(SettingsStoreTest, ARecoveryInterruptedAnywhereIsFinishedOrDoneAgain) {
             EXPECT_EQ(store.GetString("save"), c.save);
             EXPECT_FALSE(store.DamagedFileKeptAs().empty()) << "the player hears of the damage";
         }
-        for (const char* left : {"settings.sqlite.recovering", "settings.sqlite.recovered", "settings.sqlite.recovered-from"})
+        for (const char* left : {"settings.sqlite.recovering", "settings.sqlite.recovered", "settings.sqlite.recovered-from",
+                                 "settings.sqlite.damaged-20270101-000000.part", "settings.sqlite.damaged-20270101-000000.reading"})
             EXPECT_FALSE(fs::exists(dir / left)) << left;
         const auto copies = DamagedCopies(dir);
         ASSERT_EQ(copies.size(), 1u);
