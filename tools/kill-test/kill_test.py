@@ -129,8 +129,7 @@ def main():
     data = os.path.join(work, "data")
     store = os.path.join(data, "settings.sqlite")
     os.makedirs(data, exist_ok=True)
-    # The default picture size: with --size the script's taps land outside a smaller picture.
-    base = [args.program, "--headless", "--data-dir", data]
+    base = [args.program, "--headless", "--data-dir", data, "--size", "108x192"]
 
     # The player's starting record.
     subprocess.run(base + ["--frames", "1", "--save", args.record, "--clock", "2026-12-23T10:00:00"],
