@@ -384,6 +384,11 @@ void Apply(const fs::path& file, const ByteDamage& d) {
 
 TEST_F(SettingsStoreTest, EveryWholeRowComesBackWhateverSingleByteIsDamaged) {
     const Contents c;
+    // Hundreds of recoveries, each syncing its files: in memory when the machine has a RAM
+    // folder, where a sync costs nothing.
+    char ram[] = "/dev/shm/settings-store-test-XXXXXX";
+    const bool inRam = fs::is_directory("/dev/shm") && mkdtemp(ram) != nullptr;
+    const fs::path dir = inRam ? fs::path(ram) : this->dir;
     // The rows checkpointed into the file, and the same rows still only in the WAL (a start
     // after a kill): the file's pages then hold an empty table.
     const fs::path inFile = dir / "in-file", inWal = dir / "in-wal";
@@ -435,10 +440,13 @@ TEST_F(SettingsStoreTest, EveryWholeRowComesBackWhateverSingleByteIsDamaged) {
     main.replace(0, 100, std::string(100, '\0'));
     WriteFile(data / "settings.sqlite", main);
     fs::copy_file(dir / "wal-log", data / "settings.sqlite-wal");
-    SettingsStore store(data.string());
-    EXPECT_EQ(store.GetString("save"), c.save);
-    EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+    {
+        SettingsStore store(data.string());
+        EXPECT_EQ(store.GetString("save"), c.save);
+        EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+    }
     engine::Log::SetStderr(true);
+    if (inRam) fs::remove_all(dir);
 }
 
 TEST_F(SettingsStoreTest, RowsUnderADamagedRootComeBackAsTheWalLastHadThem) {
