@@ -38,7 +38,7 @@ BoundedParse ParseBoundedJson(std::string_view text, const JsonLimits& limits, J
     std::vector<bool> isObject;
     std::vector<std::vector<std::string_view>> names;
     const auto closeObject = [&] {
-        std::vector<std::string_view>& seen = names.back();
+        std::vector<std::string_view>& seen = names[isObject.size() - 1];
         std::sort(seen.begin(), seen.end());
         for (std::size_t k = 1; k < seen.size(); ++k)
             if (seen[k] == seen[k - 1] && (k < 2 || seen[k - 1] != seen[k - 2]) && result.duplicateMembers++ == 0)

@@ -406,6 +406,13 @@ TEST_F(SaveTest, AMemberNamedTwiceIsReadAsTheLastAndTheTextIsKept) {
         EXPECT_EQ(store.GetString("save.damaged.46379.25"), text);
     }
     EXPECT_EQ(SaveManager::data->islandSaves.at(0).fluffyCount, 9);
+
+    // The same name in sibling or nested objects is no duplicate.
+    store.DeleteAll();
+    store.SetString("save", R"({"islandSaves": [{"islandName": "A", "fluffyCount": 1}, {"islandName": "B", "fluffyCount": 2}],)"
+                            R"( "later": {"islandSaves": {"islandName": 1}}})");
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << ::testing::PrintToString(log.Lines());
 }
 
 TEST_F(SaveTest, MembersOfANewerGameAreKeptThroughASaveAndRetiredOnesAreDropped) {
