@@ -637,8 +637,10 @@ bool SettingsStore::RecoverDamaged(const std::string& reason) {
     damagedKeptAs_ = aside;
     recoveredKeys_ = found.size();
     if (takeFound) values_ = std::move(found);
+    // The recovered file holds everything memory has: nothing is pending any more.
     dirty_.clear();
     clearAllPending_ = false;
+    lastWriteSucceeded_ = true;
     return true;
 }
 

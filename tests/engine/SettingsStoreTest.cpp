@@ -581,6 +581,28 @@ TEST_F(SettingsStoreTest, UncreatableFolderRunsOnMemoryAndCatchesUpLater) {
     EXPECT_EQ(store.GetString("save"), "while down");
 }
 
+// The folder comes back holding a damaged file: what memory has is newer than anything in it.
+TEST_F(SettingsStoreTest, AStoreOnMemoryThatMeetsADamagedFileKeepsWhatMemoryHas) {
+    const fs::path blocker = dir / "blocker";
+    WriteFile(blocker, "");
+    const fs::path dataDir = blocker / "data";
+    {
+        SettingsStore store(dataDir.string());
+        RunWhileUnavailable(store, log);
+        fs::remove(blocker);
+        fs::create_directories(dataDir);
+        WriteFile(dataDir / "settings.sqlite", "this is not a database, just some text\n");
+        store.Checkpoint();
+        EXPECT_TRUE(log.Contains("is damaged"));
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(store.LastWriteSucceeded());
+        EXPECT_EQ(store.GetString("save"), "while down");
+    }
+    SettingsStore store(dataDir.string());
+    EXPECT_EQ(store.GetString("save"), "while down");
+    EXPECT_FALSE(store.HasKey("gone"));
+}
+
 TEST_F(SettingsStoreTest, UnopenableFileKeepsItsValuesReadableAndCatchesUpLater) {
     {
         SettingsStore store(dir.string());
