@@ -110,9 +110,14 @@ struct Found {
     int rank = 0;
 };
 
+// Past this, only the cells the pages' pointers name are read: a store is a few pages, and a
+// file this large is no store whose every offset is worth trying at start-up.
+constexpr size_t kEveryOffsetUpTo = 64u << 20;
+
 class Scanner {
 public:
-    Scanner(const PageMap& pages, uint32_t usable) : pages_(pages), usable_(usable) {}
+    Scanner(const PageMap& pages, uint32_t usable, bool everyOffset)
+        : pages_(pages), usable_(usable), everyOffset_(everyOffset) {}
 
     std::map<std::string, Found> Run() {
         const std::set<uint32_t> free = FreePages(pages_, usable_);
@@ -151,7 +156,8 @@ private:
         // A page whose header was hit may still hold its cells, whatever type it now claims:
         // every offset is tried, and what is found there only fills gaps. (Index cells hold a
         // text and a number, never two texts.)
-        for (size_t at = hdr + 8; at < page.size(); ++at) take(at, rank);
+        if (everyOffset_)
+            for (size_t at = hdr + 8; at < page.size(); ++at) take(at, rank);
     }
 
     // The start of a cell whose record header names exactly two texts: cheap enough to try
@@ -220,6 +226,7 @@ private:
 
     const PageMap& pages_;
     uint32_t usable_;
+    bool everyOffset_;
 };
 
 }  // namespace
@@ -248,7 +255,7 @@ PageSalvage::Rows PageSalvage::Scan(std::string_view file, std::string_view wal)
         if (const size_t tail = file.size() % pageSize; tail > 0)
             pages[static_cast<uint32_t>(file.size() / pageSize + 1)] = Page{file.substr(file.size() - tail), false};
         ApplyWal(wal, pageSize, pages);
-        std::map<std::string, Found> rows = Scanner(pages, pageSize - reserved).Run();
+        std::map<std::string, Found> rows = Scanner(pages, pageSize - reserved, file.size() + wal.size() <= kEveryOffsetUpTo).Run();
         if (rows.size() > best.size()) best = std::move(rows);
     }
     Rows out;
