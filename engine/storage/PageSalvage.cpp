@@ -105,6 +105,25 @@ std::set<uint32_t> FreePages(const PageMap& pages, uint32_t usable) {
     return free;
 }
 
+// Valid UTF-8 without control characters other than tab and line breaks: what keys and
+// values (JSON, settings) are.
+bool ReadsAsText(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+            ++i;
+            continue;
+        }
+        const size_t length = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
+        if (length == 0 || i + length > s.size()) return false;
+        for (size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += length;
+    }
+    return true;
+}
+
 struct Found {
     std::string value;
     int rank = 0;
@@ -139,10 +158,15 @@ private:
         // A last page cut short still holds the cells before the cut.
         page = page.substr(0, usable_);
         if (page.size() < hdr + 8) return;
-        const auto take = [&](size_t cell, int cellRank) {
+        const auto take = [&](size_t cell, int cellRank, bool mustReadAsText) {
             std::string payload;
             if (!LooksLikePrefsCell(page, cell) || !Payload(page, cell, payload)) return;
-            if (auto row = PrefsRow(payload)) emit(std::move(row->first), std::move(row->second), cellRank);
+            auto row = PrefsRow(payload);
+            if (!row) return;
+            // Bytes that merely happen to have a row's shape are not taken for one: a row found
+            // away from the cell pointers must read as the store's texts do.
+            if (mustReadAsText && (row->first.empty() || !ReadsAsText(row->first) || !ReadsAsText(row->second))) return;
+            emit(std::move(row->first), std::move(row->second), cellRank);
         };
         const auto type = static_cast<uint8_t>(page[hdr]);
         if (type == kTableLeaf) {
@@ -150,14 +174,14 @@ private:
             const size_t pointers = hdr + 8;
             for (size_t i = 0; i < cells && pointers + 2 * i + 2 <= page.size(); ++i) {
                 const size_t cell = Be16(page, pointers + 2 * i);
-                if (cell >= pointers + 2 * i + 2 && cell < page.size()) take(cell, rank + 4);
+                if (cell >= pointers + 2 * i + 2 && cell < page.size()) take(cell, rank + 4, false);
             }
         }
         // A page whose header was hit may still hold its cells, whatever type it now claims:
         // every offset is tried, and what is found there only fills gaps. (Index cells hold a
         // text and a number, never two texts.)
         if (everyOffset_)
-            for (size_t at = hdr + 8; at < page.size(); ++at) take(at, rank);
+            for (size_t at = hdr + 8; at < page.size(); ++at) take(at, rank, true);
     }
 
     // The start of a cell whose record header names exactly two texts: cheap enough to try
