@@ -197,6 +197,7 @@ bool ImportSave(SettingsStore& store, const std::string& file) {
     if (store.HasKey(game::SaveManager::kKey) && !store.HasKey(kReplacedKey))
         store.SetString(kReplacedKey, store.GetString(game::SaveManager::kKey));
     store.SetString(game::SaveManager::kKey, text.str());
+    store.SetMark(std::nullopt);  // a record put in place is no rollback
     Log::Info("save record read from {}", file);
     return true;
 }

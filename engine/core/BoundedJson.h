@@ -22,6 +22,10 @@ struct BoundedParse {
     bool ok = false;
     std::string error;            // why the text was refused, when !ok
     std::size_t hugeNumbers = 0;  // numbers beyond a double's range, read as the largest double
+    // Members named twice in one object (the parser keeps the last): the text is not what
+    // any writer of it meant, so a reader can say so.
+    std::size_t duplicateMembers = 0;
+    std::string firstDuplicate;
 };
 
 BoundedParse ParseBoundedJson(std::string_view text, const JsonLimits& limits, Json& out);

@@ -11,6 +11,7 @@
 
 #include "engine/render/Sprite.h"
 #include "engine/runtime/Log.h"
+#include "engine/storage/ReplaceFile.h"
 
 namespace engine {
 namespace {
@@ -577,10 +578,27 @@ std::string RenderDevice::SavePng(const std::string& path) const {
     // A screenshot shows the screen: every pixel opaque.
     auto* px = static_cast<Uint32*>(shot->pixels);
     for (int i = 0; i < width_ * height_; ++i) px[i] |= 0xFF000000u;
-    int rc = IMG_SavePNG(shot, path.c_str());
+    // Encoded in memory, then written with every step checked: SDL's file writer does not
+    // report a full disk.
+    std::string png;
+    SDL_RWops* sink = SDL_AllocRW();
+    if (!sink) {
+        SDL_FreeSurface(shot);
+        return std::string("cannot make a picture: ") + SDL_GetError();
+    }
+    sink->hidden.unknown.data1 = &png;
+    sink->write = [](SDL_RWops* rw, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(rw->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    sink->close = [](SDL_RWops* rw) {
+        SDL_FreeRW(rw);
+        return 0;
+    };
+    int rc = IMG_SavePNG_RW(shot, sink, 1);
     SDL_FreeSurface(shot);
-    if (rc != 0) return "cannot write " + path + ": " + IMG_GetError();
-    return "";
+    if (rc != 0) return "cannot make a picture for " + path + ": " + IMG_GetError();
+    return WriteFile(path, png);
 }
 
 Color RenderDevice::ReadPixel(int x, int y) const {

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/Log.h"
+#include "engine/storage/ReplaceFile.h"
 
 namespace engine {
 namespace {
@@ -181,18 +182,9 @@ void NotificationService::Write() const {
         list.push_back(std::move(r));
     }
     nlohmann::json doc = {{"nextId", nextId_}, {"reminders", std::move(list)}};
-    // Written aside and renamed, so a crash mid-write leaves the old list whole.
-    std::string tmp = path_ + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc | std::ios::binary);
-        if (!(out << doc.dump(1) << "\n")) {
-            Log::Warning("notifications: cannot write {}", tmp);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path_, ec);
-    if (ec) Log::Warning("notifications: cannot write {}: {}", path_, ec.message());
+    // Replaced whole, so a crash or a full disk mid-write leaves the old list as it was.
+    if (std::string error = ReplaceFile(path_, doc.dump(1) + "\n"); !error.empty())
+        Log::Warning("notifications: {}; the list on disk stays as it was", error);
 }
 
 }  // namespace engine

@@ -1,6 +1,8 @@
 #include "engine/storage/SettingsStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <climits>
@@ -8,11 +10,16 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "engine/core/NumberText.h"
 #include "engine/platform/Host.h"
 #include "engine/runtime/Log.h"
+#include "engine/storage/PageSalvage.h"
+#include "engine/storage/ReplaceFile.h"
 
 namespace engine {
 
@@ -34,6 +41,10 @@ constexpr const char* kUpsertSql =
 constexpr const char* kDeleteSql = "DELETE FROM prefs WHERE key = ?1";
 constexpr const char* kDeleteAllSql = "DELETE FROM prefs";
 constexpr const char* kSelectAllSql = "SELECT key, value FROM prefs";
+// The store's own format version (the header's user version). A file stamped with a higher
+// one was written by a newer game: this one keeps it aside rather than re-stamp it.
+constexpr uint32_t kFormatVersion = 1;
+constexpr const char* kStampSql = "PRAGMA user_version = 1";  // kFormatVersion
 
 using Rows = std::unordered_map<std::string, std::string>;
 
@@ -157,6 +168,9 @@ std::string Unusable(const std::string& path) {
         return fmt::format("its header names file format versions {} and {}, which this program cannot write", h[18], h[19]);
     if (be32(44) > 4) return fmt::format("its header names schema format {}, which this program cannot read", be32(44));
     if (be32(56) > 3) return fmt::format("its header names text encoding {}, which this program cannot read", be32(56));
+    if (be32(60) > kFormatVersion)
+        return fmt::format("its format version is {}, newer than this game's {}: a newer game wrote it", be32(60),
+                           kFormatVersion);
     return {};
 }
 
@@ -224,9 +238,15 @@ OpenAttempt OpenDatabase(const std::string& path) {
     return a;
 }
 
-// Reads what can still be read from a damaged file that was moved aside: a plain scan of
-// the table (no index is trusted), on a copy whose header is mended where SQLite would
-// refuse it, so the file kept aside stays byte for byte as it was found.
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads what can still be read from a damaged file kept aside: a plain scan of the table (no
+// index is trusted), on a copy whose header is mended where SQLite would refuse it, so the file
+// kept aside stays byte for byte as it was found; then every whole row left on the pages that
+// scan could not reach.
 Rows RecoverRows(const std::string& aside) {
     Rows rows;
     std::error_code ec;
@@ -260,7 +280,57 @@ Rows RecoverRows(const std::string& aside) {
         if (db) sqlite3_close(db);
     }
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(copy + suffix, ec);
+    const std::string wal = hasWal ? ReadWhole(aside + "-wal") : std::string();
+    for (auto& [key, value] : PageSalvage::Scan(ReadWhole(aside), wal)) rows.try_emplace(key, std::move(value));
     return rows;
+}
+
+// fsync of a file or a folder (for the names in it); false when the disk says it failed.
+bool Sync(const std::string& path, bool folder = false) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+// A byte-for-byte copy that is on the disk once this returns true; never a half copy under `to`.
+bool CopyDurably(const std::string& from, const std::string& to, std::string& error) {
+    const std::string part = to + ".part";
+    std::error_code ec;
+    fs::copy_file(from, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec && !Sync(part)) ec = std::make_error_code(std::errc::io_error);
+    if (!ec) fs::rename(part, to, ec);
+    if (ec) {
+        error = fmt::format("copying {} to {}: {}", from, to, ec.message());
+        fs::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
+// A complete store holding exactly these rows, synced to the disk, in rollback mode (the
+// normal open turns it to WAL), so nothing but the one file needs to be moved into place.
+std::string BuildStore(const std::string& path, const Rows& rows) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const auto exec = [&](const char* sql) { return rc == SQLITE_OK ? rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr) : rc; };
+    exec("PRAGMA journal_mode=DELETE");
+    exec("PRAGMA synchronous=FULL");
+    exec("BEGIN");
+    exec(kCreateSql);
+    exec(kStampSql);
+    sqlite3_stmt* insert = nullptr;
+    if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, kUpsertSql, -1, &insert, nullptr);
+    for (auto it = rows.begin(); rc == SQLITE_OK && it != rows.end(); ++it) {
+        rc = BindText(insert, 1, it->first);
+        if (rc == SQLITE_OK) rc = BindText(insert, 2, it->second);
+        if (rc == SQLITE_OK) rc = Run(insert);
+    }
+    sqlite3_finalize(insert);
+    exec("COMMIT");
+    std::string error = rc == SQLITE_OK ? std::string() : Describe(db, rc);
+    if (sqlite3_close(db) != SQLITE_OK && error.empty()) error = "closing it failed";
+    return error;
 }
 
 std::string Timestamp() {
@@ -295,6 +365,21 @@ SettingsStore::SettingsStore(std::string dataDir) : dataDir_(std::move(dataDir))
     if (dataDir_.empty()) return;
     filePath_ = (fs::path(dataDir_) / kFileName).string();
     if (!TryOpen()) LoadReadOnlyCopy();
+    mark_ = ParseDecimal(ReadWhole(filePath_ + ".mark"));
+}
+
+void SettingsStore::SetMark(std::optional<double> mark) {
+    if (IsInMemoryOnly() || mark == mark_) return;
+    mark_ = mark;
+    std::error_code ec;
+    if (!mark) {
+        fs::remove(filePath_ + ".mark", ec);
+        return;
+    }
+    // A mark that cannot be written only means a rollback goes unnoticed; a half-written one
+    // does not parse.
+    if (std::string error = WriteFile(filePath_ + ".mark", fmt::format("{}", *mark)); !error.empty())
+        fs::remove(filePath_ + ".mark", ec);
 }
 
 SettingsStore::~SettingsStore() {
@@ -453,22 +538,15 @@ bool SettingsStore::TryOpen() {
     std::error_code dirError;
     fs::create_directories(dataDir_, dirError);
 
+    FinishInterruptedRecovery();
     OpenAttempt attempt = OpenDatabase(filePath_);
-    bool fresh = false;
     if (attempt.result == OpenResult::Damaged) {
-        if (!MoveDamagedAside(attempt.error)) {
-            NoteFailure(fmt::format("settings store: {} is damaged ({}) and cannot be moved aside; running on memory",
+        if (!RecoverDamaged(attempt.error)) {
+            NoteFailure(fmt::format("settings store: {} is damaged ({}) and cannot be recovered in its place; running on memory",
                                     filePath_, attempt.error));
             return false;
         }
-        // Memory is newer than any file; only a store that has nothing yet takes what the
-        // damaged file still holds.
-        Rows recovered = RecoverRows(damagedKeptAs_);
-        recoveredKeys_ = recovered.size();
-        Log::Info("settings store: recovered {} keys from the damaged file", recovered.size());
-        if (values_.empty() && !HasPending()) values_ = std::move(recovered);
         attempt = OpenDatabase(filePath_);
-        fresh = true;
     }
     if (attempt.result != OpenResult::Opened) {
         std::string why = attempt.error;
@@ -488,9 +566,6 @@ bool SettingsStore::TryOpen() {
     remove_ = attempt.connection.remove;
     removeAll_ = attempt.connection.removeAll;
 
-    // A fresh file replacing a damaged one gets everything the game has now.
-    if (fresh)
-        for (const auto& entry : values_) dirty_.insert(entry.first);
     // The file is the truth except for the changes made while it was unavailable.
     Rows merged = clearAllPending_ ? Rows{} : std::move(attempt.rows);
     for (const std::string& key : dirty_) {
@@ -510,34 +585,109 @@ bool SettingsStore::TryOpen() {
     return true;
 }
 
-bool SettingsStore::MoveDamagedAside(const std::string& reason) {
+// Recovery never leaves the player's file half done: the damaged file is copied aside, the
+// recovered store is built whole beside it under a name of its own, and only then does one
+// rename put it in place. Killed at any moment, the next start finds either the damaged file
+// (and recovers it again) or the finished recovered store (and puts it in place).
+std::string SettingsStore::RecoveringPath() const { return filePath_ + ".recovering"; }
+std::string SettingsStore::RecoveredPath() const { return filePath_ + ".recovered"; }
+std::string SettingsStore::RecoveredFromPath() const { return filePath_ + ".recovered-from"; }
+
+bool SettingsStore::RecoverDamaged(const std::string& reason) {
     std::string aside = fmt::format("{}.damaged-{}", filePath_, Timestamp());
     for (int n = 2; Exists(aside) || Exists(aside + "-wal"); ++n)
         aside = fmt::format("{}.damaged-{}-{}", filePath_, Timestamp(), n);
-
     std::error_code ec;
-    fs::rename(filePath_, aside, ec);
-    if (ec) {
-        Log::Error("settings store: cannot move the damaged {} aside to {}: {}", filePath_, aside, ec.message());
+    for (const char* suffix : {"", "-journal"}) fs::remove(RecoveringPath() + suffix, ec);
+
+    // A file is copied aside byte for byte, its WAL with it; anything else (a folder) can only
+    // be moved, which waits until the recovered store is ready to take its place.
+    const bool regular = fs::is_regular_file(fs::symlink_status(filePath_, ec));
+    Rows found;
+    if (regular) {
+        std::string error;
+        if (!CopyDurably(filePath_, aside, error) ||
+            (Exists(filePath_ + "-wal") && !CopyDurably(filePath_ + "-wal", aside + "-wal", error))) {
+            Log::Error("settings store: cannot keep the damaged {} aside: {}", filePath_, error);
+            return false;
+        }
+        found = RecoverRows(aside);
+        Log::Info("settings store: recovered {} keys from the damaged file", found.size());
+    }
+    // Memory is newer than any file; only a store that has nothing yet takes what the
+    // damaged file still holds.
+    const bool takeFound = values_.empty() && !HasPending();
+    if (std::string error = BuildStore(RecoveringPath(), takeFound ? found : values_); !error.empty()) {
+        Log::Error("settings store: cannot build the recovered store {}: {}", RecoveringPath(), error);
+        fs::remove(RecoveringPath(), ec);
         return false;
     }
-    // The old WAL must go with it: left behind, it would be replayed into the new file.
-    if (Exists(filePath_ + "-wal")) {
-        fs::rename(filePath_ + "-wal", aside + "-wal", ec);
+    if (!ReplaceFile(RecoveredFromPath(), aside).empty()) fs::remove(RecoveredFromPath(), ec);
+    fs::rename(RecoveringPath(), RecoveredPath(), ec);
+    if (!ec && !regular) fs::rename(filePath_, aside, ec);
+    if (ec) {
+        Log::Error("settings store: cannot put the recovered store in place of {}: {}", filePath_, ec.message());
+        for (const std::string& path : {RecoveringPath(), RecoveredPath(), RecoveredFromPath()}) fs::remove(path, ec);
+        return false;
+    }
+    Sync(dataDir_, true);
+    Log::Error("settings store: {} is damaged ({}); kept it as {} and starting a fresh store with what it still holds",
+               filePath_, reason, aside);
+    if (!PutRecoveredInPlace()) return false;
+    damagedKeptAs_ = aside;
+    recoveredKeys_ = found.size();
+    if (takeFound) values_ = std::move(found);
+    // The recovered file holds everything memory has: nothing is pending any more.
+    dirty_.clear();
+    clearAllPending_ = false;
+    lastWriteSucceeded_ = true;
+    return true;
+}
+
+bool SettingsStore::PutRecoveredInPlace() {
+    // The damaged file's WAL and index were copied aside; left here they would be replayed
+    // into the recovered store.
+    std::error_code ec;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::remove(filePath_ + suffix, ec);
         if (ec) {
-            Log::Error("settings store: cannot move {}-wal aside: {}", filePath_, ec.message());
+            Log::Error("settings store: cannot remove {}{}: {}", filePath_, suffix, ec.message());
             return false;
         }
     }
-    // The shared-memory index is rebuilt from the WAL; keep it with the others if possible.
-    if (Exists(filePath_ + "-shm")) {
-        fs::rename(filePath_ + "-shm", aside + "-shm", ec);
-        if (ec) fs::remove(filePath_ + "-shm", ec);
+    fs::rename(RecoveredPath(), filePath_, ec);
+    if (ec) {
+        Log::Error("settings store: cannot put {} in place: {}", RecoveredPath(), ec.message());
+        return false;
     }
-    Log::Error("settings store: {} is damaged ({}); kept it as {} and starting a fresh store", filePath_, reason,
-               aside);
-    damagedKeptAs_ = aside;
+    Sync(dataDir_, true);
+    fs::remove(RecoveredFromPath(), ec);
     return true;
+}
+
+void SettingsStore::FinishInterruptedRecovery() {
+    std::error_code ec;
+    for (const char* suffix : {"", "-journal"}) fs::remove(RecoveringPath() + suffix, ec);
+    // Half-made copies of a damaged file (the whole copies stay).
+    const std::string prefix = fs::path(filePath_).filename().string() + ".damaged-";
+    std::vector<fs::path> halfMade;
+    for (fs::directory_iterator it(dataDir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.starts_with(prefix) && (name.ends_with(".part") || name.find(".reading") != std::string::npos))
+            halfMade.push_back(it->path());
+    }
+    for (const fs::path& path : halfMade) fs::remove(path, ec);
+    if (!Exists(RecoveredPath())) return;
+    // Only a file (or nothing) may be replaced; anything else was never moved aside.
+    if (Exists(filePath_) && !fs::is_regular_file(fs::symlink_status(filePath_, ec))) {
+        for (const std::string& path : {RecoveredPath(), RecoveredFromPath()}) fs::remove(path, ec);
+        return;
+    }
+    std::string keptAs = ReadWhole(RecoveredFromPath());
+    if (!PutRecoveredInPlace()) return;
+    damagedKeptAs_ = keptAs.empty() ? filePath_ + ".damaged-*" : keptAs;
+    Log::Error("settings store: {} was found damaged by an earlier start, kept as {}; the store recovered then is now in place",
+               filePath_, damagedKeptAs_);
 }
 
 void SettingsStore::LoadReadOnlyCopy() {
@@ -624,7 +774,7 @@ bool SettingsStore::CheckpointOnWorker() {
         return false;
     // The write that starts the WAL over (and syncs its header) is made here too, so the
     // next save is a plain append.
-    sqlite3_exec(checkpointDb_, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(checkpointDb_, kStampSql, nullptr, nullptr, nullptr);
     return true;
 }
 
@@ -646,7 +796,7 @@ void SettingsStore::RestartWal() {
     // that commit also syncs the new WAL header to disk: a stall in the middle of
     // a save. A small write here, at a moment allowed to wait, takes that cost, so
     // the next save is a plain append again. It stamps the store's format version.
-    sqlite3_exec(db_, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, kStampSql, nullptr, nullptr, nullptr);
 }
 
 bool SettingsStore::RunCheckpoint(CheckpointMode mode) {

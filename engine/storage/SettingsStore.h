@@ -8,13 +8,14 @@
 //
 // When the disk misbehaves the store keeps the changes in memory, logs once, and
 // writes them when the disk works again. A damaged file (or one this program can
-// never write: a newer format, a folder in its place) is moved aside, never deleted,
-// and what it still holds is read back into the fresh file. Not thread-safe: the game
+// never write: a newer format, a folder in its place) is kept aside, never deleted,
+// and a store holding every row it still has is put in its place in one rename. Not thread-safe: the game
 // uses it from the main thread (only the idle checkpoint runs on a worker, through a
 // connection of its own).
 #include <chrono>
 #include <cstddef>
 #include <future>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -76,6 +77,12 @@ public:
     // many keys could be read back from it into this store.
     const std::string& DamagedFileKeptAs() const { return damagedKeptAs_; }
     std::size_t RecoveredKeys() const { return recoveredKeys_; }
+    // A number kept beside the file rather than in it (<file>.mark, written without a sync, so
+    // it costs a save next to nothing): what the last successful write held, so the next start
+    // can tell the file this machine last wrote from one rolled back by a lost or stale WAL.
+    // Mark() is what was there at open, or the last SetMark; none for an in-memory store.
+    void SetMark(std::optional<double> mark);
+    std::optional<double> Mark() const { return mark_; }
     // How long after a failure the store waits before trying the disk again
     // from SetString or OnIdle (Checkpoint always tries at once).
     void SetRetryDelay(std::chrono::milliseconds delay) { retryDelay_ = delay; }
@@ -83,7 +90,12 @@ public:
 private:
     bool HasPending() const { return !dirty_.empty() || clearAllPending_; }
     bool TryOpen();
-    bool MoveDamagedAside(const std::string& reason);
+    bool RecoverDamaged(const std::string& reason);
+    bool PutRecoveredInPlace();
+    void FinishInterruptedRecovery();
+    std::string RecoveringPath() const;
+    std::string RecoveredPath() const;
+    std::string RecoveredFromPath() const;
     void LoadReadOnlyCopy();
     void CloseConnection();
 
@@ -104,6 +116,7 @@ private:
     std::string dataDir_;
     std::string filePath_;
     std::string damagedKeptAs_;
+    std::optional<double> mark_;
     std::size_t recoveredKeys_ = 0;
 
     sqlite3* db_ = nullptr;

@@ -194,13 +194,7 @@ bool CloudsCover(const Ref<GameObject>& clouds) {
 
 std::string GameManager::IslandToOpen() const {
     const auto& saves = SaveManager::data->islandSaves;
-    auto opens = [this](const std::string& name) {
-        return std::find(islandScenes.begin(), islandScenes.end(), name) != islandScenes.end() &&
-               AssetIndex::Current().Has(AssetKind::Scene, name);
-    };
-    // The island the player was on, while it is one of theirs and the game has it.
-    const std::string& last = SaveManager::data->lastIsland;
-    if (!last.empty() && SaveManager::GetIsland(last) && opens(last)) return last;
+    // The last island of the list, the one acquired last, that the game has.
     for (auto it = saves.rbegin(); it != saves.rend(); ++it) {
         const std::string& name = it->islandName;
         bool known = std::find(islandScenes.begin(), islandScenes.end(), name) != islandScenes.end() &&

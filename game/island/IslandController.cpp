@@ -114,7 +114,6 @@ void IslandController::OnCreate() {
         Show(gm->ui.fireWorks, true);
     }
     gm->currentIsland = name;
-    SaveManager::data->lastIsland = name;  // saved with the set-up
     gm->currectionLocation = location;
     SetupIsland();
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Application.h"
@@ -98,12 +99,21 @@ void SaveManager::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("awayOA", &Data::awayOA);
     r.Field("playTimeSeconds", &Data::playTimeSeconds);
     r.Field("grantedTransactions", &Data::grantedTransactions);
-    r.Field("lastIsland", &Data::lastIsland);
 }
+
+// Members of older records that nothing reads any more: read past, never kept or written.
+constexpr const char* kRetiredMembers[] = {"lastIsland"};
 
 std::string SaveManager::ToJson(const Data& record) {
     engine::WriteContext w;
-    return engine::Codec<Data>::Write(record, w).dump();
+    engine::Json j = engine::Codec<Data>::Write(record, w);
+    if (!record.otherMembers.empty()) {
+        const engine::Json other = engine::Json::parse(record.otherMembers, nullptr, false);
+        if (other.is_object())
+            for (auto it = other.begin(); it != other.end(); ++it)
+                if (!j.contains(it.key())) j[it.key()] = it.value();
+    }
+    return j.dump();
 }
 
 namespace {
@@ -131,6 +141,7 @@ void CutLists(Json& record, ReadContext& ctx) {
     CutList(record, "diaryCollected", SaveManager::kMaxCatalogueEntries, ctx);
     CutList(record, "eventsCollected", SaveManager::kMaxCatalogueEntries, ctx);
     CutList(record, "fishesCollected", SaveManager::kMaxCatalogueEntries, ctx);
+    CutList(record, "grantedTransactions", SaveManager::kMaxTransactions, ctx);
     auto islands = record.find("islandSaves");
     if (islands == record.end() || !islands->is_array()) return;
     ReadContext::Scope s(ctx, "islandSaves");
@@ -155,10 +166,10 @@ void Bound(T& value, T lo, T hi, const char* member, ReadContext& ctx) {
 
 void BoundDate(double& oa, const char* member, ReadContext& ctx) { Bound(oa, kFirstOA, kLastOA, member, ctx); }
 
-void BoundName(std::string& name, ReadContext& ctx) {
+void BoundName(std::string& name, ReadContext& ctx, const char* member = "islandName") {
     if (name.size() <= SaveManager::kMaxNameBytes) return;
-    ReadContext::Scope s(ctx, "islandName");
-    ctx.Error(fmt::format("a name of {} bytes names no island; its first {} are read", name.size(),
+    ReadContext::Scope s(ctx, member);
+    ctx.Error(fmt::format("a name of {} bytes is longer than any the game makes; its first {} are read", name.size(),
                           SaveManager::kMaxNameBytes));
     size_t cut = SaveManager::kMaxNameBytes;
     while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
@@ -167,6 +178,8 @@ void BoundName(std::string& name, ReadContext& ctx) {
 
 // Brings every number into the range the game can use, so no later arithmetic overflows.
 void BoundNumbers(SaveManager::Data& d, ReadContext& ctx, const std::vector<int>& levelTable) {
+    // Every price is checked against the balance before it is paid: below zero is damage.
+    Bound(d.happiness, 0, std::numeric_limits<int>::max(), "happiness", ctx);
     Bound(d.BGMVolumn, 0.0f, 1.0f, "BGMVolumn", ctx);
     Bound(d.SFXVolumn, 0.0f, 1.0f, "SFXVolumn", ctx);
     Bound(d.eventsNum, 0, kMaxCount, "eventsNum", ctx);
@@ -195,11 +208,37 @@ void BoundNumbers(SaveManager::Data& d, ReadContext& ctx, const std::vector<int>
             Bound(island.fishCaughtCount, 0, kMaxCount, "fishCaughtCount", ctx);
         }
     }
+    {
+        ReadContext::Scope s(ctx, "grantedTransactions");
+        for (size_t i = 0; i < d.grantedTransactions.size(); ++i) BoundName(d.grantedTransactions[i], ctx, std::to_string(i).c_str());
+    }
     ReadContext::Scope s(ctx, "diaryCollected");
     for (size_t i = 0; i < d.diaryCollected.size(); ++i) {
         ReadContext::Scope at(ctx, std::to_string(i));
         BoundDate(d.diaryCollected[i].DateOA, "DateOA", ctx);
     }
+}
+
+// Takes the members no field of the record names out of the text: retired ones are dropped,
+// the others (a newer game's) kept to be written back.
+std::string TakeOtherMembers(Json& record) {
+    std::vector<std::string> known;
+    for (const engine::FieldInfo& f : engine::RecordInfo<SaveManager::Data>::Fields()) known.push_back(f.name);
+    Json other = Json::object();
+    for (auto it = record.begin(); it != record.end();) {
+        const std::string key = it.key();
+        const bool isKnown = std::find(known.begin(), known.end(), key) != known.end();
+        const bool retired = std::find(std::begin(kRetiredMembers), std::end(kRetiredMembers), key) != std::end(kRetiredMembers);
+        if (isKnown) {
+            ++it;
+            continue;
+        }
+        if (!retired) other[key] = *it;
+        it = record.erase(it);
+    }
+    if (other.empty()) return {};
+    Log::Info("the save holds {} members this game does not know; they are kept as they are", other.size());
+    return other.dump();
 }
 
 }  // namespace
@@ -218,8 +257,12 @@ std::unique_ptr<SaveManager::Data> SaveManager::FromJson(const std::string& text
     }
     if (parsed.hugeNumbers > 0)
         ctx.Error(fmt::format("{} numbers are too large for any field; each is read as the largest one", parsed.hugeNumbers));
+    if (parsed.duplicateMembers > 0)
+        ctx.Error(fmt::format("{} members appear more than once in their object (\"{}\" first); the last of each is read",
+                              parsed.duplicateMembers, parsed.firstDuplicate));
     CutLists(j, ctx);
     auto record = std::make_unique<Data>();
+    record->otherMembers = TakeOtherMembers(j);
     engine::Codec<Data>::Read(j, *record, ctx);
     BoundNumbers(*record, ctx, levelTable);
     return record;
@@ -241,6 +284,15 @@ std::string KeepDamaged(engine::SettingsStore& store, const std::string& text) {
     store.SetString(key, text);
     Log::Warning("the stored save could not be read whole; its text is kept under \"{}\"", key);
     return key;
+}
+
+// The newest time stamp of a record: its own time, which only a record written earlier has lower.
+double RecordTime(const SaveManager::Data& d) {
+    double newest = std::max({d.awayOA, d.baitOA, d.gameStartOA});
+    for (const SaveManager::IslandSave& island : d.islandSaves)
+        newest = std::max({newest, island.lastResetOA, island.lastUpgradeOA});
+    for (const SaveManager::DiaryCollected& entry : d.diaryCollected) newest = std::max(newest, entry.DateOA);
+    return newest;
 }
 
 std::unique_ptr<SaveManager::Data> NewRecord() {
@@ -280,6 +332,12 @@ void SaveManager::LoadGame(const std::vector<int>& levelTable) {
         lastLoad = LoadOutcome::NewAfterDamage;
         return;
     }
+    // The store marks the newest time of every record it wrote; a record older than that is
+    // not the one this machine saved last: the file was rolled back (its WAL lost or stale).
+    if (const std::optional<double> mark = store->Mark(); mark && RecordTime(*record) < *mark)
+        Log::Warning("the stored save is older than the last one saved here (its newest time {} is before {}): the "
+                     "store's write-ahead log was lost or stale, and what was saved after that is gone",
+                     RecordTime(*record), *mark);
     data = std::move(record);
     lastLoad = ctx.Ok() ? LoadOutcome::Loaded : LoadOutcome::Approximated;
 }
@@ -319,6 +377,7 @@ void SaveManager::WriteSave() {
     std::string text = ToJson(*data);
     bool existed = store->HasKey(kKey);
     store->SetString(kKey, text);
+    if (store->LastWriteSucceeded()) store->SetMark(RecordTime(*data));
     if (saveTimings)
         saveTimings->push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     if (!existed) Log::Info("jsonsave when save does not exist");

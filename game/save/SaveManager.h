@@ -94,12 +94,18 @@ public:
         bool firstIAP = false;
         double awayOA = 0;
         float playTimeSeconds = 0;
-        // Store transactions already granted, so one delivered again is not paid twice.
-        // Absent in older records, which read as none granted.
+        // Members added since the first records, after the first ones so that older builds
+        // still read the rest. Each is absent in older records and reads as its default.
+        //   grantedTransactions  store transactions already granted, so one delivered again
+        //                        is not paid twice; added by the in-app shop when it grants a
+        //                        purchase, read by it when a purchase is delivered.
+        //   lastIsland           retired: once written at every island set-up and read at
+        //                        start. Start-up opens the last island of `islandSaves`; a
+        //                        record that has it still loads and saves without it.
         std::vector<std::string> grantedTransactions;
-        // The island the player was last on, opened at start. Absent in older records (and
-        // dropped by older builds), which open the last island of the list instead.
-        std::string lastIsland;
+        // Members this game does not know (written by a newer one), as a compact JSON object
+        // or empty: kept through every save, after the known ones.
+        std::string otherMembers;
 
         static void Describe(engine::RecordBuilder<Data>& r);
     };
@@ -150,6 +156,7 @@ public:
     static constexpr size_t kMaxIslandEvents = 64;
     static constexpr size_t kMaxCatalogueEntries = 1024;
     static constexpr size_t kMaxNameBytes = 256;
+    static constexpr size_t kMaxTransactions = 4096;
 
     // When set, each SaveGame appends how long it took (ms): serialising and storing.
     static std::vector<double>* saveTimings;

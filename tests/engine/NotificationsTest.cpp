@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,6 +290,39 @@ TEST_F(Reminders, AStoredListInAnOlderOrADamagedFormIsHandledSafely) {
             EXPECT_EQ(ReadAll(folder + "/notifications.json.damaged"), c.text);
         }
     }
+}
+
+// A full disk, as a child process whose files may not grow past a few bytes sees it.
+TEST_F(Reminders, AFullDiskLeavesTheStoredListAsItWas) {
+    {
+        NotificationService first(dir);
+        first.RegisterChannel(kChannel);
+        first.Send(Reminder("kept", "+2h"), "default_channel");
+    }
+    const std::string before = ReadAll(dir + "/notifications.json");
+    ASSERT_NE(before.find("kept"), std::string::npos);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64, 64};
+        setrlimit(RLIMIT_FSIZE, &small);
+        LogCapture childLog;
+        NotificationService full(dir);
+        full.RegisterChannel(kChannel);
+        full.Send(Reminder("lost to the full disk", "+3h"), "default_channel");
+        _exit(childLog.Contains("stays as it was") ? 0 : 7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write was reported";
+    EXPECT_EQ(ReadAll(dir + "/notifications.json"), before);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/notifications.json.tmp"));
+    NotificationService next(dir);
+    next.RegisterChannel(kChannel);
+    ASSERT_EQ(next.Entries().size(), 1u);
+    EXPECT_EQ(next.Entries()[0].notification.text, "kept");
 }
 
 TEST_F(DesktopReminders, ASuspendIsAnnouncedWithTimeToSaveFirst) {

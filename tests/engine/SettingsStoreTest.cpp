@@ -332,6 +332,217 @@ TEST_F(SettingsStoreTest, ATruncatedFileGivesBackTheRowsBeforeTheCut) {
     }
 }
 
+// The player's store after a session: a record that fits its page, one that spills onto
+// overflow pages, and a small setting, all checkpointed into the file.
+struct Contents {
+    std::string save = "{\"islandSaves\":[" + std::string(2400, 'g') + "],\"happiness\":4321}";
+    std::string big = std::string(9000, 'b') + "end";
+};
+
+void WriteStoreWith(const fs::path& file, const Contents& c) {
+    SettingsStore store(file.parent_path().string());
+    store.SetString("language", "fr");
+    store.SetString("save", c.save);
+    store.SetString("save.damaged.46000", c.big);
+}
+
+struct ByteDamage {
+    std::string name;
+    size_t at;         // where in the file
+    int value;         // the byte written there; -1 cuts the file at `at`
+    bool bigIsWhole;  // the overflowing row's pages are all still there
+};
+
+std::vector<ByteDamage> EveryClassOfByteDamage() {
+    std::vector<ByteDamage> cases;
+    const int pageSize = 4096;
+    // Every byte of the file header, flipped and cleared.
+    for (size_t at = 0; at < 100; ++at) {
+        cases.push_back({"header byte " + std::to_string(at) + " flipped", at, 0x100, true});
+        cases.push_back({"header byte " + std::to_string(at) + " cleared", at, 0, true});
+    }
+    // Every byte of each b-tree page's header (the schema's, the table's, the index's) and
+    // the first cell pointers, flipped and cleared.
+    for (size_t page : {0, 1, 2})
+        for (size_t b = 0; b < 12; ++b) {
+            const size_t at = page * pageSize + (page == 0 ? 100 : 0) + b;
+            cases.push_back({"page " + std::to_string(page + 1) + " byte " + std::to_string(b) + " flipped", at, 0x100, true});
+            cases.push_back({"page " + std::to_string(page + 1) + " byte " + std::to_string(b) + " cleared", at, 0, true});
+        }
+    // The file cut just after the table's page and just after the index's.
+    for (size_t pages = 2; pages <= 3; ++pages)
+        cases.push_back({"cut after page " + std::to_string(pages), pages * pageSize, -1, false});
+    return cases;
+}
+
+void Apply(const fs::path& file, const ByteDamage& d) {
+    std::string bytes = ReadFile(file);
+    if (d.value < 0) bytes.resize(d.at);
+    else bytes[d.at] = static_cast<char>(d.value == 0x100 ? ~bytes[d.at] : d.value);
+    WriteFile(file, bytes);
+}
+
+TEST_F(SettingsStoreTest, EveryWholeRowComesBackWhateverSingleByteIsDamaged) {
+    const Contents c;
+    // Hundreds of recoveries, each syncing its files: in memory when the machine has a RAM
+    // folder, where a sync costs nothing.
+    char ram[] = "/dev/shm/settings-store-test-XXXXXX";
+    const bool inRam = fs::is_directory("/dev/shm") && mkdtemp(ram) != nullptr;
+    const fs::path dir = inRam ? fs::path(ram) : this->dir;
+    // The rows checkpointed into the file, and the same rows still only in the WAL (a start
+    // after a kill): the file's pages then hold an empty table.
+    const fs::path inFile = dir / "in-file", inWal = dir / "in-wal";
+    fs::create_directories(inFile);
+    fs::create_directories(inWal);
+    WriteStoreWith(inFile / "settings.sqlite", c);
+    ASSERT_EQ(QueryOnDisk(inFile / "settings.sqlite", "PRAGMA page_size"), "4096");
+    ASSERT_FALSE(fs::exists(inFile / "settings.sqlite-wal")) << "the rows are in the file itself";
+    {
+        SettingsStore store(inWal.string());
+        store.SetString("language", "fr");
+        store.SetString("save", c.save);
+        store.SetString("save.damaged.46000", c.big);
+        fs::copy_file(inWal / "settings.sqlite", dir / "wal-main");
+        fs::copy_file(inWal / "settings.sqlite-wal", dir / "wal-log");
+    }
+    engine::Log::SetStderr(false);
+    for (const fs::path& pristine : {inFile, inWal})
+        for (const ByteDamage& d : EveryClassOfByteDamage()) {
+            SCOPED_TRACE(pristine.filename().string() + ": " + d.name);
+            const fs::path data = dir / "data";
+            fs::remove_all(data);
+            fs::create_directories(data);
+            if (pristine == inWal) {
+                fs::copy_file(dir / "wal-main", data / "settings.sqlite");
+                fs::copy_file(dir / "wal-log", data / "settings.sqlite-wal");
+            } else {
+                fs::copy_file(pristine / "settings.sqlite", data / "settings.sqlite");
+            }
+            if (d.at >= fs::file_size(data / "settings.sqlite")) continue;  // a file too short for this damage
+            Apply(data / "settings.sqlite", d);
+            {
+                SettingsStore store(data.string());
+                EXPECT_TRUE(store.IsPersistent());
+                EXPECT_EQ(store.GetString("save"), c.save);
+                EXPECT_EQ(store.GetString("language"), "fr");
+                if (d.bigIsWhole || pristine == inWal) EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+            }
+            // What came back is in the file the next start opens.
+            SettingsStore again(data.string());
+            EXPECT_EQ(again.GetString("save"), c.save);
+            EXPECT_TRUE(again.DamagedFileKeptAs().empty());
+        }
+    // A file whose whole header is gone is no database to SQLite; its WAL still holds the rows.
+    const fs::path data = dir / "no-header";
+    fs::create_directories(data);
+    std::string main = ReadFile(dir / "wal-main");
+    ASSERT_EQ(main.find(c.save), std::string::npos) << "the rows are only in the WAL";
+    main.replace(0, 100, std::string(100, '\0'));
+    WriteFile(data / "settings.sqlite", main);
+    fs::copy_file(dir / "wal-log", data / "settings.sqlite-wal");
+    {
+        SettingsStore store(data.string());
+        EXPECT_EQ(store.GetString("save"), c.save);
+        EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+    }
+    engine::Log::SetStderr(true);
+    if (inRam) fs::remove_all(dir);
+}
+
+TEST_F(SettingsStoreTest, RowsUnderADamagedRootComeBackAsTheWalLastHadThem) {
+    const auto key = [](int i) { return "k" + std::to_string(100 + i); };
+    {
+        SettingsStore store(dir.string());
+        for (int i = 0; i < 60; ++i) store.SetString(key(i), std::string(300, 'a'));
+    }
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    {
+        // The later rows changed since the last checkpoint: their pages are new only in the WAL.
+        SettingsStore store(dir.string());
+        for (int i = 30; i < 60; ++i) store.SetString(key(i), std::string(300, 'n'));
+        fs::copy_file(File(), data / "settings.sqlite");
+        fs::copy_file(dir / "settings.sqlite-wal", data / "settings.sqlite-wal");
+    }
+    std::string main = ReadFile(data / "settings.sqlite");
+    ASSERT_EQ(QueryOnDisk(File(), "SELECT rootpage FROM sqlite_master WHERE name = 'prefs'"), "2");
+    ASSERT_EQ(main[4096], 0x05) << "the table's root is an interior page over its leaves";
+    main[4096] = 0;  // no reader can follow it to the leaves now
+    WriteFile(data / "settings.sqlite", main);
+    SettingsStore store(data.string());
+    EXPECT_FALSE(store.DamagedFileKeptAs().empty());
+    for (int i = 0; i < 60; ++i) EXPECT_EQ(store.GetString(key(i)), std::string(300, i < 30 ? 'a' : 'n')) << key(i);
+}
+
+// The moments a kill can interrupt a recovery, as the next start finds them.
+TEST_F(SettingsStoreTest, ARecoveryInterruptedAnywhereIsFinishedOrDoneAgain) {
+    const Contents c;
+    struct Moment {
+        const char* name;
+        bool leaveRecovering;  // a recovered store half built beside the file
+        bool leaveRecovered;   // the finished recovered store not yet renamed
+        bool walGone;          // the damaged file's WAL already removed
+    };
+    for (const Moment m : {Moment{"while copying or building", true, false, false},
+                           Moment{"before the WAL went", false, true, false},
+                           Moment{"before the rename", false, true, true}}) {
+        SCOPED_TRACE(m.name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        WriteStoreWith(File(), c);
+        Apply(File(), {"", 2 * 4096, 0x100, true});  // the index page's type
+        const std::string damaged = ReadFile(File());
+        if (m.leaveRecovering) {
+            WriteFile(dir / "settings.sqlite.recovering", "SQLite format 3");
+            WriteFile(dir / "settings.sqlite.damaged-20270101-000000.part", "half a copy");
+            WriteFile(dir / "settings.sqlite.damaged-20270101-000000.reading", "half a copy");
+        }
+        if (m.leaveRecovered) {
+            // What the interrupted start had built: a complete store of the recovered rows.
+            const fs::path built = dir / "built";
+            fs::create_directories(built);
+            WriteStoreWith(built / "settings.sqlite", c);
+            fs::rename(built / "settings.sqlite", dir / "settings.sqlite.recovered");
+            WriteFile(dir / "settings.sqlite.damaged-20270101-000000", damaged);
+            WriteFile(dir / "settings.sqlite.recovered-from", (dir / "settings.sqlite.damaged-20270101-000000").string());
+            if (!m.walGone) WriteFile(dir / "settings.sqlite-wal", "a WAL that is not this file's");
+        }
+        {
+            SettingsStore store(dir.string());
+            EXPECT_TRUE(store.IsPersistent());
+            EXPECT_EQ(store.GetString("save"), c.save);
+            EXPECT_FALSE(store.DamagedFileKeptAs().empty()) << "the player hears of the damage";
+        }
+        for (const char* left : {"settings.sqlite.recovering", "settings.sqlite.recovered", "settings.sqlite.recovered-from",
+                                 "settings.sqlite.damaged-20270101-000000.part", "settings.sqlite.damaged-20270101-000000.reading"})
+            EXPECT_FALSE(fs::exists(dir / left)) << left;
+        const auto copies = DamagedCopies(dir);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(ReadFile(copies[0]) == damaged) << "the damaged file is kept as it was found";
+        SettingsStore again(dir.string());
+        EXPECT_EQ(again.GetString("save"), c.save);
+        EXPECT_EQ(QueryOnDisk(File(), "PRAGMA integrity_check"), "ok");
+    }
+}
+
+TEST_F(SettingsStoreTest, AStoreFromANewerGameIsKeptAsideNotRestamped) {
+    const Contents c;
+    WriteStoreWith(File(), c);
+    ExecOnDisk(File(), "PRAGMA user_version = 7");
+    const std::string newer = ReadFile(File());
+    {
+        SettingsStore store(dir.string());
+        EXPECT_TRUE(log.Contains("newer than this game's")) << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(store.GetString("save"), c.save);
+        EXPECT_FALSE(store.DamagedFileKeptAs().empty());
+    }
+    const auto copies = DamagedCopies(dir);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(ReadFile(copies[0]) == newer);
+    EXPECT_EQ(QueryOnDisk(copies[0], "PRAGMA user_version"), "7");
+    EXPECT_EQ(QueryOnDisk(File(), "PRAGMA user_version"), "1");
+}
+
 // Shared checks for a store that could not open its file: it keeps working on
 // memory, logs once, and writes what changed as soon as the file can be opened.
 void RunWhileUnavailable(SettingsStore& store, engine::LogCapture& log) {
@@ -368,6 +579,28 @@ TEST_F(SettingsStoreTest, UncreatableFolderRunsOnMemoryAndCatchesUpLater) {
     }
     SettingsStore store(dataDir.string());
     EXPECT_EQ(store.GetString("save"), "while down");
+}
+
+// The folder comes back holding a damaged file: what memory has is newer than anything in it.
+TEST_F(SettingsStoreTest, AStoreOnMemoryThatMeetsADamagedFileKeepsWhatMemoryHas) {
+    const fs::path blocker = dir / "blocker";
+    WriteFile(blocker, "");
+    const fs::path dataDir = blocker / "data";
+    {
+        SettingsStore store(dataDir.string());
+        RunWhileUnavailable(store, log);
+        fs::remove(blocker);
+        fs::create_directories(dataDir);
+        WriteFile(dataDir / "settings.sqlite", "this is not a database, just some text\n");
+        store.Checkpoint();
+        EXPECT_TRUE(log.Contains("is damaged"));
+        EXPECT_TRUE(store.IsPersistent());
+        EXPECT_TRUE(store.LastWriteSucceeded());
+        EXPECT_EQ(store.GetString("save"), "while down");
+    }
+    SettingsStore store(dataDir.string());
+    EXPECT_EQ(store.GetString("save"), "while down");
+    EXPECT_FALSE(store.HasKey("gone"));
 }
 
 TEST_F(SettingsStoreTest, UnopenableFileKeepsItsValuesReadableAndCatchesUpLater) {

@@ -303,24 +303,27 @@ TEST_F(GameManagerTest, ALevelUpWaitsUntilThePlayerIsBackOnTheIslandScreen) {
     }
 }
 
-TEST_F(GameManagerTest, StartUpOpensTheIslandThePlayerWasLastOnWhileItCanBeOpened) {
+TEST_F(GameManagerTest, StartUpOpensTheLastIslandOfTheListWhateverOlderRecordsSay) {
     struct Case {
-        const char* last;  // the record's member, or nothing for an older record
+        const char* islands;  // the record's islands, in the order acquired
+        const char* last;     // an older record's island last shown, or nothing
         const char* opened;
     } cases[] = {
-        {"\"Greenland\"", "Greenland"},   // not the last of the list
-        {nullptr, "PirateIsle"},          // an older record: the list's last, as before
-        {"\"\"", "PirateIsle"},
-        {"\"BeachIsle\"", "PirateIsle"},  // a scene the game has, but not one of the player's islands
-        {"\"Atlantis\"", "PirateIsle"},   // one the game does not have
+        {R"({"islandName": "Greenland"}, {"islandName": "BeachIsle"}, {"islandName": "PirateIsle"})", "\"BeachIsle\"",
+         "PirateIsle"},  // three islands: the third, not the one last shown
+        {R"({"islandName": "Greenland"}, {"islandName": "PirateIsle"})", "\"Greenland\"", "PirateIsle"},
+        {R"({"islandName": "Greenland"}, {"islandName": "PirateIsle"})", nullptr, "PirateIsle"},
+        {R"({"islandName": "Greenland"}, {"islandName": "PirateIsle"})", "\"Atlantis\"", "PirateIsle"},
+        {R"({"islandName": "PirateIsle"}, {"islandName": "Atlantis"})", nullptr, "PirateIsle"},  // one the game lacks
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.islands);
         app->Scenes().UnloadAll();
         SaveManager::data.reset();
         std::string last = c.last ? std::string(", \"lastIsland\": ") + c.last : std::string();
-        Start(R"({"islandSaves": [{"islandName": "Greenland"}, {"islandName": "PirateIsle"}], "tutorialPart2Completed": true)" +
-              last + "}");
-        EXPECT_NE(app->Scenes().GetScene(c.opened), nullptr) << (c.last ? c.last : "absent");
-        EXPECT_EQ(SaveManager::data->islandSaves.back().islandName, "PirateIsle") << "the list's order is left alone";
+        Start(std::string(R"({"islandSaves": [)") + c.islands + R"(], "tutorialPart2Completed": true)" + last + "}");
+        EXPECT_NE(app->Scenes().GetScene(c.opened), nullptr);
+        SaveManager::SaveGame();
+        EXPECT_EQ(store.GetString("save").find("lastIsland"), std::string::npos) << "no longer written";
     }
 }

@@ -327,8 +327,8 @@ TEST_F(IslandTest, AFirstVisitMakesTheRecordAndAskingForMoreFluffiesThanPlacesPl
     EXPECT_EQ(GameManager::instance->currectionLocation, GameManager::Location::PirateIsle);
 }
 
-TEST_F(IslandTest, TheIslandSetUpIsSavedAsTheOneThePlayerIsOn) {
+TEST_F(IslandTest, TheIslandSetUpNoLongerStampsTheIslandShown) {
     Start(std::string(R"("fluffyCount": 1, "islandSlotStructure": [0, -1], )") + kRecent);
-    EXPECT_EQ(SaveManager::data->lastIsland, "Isle");
-    EXPECT_NE(store.GetString("save").find(R"("lastIsland":"Isle")"), std::string::npos) << "saved with the set-up";
+    SaveManager::SaveGame();
+    EXPECT_EQ(store.GetString("save").find("lastIsland"), std::string::npos) << store.GetString("save");
 }

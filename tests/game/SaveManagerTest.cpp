@@ -48,7 +48,7 @@ const char* kNewRecord =
     R"("tutorialPart2Completed":false,"eventsNum":0,"mapTutorial":false,"islandUpgradeTutorial":false,"eventsCollected":[],)"
     R"("islandRating":0,"islandLevel":0,"islandRatingTutorial":false,"baitAmt":0,"fishesCollected":[],"baitOA":0.0,)"
     R"("fishingTutorialPart01Completed":false,"fishingTutorialPart02Completed":false,"ratingDone":false,"startCounting":false,)"
-    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0,"grantedTransactions":[],"lastIsland":""})";
+    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0,"grantedTransactions":[]})";
 
 }  // namespace
 
@@ -281,7 +281,8 @@ TEST_F(SaveTest, EveryNumberIsReadAsTheNearestValueTheGameCanUseAndTheTextIsKept
         {"happiness", "\"5000\"", [](const D& d) { return d.happiness == 5000; }},
         {"happiness", "2147483648", [](const D& d) { return d.happiness == INT_MAX; }},
         {"happiness", "1e400", [](const D& d) { return d.happiness == INT_MAX && d.BGMVolumn == 1.0f; }},
-        {"happiness", "-1e400", [](const D& d) { return d.happiness == INT_MIN; }},
+        {"happiness", "-1e400", [](const D& d) { return d.happiness == 0; }},
+        {"happiness", "-15", [](const D& d) { return d.happiness == 0; }},
         {"happiness", "99999999999999999999", [](const D& d) { return d.happiness == INT_MAX; }},
         {"baitAmt", "-2147483645", [](const D& d) { return d.baitAmt == 0; }},
         {"baitOA", "1e15", [](const D& d) { return d.baitOA == kLastOA; }},
@@ -320,7 +321,7 @@ TEST_F(SaveTest, WhatTheGameItselfSavesIsNeverTakenForDamage) {
     // The play-time count stops a frame past the hour; the minutes can pass 60 with it.
     for (const auto& [member, text] : std::vector<std::pair<const char*, const char*>>{
              {"playTimeSeconds", "3600.0166"}, {"playTimeMin", "61"}, {"islandLevel", "2"}, {"baitAmt", "12"},
-             {"awayOA", "46379.999"}, {"happiness", "-15"}}) {
+             {"awayOA", "46379.999"}, {"happiness", "0"}}) {
         SCOPED_TRACE(member);
         store.DeleteAll();
         store.SetString("save", WithMember(member, text));
@@ -388,6 +389,100 @@ TEST_F(SaveTest, ListsLongerThanTheGameCanUseAreCutWithOneLineEach) {
     store.SetString("save", WithMember("islandName", "\"" + std::string(50'000, 'n') + "\""));
     SaveManager::LoadGame();
     EXPECT_EQ(SaveManager::data->islandSaves.at(0).islandName.size(), SaveManager::kMaxNameBytes);
+}
+
+TEST_F(SaveTest, AMemberNamedTwiceIsReadAsTheLastAndTheTextIsKept) {
+    for (const std::string& text :
+         {std::string(R"({"happiness": 5, "islandSaves": [], "happiness": 7})"),
+          std::string(R"({"happiness": 5, "islandSaves": [{"islandName": "Greenland", )"
+                                                         R"("fluffyCount": 1, "fluffyCount": 9}]})")}) {
+        SCOPED_TRACE(text);
+        store.DeleteAll();
+        store.SetString("save", text);
+        log.Clear();
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Approximated);
+        EXPECT_TRUE(log.Contains("more than once")) << ::testing::PrintToString(log.Lines());
+        EXPECT_EQ(store.GetString("save.damaged.46379.25"), text);
+    }
+    EXPECT_EQ(SaveManager::data->islandSaves.at(0).fluffyCount, 9);
+
+    // The same name in sibling or nested objects is no duplicate.
+    store.DeleteAll();
+    store.SetString("save", R"({"islandSaves": [{"islandName": "A", "fluffyCount": 1}, {"islandName": "B", "fluffyCount": 2}],)"
+                            R"( "later": {"islandSaves": {"islandName": 1}}})");
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << ::testing::PrintToString(log.Lines());
+}
+
+TEST_F(SaveTest, MembersOfANewerGameAreKeptThroughASaveAndRetiredOnesAreDropped) {
+    store.SetString("save", R"({"happiness": 40, "gardenGnomes": [1, {"hat": "red"}], "lastIsland": "PirateIsle", )"
+                            R"("zLater": "z"})");
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << "a newer game's record is not damage";
+    EXPECT_TRUE(DamagedKeys().empty());
+    SaveManager::data->happiness = 45;
+    SaveManager::SaveGame();
+    const std::string saved = store.GetString("save");
+    EXPECT_NE(saved.find(R"("happiness":45)"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(R"("grantedTransactions":[],"gardenGnomes":[1,{"hat":"red"}],"zLater":"z"})"), std::string::npos)
+        << "after the known members, as they were: " << saved;
+    EXPECT_EQ(saved.find("lastIsland"), std::string::npos) << saved;
+    // And again: what was kept is kept once.
+    SaveManager::LoadGame();
+    SaveManager::SaveGame();
+    EXPECT_EQ(store.GetString("save"), saved);
+}
+
+TEST_F(SaveTest, GrantedTransactionsAreBoundedLikeEveryOtherList) {
+    std::string ids = "[";
+    for (size_t i = 0; i < SaveManager::kMaxTransactions + 10; ++i) ids += (i ? ",\"t" : "\"t") + std::to_string(i) + "\"";
+    ids += ",\"" + std::string(5000, 'x') + "\"]";
+    store.SetString("save", WithMember("grantedTransactions", ids));
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::data->grantedTransactions.size(), SaveManager::kMaxTransactions);
+    EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Approximated);
+
+    store.DeleteAll();
+    store.SetString("save", WithMember("grantedTransactions", "[\"" + std::string(5000, 'x') + "\"]"));
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::data->grantedTransactions.at(0).size(), SaveManager::kMaxNameBytes);
+}
+
+TEST_F(SaveTest, ARecordOlderThanTheLastSavedHereIsLoggedAsARollback) {
+    char pattern[] = "/tmp/save-mark-test-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    std::string older;
+    {
+        SettingsStore disk(dir);
+        SettingsStore::SetCurrent(&disk);
+        SaveManager::LoadGame();
+        SaveManager::data->awayOA = 46379.5;
+        SaveManager::SaveGame();
+        older = disk.GetString("save");
+        Clock::Current().Set(*CivilTime::Parse("2026-12-24T06:00:00"));
+        SaveManager::data->awayOA = 46380.5;
+        SaveManager::SaveGame();
+    }
+    {
+        // The same machine's next start: its own last record, nothing to say.
+        SettingsStore disk(dir);
+        SettingsStore::SetCurrent(&disk);
+        log.Clear();
+        SaveManager::LoadGame();
+        EXPECT_FALSE(log.Contains("older than the last one saved here")) << ::testing::PrintToString(log.Lines());
+        // The file rolled back to the earlier record, as a lost WAL leaves it.
+        disk.SetString("save", older);
+    }
+    SettingsStore disk(dir);
+    SettingsStore::SetCurrent(&disk);
+    log.Clear();
+    SaveManager::LoadGame();
+    EXPECT_TRUE(log.Contains("older than the last one saved here")) << ::testing::PrintToString(log.Lines());
+    EXPECT_EQ(SaveManager::data->awayOA, 46379.5) << "the record is still loaded";
+    SettingsStore::SetCurrent(&store);
+    std::filesystem::remove_all(dir);
 }
 
 TEST_F(SaveTest, TheHomeScreenNoticeSaysWhatBecameOfTheSave) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,7 +46,8 @@ TEST_F(ShortOfHappinessTest, SaysHowMuchIsMissingBeforeAnyShop) {
     } cases[] = {{975, 1000, "You need 25 more happiness"}, {0, 1200, "You need 1200 more happiness"},
                  {-5, 10, "You need 15 more happiness"}};
     for (const Case& c : cases) {
-        Start(true, c.happiness);
+        Start(true, std::max(0, c.happiness));
+        SaveManager::data->happiness = c.happiness;  // a stored balance below zero is mended on loading
         ShortOfHappiness::Tell(c.price);
         Frames(60);
         EXPECT_TRUE(Shown("Canvas/Short")) << c.price;

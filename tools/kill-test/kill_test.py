@@ -7,6 +7,9 @@ reads the store as often as it can: every happiness it sees is committed. After 
 SQLite's integrity check passes, the record is a JSON object, its happiness is never
 below the last committed value seen, and the next start finds no damage.
 
+First (--recovery-kills) it kills starts that are recovering a store with one damaged byte,
+0 to 250 ms in: the start after each must still give the player's record back.
+
   tools/kill-test/kill_test.py --program build/release/tiny-isles --kills 1000 --seed 7
 """
 
@@ -46,6 +49,69 @@ def happiness(text):
         return None
 
 
+def progress(text):
+    """What the player earned, as a record shows it; the game rewrites times on every start."""
+    try:
+        r = json.loads(text)
+        return (r.get("happiness"), r.get("islandLevel"), len(r.get("islandSaves", [])), len(r.get("diaryCollected", [])))
+    except (TypeError, ValueError, AttributeError):
+        return None
+
+
+def damage_one_byte(rng, pristine, record):
+    """The player's file with one byte hit: in the header, a b-tree page's header, or anywhere
+    but the record's own cell (a record hit itself may rightly be lost)."""
+    data = bytearray(pristine)
+    cell = pristine.find(record.encode())
+    cell = range(cell - 16, cell + len(record.encode())) if cell >= 0 else range(0)
+    kind = rng.choice(["header", "page header", "anywhere"])
+    if kind == "header":
+        at = rng.randrange(100)
+    elif kind == "page header":
+        at = rng.choice([100, 4096, 8192]) + rng.randrange(12)
+    else:
+        at = rng.randrange(len(data))
+        while at in cell:
+            at = rng.randrange(len(data))
+    at = min(at, len(data) - 1)
+    data[at] = rng.choice([0, 0xFF, data[at] ^ 0xFF, rng.randrange(256)])
+    return bytes(data), f"{kind} byte {at}"
+
+
+def recovery_kills(args, rng, base, data, store, problems):
+    """Kills starts during recovery; returns how many left the record lost."""
+    with open(store, "rb") as f:
+        pristine = f.read()
+    record = read_save(store)
+    want = progress(record)
+    lost = 0
+
+    def empty_data():
+        for name in os.listdir(data):
+            path = os.path.join(data, name)
+            shutil.rmtree(path) if os.path.isdir(path) else os.remove(path)
+
+    for run in range(args.recovery_kills):
+        empty_data()
+        damaged, where = damage_one_byte(rng, pristine, record)
+        with open(store, "wb") as f:
+            f.write(damaged)
+        game = subprocess.Popen(base + ["--frames", "60"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0, 0.25))
+        game.send_signal(signal.SIGKILL)
+        game.wait()
+        after = subprocess.run(base + ["--frames", "1"], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        text = read_save(store)
+        if progress(text) != want:
+            lost += 1
+            problems.append(f"recovery run {run} ({where}): the record came back as "
+                            f"{text[:60] if text else None!r}: {after.stderr[-300:]}")
+    empty_data()
+    with open(store, "wb") as f:
+        f.write(pristine)
+    return lost
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--program", default=os.path.join(ROOT, "build/release/tiny-isles"))
@@ -55,6 +121,7 @@ def main():
     p.add_argument("--record", default=os.path.join(ROOT, "tests/scenarios/records/reset_due.save.json"))
     p.add_argument("--work", help="data folder to use (default: a temporary one, removed afterwards)")
     p.add_argument("--max-seconds", type=float, default=4.0, help="latest moment of a kill after the start")
+    p.add_argument("--recovery-kills", type=int, default=100, help="kills of starts recovering a damaged store")
     args = p.parse_args()
 
     rng = random.Random(args.seed)
@@ -68,10 +135,13 @@ def main():
     subprocess.run(base + ["--frames", "1", "--save", args.record, "--clock", "2026-12-23T10:00:00"],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    problems = []
+    recovery_lost = recovery_kills(args, rng, base, data, store, problems)
+    print(f"recovery kills {args.recovery_kills}  records lost {recovery_lost}", flush=True)
+
     runs = kills = corrupt = lost = finished = 0
     last_seen = happiness(read_save(store)) or 0
     hour = 0
-    problems = []
     while kills < args.kills:
         runs += 1
         hour += 24  # every run starts a day later, so resets come due and saving is heavy
@@ -123,7 +193,7 @@ def main():
         print(line)
     if not args.work:
         shutil.rmtree(work, ignore_errors=True)
-    return 1 if corrupt or lost else 0
+    return 1 if corrupt or lost or recovery_lost else 0
 
 
 if __name__ == "__main__":
