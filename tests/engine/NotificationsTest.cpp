@@ -174,7 +174,7 @@ TEST_F(DesktopReminders, ADueReminderIsShownOnTheDesktopAndWithdrawnFromIt) {
     EXPECT_EQ(bus.Log().find("notify"), std::string::npos) << "nothing is due before its time";
     Later("+1s");
     service.Update();
-    EXPECT_TRUE(bus.Logged("notify 1 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=Come back!"));
+    EXPECT_TRUE(bus.Logged("notify 1 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=Come back! actions=default"));
     EXPECT_EQ(service.Status(early), NotificationStatus::Delivered);
     EXPECT_EQ(service.Status(late), NotificationStatus::Scheduled);
     service.Update();  // shown once only
@@ -184,7 +184,7 @@ TEST_F(DesktopReminders, ADueReminderIsShownOnTheDesktopAndWithdrawnFromIt) {
     // Everything withdrawn at once: what is on screen goes, what waits never comes.
     Later("+1h");
     service.Update();
-    EXPECT_TRUE(bus.Logged("notify 2 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=The fluffies miss you"));
+    EXPECT_TRUE(bus.Logged("notify 2 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=The fluffies miss you actions=default"));
     int pending = service.Send(Reminder("Later", "+2h"), "default_channel");
     service.CancelAll();
     EXPECT_TRUE(bus.Logged("close 2"));
@@ -203,7 +203,7 @@ TEST_F(DesktopReminders, TheNextStartWithdrawsWhatTheLastRunShowedAndDropsWhatCa
         run.Send(Reminder("still ahead", "+9h"), "default_channel");
         Later("+1h");
         run.Update();
-        ASSERT_TRUE(bus.Logged("notify 1 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=shown, then the game closed"));
+        ASSERT_TRUE(bus.Logged("notify 1 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=shown, then the game closed actions=default"));
     }
     Later("+4h");
     NotificationService next(dir, desktop.get());
@@ -220,7 +220,7 @@ TEST_F(DesktopReminders, TheNextStartWithdrawsWhatTheLastRunShowedAndDropsWhatCa
     // Still ahead when the game started, so it comes while the game runs.
     Later("+5h");
     next.Update();
-    EXPECT_TRUE(bus.Logged("notify 2 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=still ahead"));
+    EXPECT_TRUE(bus.Logged("notify 2 app=Tiny Isles icon=tiny-isles entry=tiny-isles summary=Tiny Isles body=still ahead actions=default"));
 }
 
 TEST_F(Reminders, WithoutABusOrAServiceTheGameGoesOnWithRemindersInTheLog) {

@@ -120,20 +120,16 @@ TEST_F(IslandButtonTest, ABoughtIslandIsOwnedInThePricesOwnSave) {
     std::string saved = store.GetString("save");
     EXPECT_NE(saved.find(R"("happiness":0)"), std::string::npos) << saved;
     EXPECT_NE(saved.find(R"("islandName":"PirateIsle")"), std::string::npos) << "before it loads: " << saved;
-    // Ended here; the next start finds it owned and travels there with nothing asked.
+    // Ended here; the next start opens the newest island, the one just bought, on its first visit.
     app->Scenes().UnloadAll();
     SaveManager::data.reset();
     app->Scenes().LoadNow("GameManager", false);
-    Frames(2);
-    EXPECT_EQ(SaveManager::data->happiness, 0);
-    GameManager::instance->ActiveMap();
-    pirate = Get<IslandButton>("Canvas/Map/PirateIsle");
-    EXPECT_TRUE(pirate->Bought);
-    EXPECT_FALSE(Shown("Canvas/FireWorks"));
-    pirate->Clicked();
     Frames(90);
+    EXPECT_EQ(SaveManager::data->happiness, 0);
     ASSERT_NE(app->Scenes().GetScene("PirateIsle"), nullptr);
     EXPECT_TRUE(Shown("Canvas/FireWorks")) << "the first visit";
+    GameManager::instance->ActiveMap();
+    EXPECT_TRUE(Get<IslandButton>("Canvas/Map/PirateIsle")->Bought);
     EXPECT_EQ(SaveManager::GetIsland("PirateIsle")->islandSlotStructure, (std::vector<int>{-1, -1, -1}));
     EXPECT_EQ(SaveManager::data->islandSaves.size(), 2u);
 }
