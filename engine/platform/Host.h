@@ -38,6 +38,13 @@ void WatchLifecycle(Application& app);
 // more). Nothing on the desktop, where the file is on disk.
 void PersistStorage();
 
+// How the settings store journals its commits. On a disk, WAL: a commit is one append and
+// one sync. A page's folder lives in memory and is copied to IndexedDB after each write, so
+// there the journal stays in memory and the one file is a whole database after every
+// commit, whenever the copy is taken.
+enum class StoreJournal { Wal, Memory };
+StoreJournal SettingsJournal();
+
 // Milliseconds since the program began, for start-up figures: since the process started on
 // the desktop, since the page's navigation started in a browser.
 double MsSinceStart();

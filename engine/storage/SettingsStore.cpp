@@ -163,7 +163,7 @@ std::string Unusable(const std::string& path) {
 // Opens the file, checks it is sound and ours before changing anything in it,
 // loads every row, then sets the journal up. A failed attempt keeps the rows it
 // could read, so a file that opens but cannot be written still shows its values.
-OpenAttempt OpenDatabase(const std::string& path) {
+OpenAttempt OpenDatabase(const std::string& path, host::StoreJournal journal) {
     OpenAttempt a;
     Connection& c = a.connection;
     if (std::string why = Unusable(path); !why.empty()) return Fail(a, OpenResult::Damaged, why);
@@ -200,9 +200,13 @@ OpenAttempt OpenDatabase(const std::string& path) {
         }
     }
 
-    if ((rc = QueryText(c.db, "PRAGMA journal_mode=WAL", answer)) != SQLITE_OK) return FailCode(a, rc, "journal mode");
-    if (answer != "wal")
-        return Fail(a, OpenResult::Failed, fmt::format("journal mode: the file stays in '{}' mode, not WAL", answer));
+    // Leaving WAL first copies what the WAL holds into the file, then removes it.
+    const bool wal = journal == host::StoreJournal::Wal;
+    if ((rc = QueryText(c.db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=MEMORY", answer)) != SQLITE_OK)
+        return FailCode(a, rc, "journal mode");
+    if (answer != (wal ? "wal" : "memory"))
+        return Fail(a, OpenResult::Failed,
+                    fmt::format("journal mode: the file stays in '{}' mode, not {}", answer, wal ? "WAL" : "memory"));
     if ((rc = sqlite3_exec(c.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return FailCode(a, rc, "synchronous");
     // Checkpoints run only when the app is idle, never inside a write.
@@ -291,7 +295,8 @@ std::string UriPath(const std::string& path) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string dataDir) : dataDir_(std::move(dataDir)) {
+SettingsStore::SettingsStore(std::string dataDir, host::StoreJournal journal)
+    : dataDir_(std::move(dataDir)), journal_(journal) {
     if (dataDir_.empty()) return;
     filePath_ = (fs::path(dataDir_) / kFileName).string();
     if (!TryOpen()) LoadReadOnlyCopy();
@@ -453,7 +458,7 @@ bool SettingsStore::TryOpen() {
     std::error_code dirError;
     fs::create_directories(dataDir_, dirError);
 
-    OpenAttempt attempt = OpenDatabase(filePath_);
+    OpenAttempt attempt = OpenDatabase(filePath_, journal_);
     bool fresh = false;
     if (attempt.result == OpenResult::Damaged) {
         if (!MoveDamagedAside(attempt.error)) {
@@ -467,7 +472,7 @@ bool SettingsStore::TryOpen() {
         recoveredKeys_ = recovered.size();
         Log::Info("settings store: recovered {} keys from the damaged file", recovered.size());
         if (values_.empty() && !HasPending()) values_ = std::move(recovered);
-        attempt = OpenDatabase(filePath_);
+        attempt = OpenDatabase(filePath_, journal_);
         fresh = true;
     }
     if (attempt.result != OpenResult::Opened) {

@@ -26,6 +26,8 @@ void WatchLifecycle(Application&) {}
 
 void PersistStorage() {}
 
+StoreJournal SettingsJournal() { return StoreJournal::Wal; }
+
 double MsSinceStart() {
     // The kernel's start time of the process, field 22 of its stat line.
     std::ifstream stat("/proc/self/stat");
