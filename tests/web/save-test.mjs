@@ -1,13 +1,15 @@
-// The browser game's tab closed at many moments around its saves: each time the game is
-// opened again on the same browser profile, and what it shows is judged, not what the
+// The browser's save, judged by what the game shows on its next start, never by what the
 // files hold. A player with an island taps happiness pop-ups; once the hearts have landed
-// the happiness shown is saved. Then the tab goes, a random moment after a tap or a hide:
-// closed as a player closes it, crashed (the page dies without a word, as a discarded or
-// killed tab does) or with the whole browser killed. The next start must be the same
-// player, never a new one, showing at least the happiness of the save before the last
-// (of the last, when the page was closed and got its notice).
-//   node tests/web/kill-test.mjs [--closes N] [--seed N]   (6 closes by default; 50 or
-//   more for a long run) after tools/build-web and the release build
+// the happiness shown is saved.
+// One writer: a second tab of the game says that the game is open in another tab (in the
+// language its link asks for) and starts only when the first has gone, from its last save.
+// Closes: the tab goes at many moments after a tap or a hide: closed as a player closes it,
+// crashed (the page dies without a word, as a discarded or killed tab does), crashed the
+// moment a copy reaches IndexedDB, or with the whole browser killed. The next start must be
+// the same player, never a new one, showing at least the happiness of the save before the
+// last (of the last, when the page was closed and got its notice, or its copy had arrived).
+//   tests/web/run --closes 50   (6 closes by default), or node tests/web/save-test.mjs
+//   [--closes N] [--seed N] after tools/build-web and the release build
 import puppeteer from 'puppeteer-core';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -71,7 +73,7 @@ function launch() {
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--autoplay-policy=user-gesture-required'],
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--autoplay-policy=document-user-activation-required'],
   });
 }
 
@@ -160,6 +162,35 @@ try {
   }), 10000);
   browser = await launch();
   await giveThePlayerARecord(browser, origin);
+
+  // A second tab waits for the first, then goes on from its last save.
+  {
+    const first = await openGame(browser, `${origin}/?seed=1&clock=2026-12-23T09:00:00&language=EN`);
+    const earned = await tapPopUp(first.page, true);
+    const second = await browser.newPage();
+    const secondLog = [];
+    second.on('console', (m) => secondLog.push(m.text()));
+    await second.setViewport({ ...viewport, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+    await second.goto(`${origin}/?seed=2&clock=2026-12-23T09:10:00&language=JPN`);
+    const notice = () => second.evaluate(() => {
+      const box = document.getElementById('open-elsewhere');
+      return box && box.getClientRects().length > 0 ? box.textContent : '';
+    });
+    await waitFor(async () => (await notice()) !== '', 10000);
+    await sleep(2000);
+    const said = await notice();
+    check(said.includes('別のタブで開いています') && !secondLog.some((l) => l.includes('Loading from JSON') || l.includes('New Save')),
+      `a second tab says the game is open in another tab and does not start ("${said}")`);
+    await first.page.bringToFront();
+    const more = await tapPopUp(first.page, true);
+    await first.page.close();
+    const started = await waitFor(async () => secondLog.some((l) => l.includes('Loading from JSON')), 60000) &&
+      await waitFor(async () => (await happiness(second)) !== undefined, 20000);
+    const shown = started ? await happiness(second) : undefined;
+    check(started && shown >= Math.max(earned, more) && (await notice()) === '',
+      `once the first tab is closed the second starts from its last save (happiness ${shown}, saved ${more})`);
+    await second.close();
+  }
 
   // Each save's happiness, in order; the next start must show at least `floor`.
   let floor = 0;
