@@ -28,8 +28,8 @@ bool HasThreads();
 // desktop, whose window waits for itself.
 void HoldNextFrame(double seconds);
 
-// Forwards the host's own lifecycle to the app. In a browser a hidden tab (or a page being
-// left) is the background notice, delivered at once because no frame may come again, and
+// Forwards the host's own lifecycle to the app. In a browser a hidden tab (a page being
+// left, or frozen) is the background notice, delivered at once because no frame may come again, and
 // a shown tab the foreground notice. Nothing on the desktop, whose window gives both.
 void WatchLifecycle(Application& app);
 

@@ -59,6 +59,7 @@ TEST_F(SettingsJournalTest, TheFileAloneHoldsEveryCommitAtOnce) {
     // Going to the background checkpoints: nothing to copy in, and nothing beside the file.
     store.Checkpoint(SettingsStore::CheckpointMode::Truncate);
     EXPECT_EQ(ValueInCopyOfFileAlone("save"), "second");
+    EXPECT_FALSE(log.Contains("failed")) << log.Lines().back();
     for (const std::string sidecar : {"-wal", "-shm", "-journal"})
         EXPECT_FALSE(fs::exists(dir / ("settings.sqlite" + sidecar))) << sidecar;
 }

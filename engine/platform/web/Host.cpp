@@ -151,6 +151,8 @@ void WatchLifecycle(Application& app) {
             else Module['_tiny_isles_page_shown']();
         });
         window.addEventListener('pagehide', function() { Module['_tiny_isles_page_hidden'](); });
+        // A frozen page may be discarded without another word.
+        document.addEventListener('freeze', function() { Module['_tiny_isles_page_hidden'](); });
         // What the game shows, for the browser tests.
         Module['shownLabels'] = function() { return JSON.parse(UTF8ToString(Module['_tiny_isles_shown_labels']())); };
         Module['placesOf'] = function(tag) {
