@@ -62,7 +62,7 @@
                  KOR: 'ko', VIET: 'vi', MY: 'ms', THAI: 'th' }[language] || language.toLowerCase();
     box.style.cssText = 'position:fixed;inset:0;z-index:10;display:flex;flex-direction:column;align-items:center;' +
       'justify-content:center;gap:12px;padding:24px;box-sizing:border-box;text-align:center;color:#fff;' +
-      'background:#5bc0de;font:600 20px/1.4 sans-serif';
+      'background:#5bc0de;font:600 20px/1.4 sans-serif;word-break:auto-phrase';
     texts.forEach(function (text, i) {
       var line = document.createElement('p');
       line.style.margin = '0';
