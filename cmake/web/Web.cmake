@@ -139,7 +139,8 @@ set_target_properties(tiny-isles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TINY_ISLE
 target_link_options(tiny-isles PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=1048576
   -sENVIRONMENT=web -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  # SDL calls these, but this Emscripten includes them only for its own SDL port.
+  # SDL calls these, but this Emscripten includes them only for its own SDL port; the page's
+  # read-only view for the browser tests passes a text with withStackSave.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-functions.json
   --pre-js ${CMAKE_SOURCE_DIR}/web/storage.js)
 set_property(TARGET tiny-isles APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/storage.js)

@@ -30,8 +30,8 @@ bool HasThreads();
 // desktop, whose window waits for itself.
 void HoldNextFrame(double seconds);
 
-// Forwards the host's own lifecycle to the app. In a browser a hidden tab (or a page being
-// left) is the background notice, delivered at once because no frame may come again, and
+// Forwards the host's own lifecycle to the app. In a browser a hidden tab (a page being
+// left, or frozen) is the background notice, delivered at once because no frame may come again, and
 // a shown tab the foreground notice. Nothing on the desktop, whose window gives both.
 void WatchLifecycle(Application& app);
 
@@ -58,6 +58,13 @@ void ShowWaiting(bool waiting);
 // The language the texts are in (a locale tag), so a page fetches what that language needs
 // first (its font, the Japanese phrase dictionary). Nothing on the desktop.
 void LanguageInUse(const std::string& tag);
+
+// How the settings store journals its commits. On a disk, WAL: a commit is one append and
+// one sync. A page's folder lives in memory and is copied to IndexedDB after each write, so
+// there the journal stays in memory and the one file is a whole database after every
+// commit, whenever the copy is taken.
+enum class StoreJournal { Wal, Memory };
+StoreJournal SettingsJournal();
 
 // Milliseconds since the program began, for start-up figures: since the process started on
 // the desktop, since the page's navigation started in a browser.

@@ -177,7 +177,7 @@ std::string Unusable(const std::string& path) {
 // Opens the file, checks it is sound and ours before changing anything in it,
 // loads every row, then sets the journal up. A failed attempt keeps the rows it
 // could read, so a file that opens but cannot be written still shows its values.
-OpenAttempt OpenDatabase(const std::string& path) {
+OpenAttempt OpenDatabase(const std::string& path, host::StoreJournal journal) {
     OpenAttempt a;
     Connection& c = a.connection;
     if (std::string why = Unusable(path); !why.empty()) return Fail(a, OpenResult::Damaged, why);
@@ -214,9 +214,13 @@ OpenAttempt OpenDatabase(const std::string& path) {
         }
     }
 
-    if ((rc = QueryText(c.db, "PRAGMA journal_mode=WAL", answer)) != SQLITE_OK) return FailCode(a, rc, "journal mode");
-    if (answer != "wal")
-        return Fail(a, OpenResult::Failed, fmt::format("journal mode: the file stays in '{}' mode, not WAL", answer));
+    // Leaving WAL first copies what the WAL holds into the file, then removes it.
+    const bool wal = journal == host::StoreJournal::Wal;
+    if ((rc = QueryText(c.db, wal ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=MEMORY", answer)) != SQLITE_OK)
+        return FailCode(a, rc, "journal mode");
+    if (answer != (wal ? "wal" : "memory"))
+        return Fail(a, OpenResult::Failed,
+                    fmt::format("journal mode: the file stays in '{}' mode, not {}", answer, wal ? "WAL" : "memory"));
     if ((rc = sqlite3_exec(c.db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return FailCode(a, rc, "synchronous");
     // Checkpoints run only when the app is idle, never inside a write.
@@ -361,7 +365,8 @@ std::string UriPath(const std::string& path) {
 
 }  // namespace
 
-SettingsStore::SettingsStore(std::string dataDir) : dataDir_(std::move(dataDir)) {
+SettingsStore::SettingsStore(std::string dataDir, host::StoreJournal journal)
+    : dataDir_(std::move(dataDir)), journal_(journal) {
     if (dataDir_.empty()) return;
     filePath_ = (fs::path(dataDir_) / kFileName).string();
     if (!TryOpen()) LoadReadOnlyCopy();
@@ -539,14 +544,14 @@ bool SettingsStore::TryOpen() {
     fs::create_directories(dataDir_, dirError);
 
     FinishInterruptedRecovery();
-    OpenAttempt attempt = OpenDatabase(filePath_);
+    OpenAttempt attempt = OpenDatabase(filePath_, journal_);
     if (attempt.result == OpenResult::Damaged) {
         if (!RecoverDamaged(attempt.error)) {
             NoteFailure(fmt::format("settings store: {} is damaged ({}) and cannot be recovered in its place; running on memory",
                                     filePath_, attempt.error));
             return false;
         }
-        attempt = OpenDatabase(filePath_);
+        attempt = OpenDatabase(filePath_, journal_);
     }
     if (attempt.result != OpenResult::Opened) {
         std::string why = attempt.error;

@@ -4,7 +4,8 @@
 // Every key lives in a memory mirror loaded at open, so reads never touch the disk
 // and the game keeps running whatever the disk does. Each change is one committed
 // transaction, a single WAL append; checkpoints only run when the app says it is
-// idle, going to the background or quitting, never inside a write.
+// idle, going to the background or quitting, never inside a write. In a browser page
+// the journal stays in memory instead (host::SettingsJournal) and checkpoints do nothing.
 //
 // When the disk misbehaves the store keeps the changes in memory, logs once, and
 // writes them when the disk works again. A damaged file (or one this program can
@@ -20,6 +21,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/platform/Host.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -30,8 +33,10 @@ public:
     enum class CheckpointMode { Passive, Truncate };
 
     // Opens (creating the folder and file if needed) <dataDir>/settings.sqlite.
-    // An empty dataDir makes a store that lives in memory only.
-    explicit SettingsStore(std::string dataDir);
+    // An empty dataDir makes a store that lives in memory only. The journal is the host's
+    // (host::SettingsJournal); opening a file in the other mode converts it, keeping every
+    // committed row.
+    explicit SettingsStore(std::string dataDir, host::StoreJournal journal = host::SettingsJournal());
     static SettingsStore InMemory() { return SettingsStore(std::string()); }
     ~SettingsStore();
 
@@ -114,6 +119,7 @@ private:
     bool CheckpointOnWorker();
 
     std::string dataDir_;
+    host::StoreJournal journal_;
     std::string filePath_;
     std::string damagedKeptAs_;
     std::optional<double> mark_;

@@ -1,7 +1,7 @@
 // The browser build in Debian's headless Chromium: the tutorial's first taps land, the
 // picture matches the desktop's, hiding the tab saves the record, and a second browser
 // session on the same profile loads it.
-//   node tests/web/browser-test.mjs   (after tools/build-web and the release build)
+//   tests/web/run   (or node tests/web/browser-test.mjs after tools/build-web and the release build)
 import puppeteer from 'puppeteer-core';
 import { execFileSync, spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -96,7 +96,9 @@ async function launch() {
     executablePath: '/usr/bin/chromium',
     headless: true,
     userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader'],
+    // As on a phone, audio may start only after a tap, so audio that starts without one fails
+    // the audio check. ("user-gesture-required" lets a page's own audio start untapped.)
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--autoplay-policy=document-user-activation-required'],
   });
 }
 

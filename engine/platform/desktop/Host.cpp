@@ -34,6 +34,8 @@ void ShowWaiting(bool) {}
 
 void LanguageInUse(const std::string&) {}
 
+StoreJournal SettingsJournal() { return StoreJournal::Wal; }
+
 double MsSinceStart() {
     // The kernel's start time of the process, field 22 of its stat line.
     std::ifstream stat("/proc/self/stat");

@@ -5,9 +5,19 @@
 
 #include <cstdlib>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/input/ScreenMapping.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/runtime/Application.h"
 #include "engine/scene/Arrivals.h"
+
+#include "engine/ui/Label.h"
 
 namespace engine::host {
 namespace {
@@ -119,6 +129,8 @@ void PersistStorage() {
     });
 }
 
+StoreJournal SettingsJournal() { return StoreJournal::Memory; }
+
 }  // namespace engine::host
 
 // Called by the page's listeners below.
@@ -141,6 +153,54 @@ EMSCRIPTEN_KEEPALIVE void tiny_isles_files_pending(int pending) { engine::Arriva
 
 EMSCRIPTEN_KEEPALIVE void tiny_isles_files_arrived() { engine::Arrivals::Arrived(); }
 
+// Every label on screen as [object path, text], so a browser test reads what the player
+// sees without looking into the saved files. Read only.
+EMSCRIPTEN_KEEPALIVE const char* tiny_isles_shown_labels() {
+    using namespace engine;
+    static std::string answer;
+    nlohmann::json shown = nlohmann::json::array();
+    auto visit = [&shown](auto& self, GameObject* o) -> void {
+        if (!o->ActiveSelf()) return;
+        if (auto* label = o->GetComponent<Label>(); label) shown.push_back({o->Path(), label->GetText()});
+        for (auto& child : o->Children()) self(self, child.get());
+    };
+    if (host::gApp)
+        for (auto& scene : host::gApp->Scenes().Scenes())
+            for (auto& root : scene->Roots()) visit(visit, root.get());
+    answer = shown.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer.c_str();
+}
+
+// Where each shown object with the tag is, in the reference picture's pixels from the top
+// left (as the desktop's scripts tap), so a browser test taps what the player would. Read only.
+EMSCRIPTEN_KEEPALIVE const char* tiny_isles_places_of(const char* tag) {
+    using namespace engine;
+    static std::string answer;
+    nlohmann::json places = nlohmann::json::array();
+    const std::string wanted = tag ? tag : "";
+    auto visit = [&](auto& self, GameObject* o) -> void {
+        if (!o->ActiveSelf()) return;
+        if (o->tag == wanted) {
+            // A world object that takes taps is tapped where its collider is.
+            std::optional<Vec2> at;
+            if (auto* collider = o->GetComponent<Collider>())
+                if (Camera* camera = Camera::Main())
+                    at = camera->WorldToScreenPoint({collider->WorldCentre().x, collider->WorldCentre().y, 0});
+            if (!at) at = RenderSystem::ScreenCentreOf(o);
+            if (at) {
+                const Vec2 ref = ScreenMapping::Current().ScreenToCanvas(*at);
+                places.push_back({ref.x, ScreenMapping::kReferenceHeight - ref.y});
+            }
+        }
+        for (auto& child : o->Children()) self(self, child.get());
+    };
+    if (host::gApp)
+        for (auto& scene : host::gApp->Scenes().Scenes())
+            for (auto& root : scene->Roots()) visit(visit, root.get());
+    answer = places.dump();
+    return answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE void tiny_isles_page_shown() {
     using namespace engine;
     if (!host::gApp || !host::gHidden) return;
@@ -159,6 +219,13 @@ void WatchLifecycle(Application& app) {
             else Module['_tiny_isles_page_shown']();
         });
         window.addEventListener('pagehide', function() { Module['_tiny_isles_page_hidden'](); });
+        // A frozen page may be discarded without another word.
+        document.addEventListener('freeze', function() { Module['_tiny_isles_page_hidden'](); });
+        // What the game shows, for the browser tests.
+        Module['shownLabels'] = function() { return JSON.parse(UTF8ToString(Module['_tiny_isles_shown_labels']())); };
+        Module['placesOf'] = function(tag) {
+            return JSON.parse(UTF8ToString(withStackSave(function() { return Module['_tiny_isles_places_of'](allocateUTF8OnStack(tag)); })));
+        };
         window.addEventListener('pageshow', function(e) {
             if (e.persisted && document.visibilityState !== 'hidden') Module['_tiny_isles_page_shown']();
         });
