@@ -472,6 +472,14 @@ TEST_F(TextRasterizerTest, LinesBreakOnlyWhereAReaderOfTheLanguageWould) {
     } cases[] = {
         {"ja", "フラッフィーが島にやってきた！新しいおうちを建てよう。", {"フラッフィーが", "島にやって", "建てよう。"}},
         {"ko", "새 복슬이가 왔어요! 집을 지어 주세요.", {"복슬이가", "왔어요!", "주세요."}},
+        // Kana words ICU's dictionary does not know stay whole too, with the particles before
+        // and after them that make one phrase.
+        {"ja", "はじめてのフラッフィーが引っこしてきたよ。", {"引っこしてきたよ。"}},
+        {"ja", "フラッフィーが出ていっちゃった", {"出ていっちゃった"}},
+        {"ja", "しあわせを貯めて新しい島をひらこう！", {"島をひらこう！"}},
+        // Keep-all holds for words that mix Hangul with digits and Latin letters.
+        {"ko", "하트 10개를 모으면 Tiny\u00A0Isles에 새 섬이 열려요. 2시간 뒤에 와요.",
+         {"10개를", "Tiny\u00A0Isles에", "2시간"}},
         {"th", "ฟลัฟฟี่ตัวใหม่มาแล้ว พวกมันได้ยินเรื่องเกาะแสนอบอุ่นของคุณ", {"ใหม่", "แล้ว", "ได้ยิน", "เรื่อง", "อบอุ่น"}},
         {"vi", "Những chú fluffies mới đã đến đảo của bạn!", {"Những", "fluffies", "của"}},
         // Words the text marks (zero-width spaces) stay whole, compounds included.
