@@ -111,6 +111,7 @@ const char* KindName(LabelFinding::Kind kind) {
         case LabelFinding::Kind::MissingGlyphs: return "has characters without a glyph";
         case LabelFinding::Kind::OffArt: return "spills over its art";
         case LabelFinding::Kind::MixedSizes: return "is another size than its kind";
+        case LabelFinding::Kind::Leftover: return "ends on a line of one short word";
     }
     return "";
 }
@@ -141,6 +142,7 @@ std::vector<LabelFinding> LabelCheck::Run() {
         const LabelMetrics& m = l->Metrics();
         if (!m.fits)
             findings.push_back({LabelFinding::Kind::Overflow, path, l->text, fmt::format("even at {} px", m.fontSize)});
+        if (m.leftover) findings.push_back({LabelFinding::Kind::Leftover, path, l->text, ""});
         if (m.missingGlyphs > 0)
             findings.push_back({LabelFinding::Kind::MissingGlyphs, path, l->text, fmt::format("{}", m.missingGlyphs)});
         if (l->autoSize && HasLetters(l->text)) {

@@ -154,6 +154,7 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
     metrics.textWidth = result.width;
     metrics.textHeight = result.height;
     metrics.lineCount = static_cast<int>(result.lines.size());
+    metrics.leftover = result.leftover;
     metrics.pixelFontSize = px;
     metrics.fontSize = px == basePx ? fontSize : static_cast<float>(px / scale);
     metrics.fits = fits(result);
