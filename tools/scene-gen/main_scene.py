@@ -158,7 +158,9 @@ def home(gm):
         actions = [action(gm, call)] if call else []  # Settings: filled in once the panel exists
         b = round_button(name, icon, at(0, 178, 150, 150, anchor=(ax, 0)), actions, tint=tint)
         R.dock_buttons[name] = b
-        add(dock, b, tx.label(name + "Label", key, at(0, 66, 208, 64, anchor=(ax, 0)), size=38, bold=True, wrap=False))
+        # a column less some air, so neighbouring words never meet; one size for all five
+        add(dock, b, tx.label(name + "Label", key, at(0, 66, 184, 64, anchor=(ax, 0)), size=38, bold=True, wrap=False,
+                              min_size=30, group="DockLabel"))
 
     R.fishingButton = round_button("Fishing", "icons/fishing_rod", at(-138, 440, 150, 150, anchor=(1, 0)),
                                    [action(gm, "GameManager.OpenFish")], tint="#9DD6F5", active=False)
