@@ -226,7 +226,7 @@ void Label::Rasterize(const Key& key) {
     ++rasterCount_;
     TextImage image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
-    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.leftover, m.textWidth, m.textHeight,
+    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.leftover, m.cutWords, m.textWidth, m.textHeight,
                 m.inkLeft, m.inkTop, m.inkRight, m.inkBottom};
     // Said once per text, so a designer sees a label that is too small in some language.
     if ((!m.fits || m.missingGlyphs > 0) && text != reportedText_) {

@@ -24,6 +24,7 @@ struct LabelMetrics {
     bool fits = true;       // false when even the smallest size overflows (clipped)
     int missingGlyphs = 0;  // characters no installed font has
     bool leftover = false;  // a paragraph ends on a line of one short word
+    int cutWords = 0;       // lines that start inside a word too wide for the line
     int textWidth = 0;      // the laid-out text, picture pixels
     int textHeight = 0;
     int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;  // drawn pixels, picture px, inclusive

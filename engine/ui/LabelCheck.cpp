@@ -112,6 +112,7 @@ const char* KindName(LabelFinding::Kind kind) {
         case LabelFinding::Kind::OffArt: return "spills over its art";
         case LabelFinding::Kind::MixedSizes: return "is another size than its kind";
         case LabelFinding::Kind::Leftover: return "ends on a line of one short word";
+        case LabelFinding::Kind::CutWord: return "breaks inside a word";
     }
     return "";
 }
@@ -143,6 +144,8 @@ std::vector<LabelFinding> LabelCheck::Run() {
         if (!m.fits)
             findings.push_back({LabelFinding::Kind::Overflow, path, l->text, fmt::format("even at {} px", m.fontSize)});
         if (m.leftover) findings.push_back({LabelFinding::Kind::Leftover, path, l->text, ""});
+        if (m.cutWords > 0)
+            findings.push_back({LabelFinding::Kind::CutWord, path, l->text, fmt::format("{} lines", m.cutWords)});
         if (m.missingGlyphs > 0)
             findings.push_back({LabelFinding::Kind::MissingGlyphs, path, l->text, fmt::format("{}", m.missingGlyphs)});
         if (l->autoSize && HasLetters(l->text)) {

@@ -10,7 +10,7 @@
 namespace engine {
 
 struct LabelFinding {
-    enum class Kind { Overflow, MissingGlyphs, OffArt, MixedSizes, Leftover };
+    enum class Kind { Overflow, MissingGlyphs, OffArt, MixedSizes, Leftover, CutWord };
     Kind kind;
     std::string path;  // the label's object
     std::string text;

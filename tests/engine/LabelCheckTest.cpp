@@ -57,6 +57,10 @@ TEST_F(LabelCheckTest, FindsTextOffItsArtTooBigForItsBoxOrWithoutGlyphs) {
          Scene(LabelIn(300, 60, "Build a cosy little house for everyone", R"(, "autoSize": true, "minFontSize": 40)")),
          {Kind::Overflow}},
         {"no font has the character", Scene(LabelIn(360, 100, "\U0010FFFD")), {Kind::MissingGlyphs}},
+        // A word wider than the line shrinks rather than breaks, down to the smallest size.
+        {"a long word shrinks whole", Scene(LabelIn(200, 100, "Espreguiçadeiras", R"(, "autoSize": true, "minFontSize": 12)")), {}},
+        {"a long word cut at the smallest size",
+         Scene(LabelIn(200, 110, "Espreguiçadeiras", R"(, "fontSize": 30, "autoSize": true, "minFontSize": 30)")), {Kind::CutWord}},
         {"hidden labels are not read", Scene(LabelIn(700, 100, "Build a cosy house", R"(, "wrap": false)"), true, false), {}},
     };
     for (const auto& c : cases) {

@@ -826,7 +826,8 @@ def level_up_popup():
     entries, nodes = [], []
     for i in range(4):
         icon = obj("Icon", at(0, -85, 150, 150, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
-        name = obj("Name", at(0, 50, 200, 84, anchor=(0.5, 0)), label("", size=28, min_size=20, spacing=1.0))
+        name = obj("Name", at(0, 50, 200, 84, anchor=(0.5, 0)), label("", size=28, min_size=20, spacing=1.0,
+                                                                    group="UnlockName"))
         node = obj(f"Unlock{i}", at(-300 + 200 * i, -855, 200, 260, anchor=(0.5, 1)), active=False,
                    children=[icon, name])
         nodes.append(node)

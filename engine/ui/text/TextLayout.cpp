@@ -414,6 +414,10 @@ LayoutResult TextLayout::Lay(double pxPerRef, int maxWidth, float lineSpacing) {
     if (clusters_.empty()) return result;
     if (!(lineSpacing > 0.0f) || lineSpacing > 10.0f) lineSpacing = 1.0f;
     const std::vector<LineRange> ranges = FillLines(pxPerRef, maxWidth, &result.leftover);
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (!ranges[i - 1].paragraphEnd && ranges[i].begin < clusters_.size() &&
+            clusters_[ranges[i].begin].breakBefore != BreakLevel::Preferred)
+            ++result.cutWords;
 
     int y = 0;
     for (size_t i = 0; i < ranges.size(); ++i) {

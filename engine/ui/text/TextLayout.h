@@ -52,6 +52,9 @@ struct LayoutResult {
     // A paragraph ends on a line of one short word that the line before could not give
     // company (it would not fit): a reader sees it as a leftover.
     bool leftover = false;
+    // Lines that start inside a word or phrase (at a fallback break or between clusters),
+    // because it was wider than the whole line.
+    int cutWords = 0;
 };
 
 class TextLayout {
