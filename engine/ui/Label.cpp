@@ -56,6 +56,9 @@ struct GroupFit {
     std::vector<std::string> extra;  // given by SetGroupTexts
     size_t signature = 0;            // of the key and the texts last measured
     float size = 0;
+    // The members of a group are drawn one after another: the texts are gathered once a frame.
+    uint64_t frame = 0;
+    size_t keySignature = 0;
 };
 
 std::map<std::string, GroupFit>& Groups() {
@@ -131,7 +134,9 @@ void Label::ReleaseTexture() {
 }
 
 void Label::SetGroupTexts(const std::string& group, std::vector<std::string> texts) {
-    Groups()[group].extra = std::move(texts);
+    GroupFit& fit = Groups()[group];
+    fit.extra = std::move(texts);
+    fit.frame = 0;  // measured again at the next drawing
 }
 
 float Label::FittedSize(const Key& key, const std::string& text) {
@@ -153,6 +158,13 @@ float Label::FittedSize(const Key& key, const std::string& text) {
 
 float Label::GroupSize(const Key& key) const {
     GroupFit& group = Groups()[sizeGroup];
+    size_t keySignature = std::hash<std::string>{}(key.language);
+    for (float f : {key.fontSize, key.minFontSize, key.lineSpacing, key.scale, key.boxWidth, key.boxHeight})
+        keySignature = keySignature * 31 + std::hash<float>{}(f);
+    const uint64_t frame = Time::FrameCount();
+    if (group.size > 0 && group.frame == frame && group.keySignature == keySignature) return group.size;
+    group.frame = frame;
+    group.keySignature = keySignature;
     // Each shown member's text in its own box (tabs of a row differ in width), the texts
     // given to the group in this one's.
     std::set<std::tuple<float, float, std::string>> texts;
