@@ -603,9 +603,11 @@ def fishing_water(tx, prefix=""):
         rod])
     # the catch: the fish, its name and its words, "New!" for a first catch
     parts["fishImage"] = obj("Picture", at(0, -150, 360, 270, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
-    parts["fishName"] = obj("Name", at(0, -310, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36))
+    parts["fishName"] = obj("Name", at(0, -310, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36,
+                                                                               group=prefix + "CatchName"))
     # room for three lines of the longest words in every script, inside the card's frame
-    parts["fishDesc"] = obj("Description", row(-460, 190, 60, 60), label("", size=40, min_size=28, spacing=1.05))
+    parts["fishDesc"] = obj("Description", row(-460, 190, 60, 60), label("", size=40, min_size=28, spacing=1.05,
+                                                                         group=prefix + "CatchDesc"))
     parts["newFish"] = obj("NewFish", at(220, -60, 280, 90, anchor=(0.5, 1)), image("ui/panel_header"), active=False,
                            children=[tx.label("Text", "new_fish", inset(30, 8, 30, 8), size=44, bold=True, wrap=False)])
     parts["card"] = obj("Catch", at(0, -180, 760, 640, anchor=(0.5, 1)), image("ui/panel", raycast=False), active=False,
@@ -810,7 +812,7 @@ def event_popup():
     root, box, tx = popup_shell("EventImagePop", "island_event", 1060)
     R.eventImage = obj("Picture", at(0, -370, 340, 340, anchor=(0.5, 1)), image("icons/event_card", raycast=False,
                                                                                   preserve=True))
-    R.eventText = obj("Text", row(-650, 190, 60, 60), label("", size=44, min_size=32, spacing=1.1))
+    R.eventText = obj("Text", row(-650, 190, 60, 60), label("", size=44, min_size=32, spacing=1.1, group="EventResult"))
     R.eventQtyText = obj("Value", inset(108, 8, 30, 8), label("+0", size=52, bold=True, wrap=False))
     R.happinessQtyObj = counter("Happiness", "icons/heart", R.eventQtyText, at(0, -810, 300, 110, anchor=(0.5, 1)))
     add(box, R.eventImage, R.eventText, R.happinessQtyObj, ok_button(tx, [action(root, "SetActive", False)]))
