@@ -43,6 +43,7 @@ void Image::Describe(ClassBuilder<Image>& c) {
     c.Field("fillAmount", &Image::fillAmount);
     c.Field("fillMethod", &Image::fillMethod);
     c.Field("slice", &Image::slice);
+    c.Field("frame", &Image::frame);
     c.Field("preserveAspect", &Image::preserveAspect);
     c.Operation("SetFillAmount", &Image::SetFillAmount);
     c.Operation("SetSprite", &Image::SetSpriteName);

@@ -25,6 +25,9 @@ public:
     // Radial360 clockwise from the top (of the whole sprite, unsliced).
     FillMethod fillMethod = FillMethod::None;
     SliceBorders slice;
+    // Where the art's face begins, from each edge (its outline, edge band and shadow), in the
+    // sprite's pixels: text on it keeps its ink inside. All zero: only the outline is known.
+    SliceBorders frame;
     bool preserveAspect = false;
 
     Image() = default;

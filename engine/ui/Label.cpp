@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <set>
+#include <tuple>
 
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
@@ -51,6 +54,20 @@ VerticalAlign VerticalOf(TextAnchor a) {
     }
 }
 
+struct GroupFit {
+    std::vector<std::string> extra;  // given by SetGroupTexts
+    size_t signature = 0;            // of the key and the texts last measured
+    float size = 0;
+    // The members of a group are drawn one after another: the texts are gathered once a frame.
+    uint64_t frame = 0;
+    size_t keySignature = 0;
+};
+
+std::map<std::string, GroupFit>& Groups() {
+    static auto* groups = new std::map<std::string, GroupFit>();
+    return *groups;
+}
+
 }  // namespace
 
 void Label::Describe(ClassBuilder<Label>& c) {
@@ -65,6 +82,7 @@ void Label::Describe(ClassBuilder<Label>& c) {
     c.Field("richText", &Label::richText);
     c.Field("lineSpacing", &Label::lineSpacing);
     c.Field("language", &Label::language);
+    c.Field("sizeGroup", &Label::sizeGroup);
     c.Field("raycastTarget", &Label::raycastTarget);
     c.Operation("SetText", &Label::SetText);
     c.Operation("SetFontSize", &Label::SetFontSize);
@@ -95,7 +113,8 @@ Label::Label(const Label& o)
       bold(o.bold),
       richText(o.richText),
       lineSpacing(o.lineSpacing),
-      language(o.language) {
+      language(o.language),
+      sizeGroup(o.sizeGroup) {
     LiveLabels().insert(this);
 }
 
@@ -114,6 +133,78 @@ void Label::ReleaseTexture() {
     texture_ = nullptr;
     textureW_ = textureH_ = 0;
     hasKey_ = false;
+}
+
+void Label::SetGroupTexts(const std::string& group, std::vector<std::string> texts) {
+    GroupFit& fit = Groups()[group];
+    fit.extra = std::move(texts);
+    fit.frame = 0;  // measured again at the next drawing
+}
+
+float Label::FittedSize(const Key& key, const std::string& text) {
+    TextRequest request;
+    request.text = text;
+    request.richText = key.richText;
+    request.fontSize = key.fontSize;
+    request.bold = key.bold;
+    request.boxWidth = key.boxWidth;
+    request.boxHeight = key.boxHeight;
+    request.wrap = key.wrap && key.boxWidth > 0;
+    request.lineSpacing = key.lineSpacing;
+    request.shrinkToFit = true;
+    request.minFontSize = std::min(key.minFontSize, key.fontSize);
+    request.scale = key.scale;
+    request.language = key.language;
+    return Rasterizer().Rasterize(request).Metrics().fontSize;
+}
+
+float Label::GroupSize(const Key& key) const {
+    GroupFit& group = Groups()[sizeGroup];
+    size_t keySignature = std::hash<std::string>{}(key.language);
+    for (float f : {key.fontSize, key.minFontSize, key.lineSpacing, key.scale, key.boxWidth, key.boxHeight})
+        keySignature = keySignature * 31 + std::hash<float>{}(f);
+    const uint64_t frame = Time::FrameCount();
+    if (group.size > 0 && group.frame == frame && group.keySignature == keySignature) return group.size;
+    group.frame = frame;
+    group.keySignature = keySignature;
+    // Each shown member's text in its own box (tabs of a row differ in width), the texts
+    // given to the group in this one's.
+    std::set<std::tuple<float, float, std::string>> texts;
+    for (const std::string& t : group.extra) texts.emplace(key.boxWidth, key.boxHeight, t);
+    // Members on the same screen count shown or not (a card's hidden rows come back on its
+    // next showing), a template's copy does not.
+    auto top = [](const GameObject* o) {
+        while (o && o->Parent()) o = o->Parent();
+        return o;
+    };
+    const GameObject* screen = top(gameObject());
+    for (const Label* l : LiveLabels()) {
+        if (l->sizeGroup != sizeGroup || !l->gameObject() || top(l->gameObject()) != screen || l->text.empty())
+            continue;
+        const UiRect box = l->LocalRect();
+        texts.emplace(std::max(0.0f, box.w), std::max(0.0f, box.h), l->text);
+    }
+    size_t signature = std::hash<std::string>{}(key.language);
+    auto mix = [&signature](size_t h) { signature ^= h + 0x9E3779B97F4A7C15ull + (signature << 6) + (signature >> 2); };
+    for (float f : {key.fontSize, key.minFontSize, key.lineSpacing, key.scale}) mix(std::hash<float>{}(f));
+    mix(std::hash<int>{}((key.wrap ? 1 : 0) | (key.bold ? 2 : 0) | (key.richText ? 4 : 0)));
+    for (const auto& [w, h, t] : texts) {
+        mix(std::hash<float>{}(w));
+        mix(std::hash<float>{}(h));
+        mix(std::hash<std::string>{}(t));
+    }
+    if (signature != group.signature || group.size <= 0) {
+        float size = key.fontSize;
+        for (const auto& [w, h, t] : texts) {
+            Key member = key;
+            member.boxWidth = w;
+            member.boxHeight = h;
+            size = std::min(size, FittedSize(member, t));
+        }
+        group.signature = signature;
+        group.size = size;
+    }
+    return group.size;
 }
 
 void Label::ReleaseAll(SDL_Renderer* renderer) {
@@ -149,7 +240,7 @@ void Label::Rasterize(const Key& key) {
     ++rasterCount_;
     TextImage image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
-    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.textWidth, m.textHeight,
+    metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.leftover, m.cutWords, m.textWidth, m.textHeight,
                 m.inkLeft, m.inkTop, m.inkRight, m.inkBottom};
     // Said once per text, so a designer sees a label that is too small in some language.
     // Characters without a glyph may only wait for a font still on its way.
@@ -207,6 +298,10 @@ void Label::Draw(UiDrawContext& ctx) {
     key.b = Byte(color.b);
     key.language = language.empty() ? DefaultLanguage() : language;
     key.renderer = ctx.device.Sdl();
+    if (!sizeGroup.empty() && autoSize) {
+        key.fontSize = GroupSize(key);
+        key.minFontSize = std::min(key.minFontSize, key.fontSize);
+    }
     if (!hasKey_ || !(key == key_) || keyText_ != text) Rasterize(key);
     // Boxes are not shown for a font that is still coming; the host says it is loading.
     if (waitingForFont_ && Arrivals::Pending()) {

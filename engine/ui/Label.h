@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/ui/Graphic.h"
 
@@ -22,6 +23,8 @@ struct LabelMetrics {
     int lineCount = 0;
     bool fits = true;       // false when even the smallest size overflows (clipped)
     int missingGlyphs = 0;  // characters no installed font has
+    bool leftover = false;  // a paragraph ends on a line of one short word
+    int cutWords = 0;       // lines that start inside a word too wide for the line
     int textWidth = 0;      // the laid-out text, picture pixels
     int textHeight = 0;
     int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;  // drawn pixels, picture px, inclusive
@@ -41,6 +44,10 @@ public:
     bool richText = true;     // <b>, <color=#..>, <size=..> tags
     float lineSpacing = 1;
     std::string language;     // BCP 47 ("ja", "th", "zh-Hant") or "JP"/"KO"/"CN"/"TW": line breaks and CJK faces; empty: the game's
+    // Labels of one group (the cards of a kind, the tabs of a row) show their text at one size:
+    // the largest at which every member's text on its screen, and every text given to the group,
+    // fits the box (members share their box size). Empty: the label sizes itself.
+    std::string sizeGroup;
 
     Label();
     Label(const Label& other);
@@ -65,6 +72,9 @@ public:
 
     // Rasterisations made by all labels so far.
     static uint64_t RasterCount() { return rasterCount_; }
+    // More texts a size group must fit besides those its members show: the cards of the
+    // pages not open, so turning a page never changes the size. Replaces the last ones.
+    static void SetGroupTexts(const std::string& group, std::vector<std::string> texts);
     // The language of labels that give none (the game's language, a BCP 47 tag).
     static void SetDefaultLanguage(std::string language);
     static const std::string& DefaultLanguage();
@@ -86,6 +96,10 @@ private:
         bool operator==(const Key&) const = default;
     };
     void Rasterize(const Key& key);
+    // The size every text of this label's group fits at, for this key (its text aside).
+    float GroupSize(const Key& key) const;
+    // The size shrink-to-fit gives one text at this key.
+    static float FittedSize(const Key& key, const std::string& text);
     void ReleaseTexture();
     std::string reportedText_;  // the last text warned about
     static void ReleaseAll(SDL_Renderer* renderer);

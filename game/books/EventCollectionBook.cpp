@@ -73,6 +73,12 @@ void EventCollectionBook::SetupPage() {
     int count = catalogue ? static_cast<int>(catalogue->data.size()) : 0;
     SetLabel(pageNum, Readout::Counter(currentpageNum + 1, count));
     if (currentpageNum < 0 || currentpageNum >= count) return;
+    std::vector<std::string> outcomes;
+    for (const EventData::Data& each : catalogue->data)
+        for (const EventData::Interaction* side : {&each.goodInteraction, &each.badInteraction})
+            if (side->actionSprite.IsSet()) outcomes.push_back(side->description.Get());
+    FitGroupTo(GoodEvent.eventCardDesciption, outcomes);
+    FitGroupTo(BadEvent.eventCardDesciption, std::move(outcomes));
     const EventData::Data& e = catalogue->data[static_cast<size_t>(currentpageNum)];
     const SaveManager::EventCard* c = SelectedEvent();
     if (Image* picture = eventImage.Get()) picture->sprite = c ? e.eventSprite : hiddenEvent;

@@ -152,6 +152,15 @@ void EventLogBook::RefreshPage() {
     const DiaryData* catalogue = Catalogue();
     std::vector<const SaveManager::DiaryCollected*> awards = Awards(false);
     int count = static_cast<int>(awards.size());
+    if (catalogue && !diaryDisplays.empty()) {
+        std::vector<std::string> names, descs;
+        for (const DiaryData::Data& entry : catalogue->data) {
+            names.push_back(entry._name.Get());
+            descs.push_back(entry._description.Get());
+        }
+        FitGroupTo(diaryDisplays.front().title, std::move(names));
+        FitGroupTo(diaryDisplays.front().descriptionTMP, std::move(descs));
+    }
     for (DiaryDisplay& d : diaryDisplays) {
         const auto* slot = At(awards, d.slotNum);
         Show(d.diaryObject, slot != nullptr);

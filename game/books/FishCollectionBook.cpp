@@ -64,6 +64,15 @@ void FishCollectionBook::SetupBook() {
 void FishCollectionBook::RefreshPage() {
     const FishData* catalogue = Catalogue();
     int count = FishCount();
+    if (catalogue && !fishes.empty()) {
+        std::vector<std::string> names{"???"}, descs{"???"};
+        for (int i = 0; i < count; ++i) {
+            names.push_back(catalogue->data[static_cast<size_t>(i)].fishName.Get());
+            descs.push_back(catalogue->data[static_cast<size_t>(i)].fishDesc.Get());
+        }
+        FitGroupTo(fishes.front().nameTMP, std::move(names));
+        FitGroupTo(fishes.front().desc, std::move(descs));
+    }
     for (Fish& f : fishes) {
         if (f.slotNum < 0 || f.slotNum >= count) {
             Show(f.slotObject, false);

@@ -10,6 +10,7 @@
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Placeholder.h"
 #include "game/text/Readout.h"
 
 namespace game {
@@ -34,16 +35,6 @@ void BuildConfirm::Describe(ClassBuilder<BuildConfirm>& c) {
 }
 TINY_CLASS(BuildConfirm);
 
-namespace {
-
-std::string Put(std::string text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
-
-}  // namespace
-
 void BuildConfirm::Fill() {
     GameManager* gm = GameManager::instance;
     IslandController* island = IslandController::instance;
@@ -60,7 +51,7 @@ void BuildConfirm::Fill() {
     const StructureData::Data* old = record(island->islandSlots[static_cast<size_t>(p)].structureNum);
     const std::string name = built->_name.Get();
 
-    SetLabel(title, Put(old ? replaceTitle.Get() : buildTitle.Get(), "{name}", old ? old->_name.Get() : name));
+    SetLabel(title, Placeholder::Put(old ? replaceTitle.Get() : buildTitle.Get(), "name", old ? old->_name.Get() : name));
     if (Image* icon = newIcon.Get()) {
         icon->sprite = built->_icon;
         if (auto* rect = icon->gameObject()->GetComponent<RectTransform>())
@@ -84,7 +75,7 @@ void BuildConfirm::Fill() {
     SetLabel(food, Readout::Number(foodNow) + " \u2192 " + Readout::Number(foodAfter));
 
     std::vector<std::string> lines;
-    if (old) lines.push_back(Put(Put(goes.Get(), "{old}", old->_name.Get()), "{name}", name));
+    if (old) lines.push_back(Placeholder::Put(Placeholder::Put(goes.Get(), "old", old->_name.Get()), "name", name));
     if (moving == 1) lines.push_back(fluffyMoves.Get());
     if (moving > 1) lines.push_back(fluffiesMove.Get());
     if (!old && moving == 0) lines.push_back(emptySlot.Get());

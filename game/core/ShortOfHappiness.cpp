@@ -9,6 +9,7 @@
 #include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 #include "game/services/CashShop.h"
+#include "game/text/Placeholder.h"
 #include "game/text/Readout.h"
 
 namespace game {
@@ -38,8 +39,7 @@ void ShortOfHappiness::Tell(int price) {
 }
 
 void ShortOfHappiness::Open(int missing) {
-    std::string text = need.Get();
-    if (size_t at = text.find("{n}"); at != std::string::npos) text.replace(at, 3, Readout::Number(missing));
+    const std::string text = Placeholder::Put(need.Get(), "n", Readout::Number(missing));
     if (Label* label = needText.Get()) label->SetText(text);
     // Offered only where something can be bought: on the desktop the store never answers.
     bool sells = CashShop::IsInitialized();

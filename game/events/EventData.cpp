@@ -92,6 +92,14 @@ namespace {
 // The result panel's picture and text for one side.
 void ShowOutcome(const EventData::Interaction& side) {
     GameManager::UI& ui = GameManager::instance->ui;
+    // One size for every outcome the card can tell.
+    if (const EventData* events = GameManager::instance->eventData.Get()) {
+        std::vector<std::string> outcomes;
+        for (const EventData::Data& each : events->data)
+            for (const EventData::Interaction* s : {&each.goodInteraction, &each.badInteraction})
+                outcomes.push_back(s->description.Get());
+        FitGroupTo(ui.eventText, std::move(outcomes));
+    }
     if (Image* image = ui.eventImage.Get()) image->sprite = side.actionSprite;
     SetLabel(ui.eventText, side.description.Get());
 }

@@ -160,6 +160,14 @@ void Fishing::GetFish(Rarity rarity) {
     Show(newFishPopUp, SaveManager::AddFish(fish));
     Show(fishDetails, true);
     const FishData::Data& d = catalogue->data[static_cast<size_t>(fish)];
+    // One size for every catch, whichever fish it is.
+    std::vector<std::string> names, descs;
+    for (const FishData::Data& each : catalogue->data) {
+        names.push_back(each.fishName.Get());
+        descs.push_back(each.fishDesc.Get());
+    }
+    FitGroupTo(fishName, std::move(names));
+    FitGroupTo(fishDescription, std::move(descs));
     SetLabel(fishName, d.fishName.Get());
     SetLabel(fishDescription, d.fishDesc.Get());
     if (Image* picture = fishCaughtImg.Get()) picture->sprite = d.fishIcon;

@@ -10,6 +10,7 @@
 #include "game/island/IslandController.h"
 #include "game/island/IslandWaits.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Placeholder.h"
 #include "game/text/Readout.h"
 
 namespace game {
@@ -34,10 +35,7 @@ TINY_CLASS(WaitingTimes);
 
 namespace {
 
-std::string Put(std::string pattern, const std::string& wait) {
-    if (size_t at = pattern.find("{t}"); at != std::string::npos) pattern.replace(at, 3, wait);
-    return pattern;
-}
+std::string Put(const std::string& pattern, const std::string& wait) { return Placeholder::Put(pattern, "t", wait); }
 
 void SetText(const Ref<Label>& label, const std::string& text) {
     if (Label* l = label.Get(); l && l->text != text) l->SetText(text);

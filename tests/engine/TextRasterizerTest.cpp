@@ -472,6 +472,14 @@ TEST_F(TextRasterizerTest, LinesBreakOnlyWhereAReaderOfTheLanguageWould) {
     } cases[] = {
         {"ja", "フラッフィーが島にやってきた！新しいおうちを建てよう。", {"フラッフィーが", "島にやって", "建てよう。"}},
         {"ko", "새 복슬이가 왔어요! 집을 지어 주세요.", {"복슬이가", "왔어요!", "주세요."}},
+        // Kana words ICU's dictionary does not know stay whole too, with the particles before
+        // and after them that make one phrase.
+        {"ja", "はじめてのフラッフィーが引っこしてきたよ。", {"引っこしてきたよ。"}},
+        {"ja", "フラッフィーが出ていっちゃった", {"出ていっちゃった"}},
+        {"ja", "しあわせを貯めて新しい島をひらこう！", {"島をひらこう！"}},
+        // Keep-all holds for words that mix Hangul with digits and Latin letters.
+        {"ko", "하트 10개를 모으면 Tiny\u00A0Isles에 새 섬이 열려요. 2시간 뒤에 와요.",
+         {"10개를", "Tiny\u00A0Isles에", "2시간"}},
         {"th", "ฟลัฟฟี่ตัวใหม่มาแล้ว พวกมันได้ยินเรื่องเกาะแสนอบอุ่นของคุณ", {"ใหม่", "แล้ว", "ได้ยิน", "เรื่อง", "อบอุ่น"}},
         {"vi", "Những chú fluffies mới đã đến đảo của bạn!", {"Những", "fluffies", "của"}},
         // Words the text marks (zero-width spaces) stay whole, compounds included.
@@ -508,7 +516,7 @@ TEST_F(TextRasterizerTest, LinesBreakOnlyWhereAReaderOfTheLanguageWould) {
     if (!skipped.empty()) GTEST_SKIP() << "some cases skipped: " << skipped;
 }
 
-TEST_F(TextRasterizerTest, WrappedLinesFitTheirWidthAndNoneEndsAsALoneLetter) {
+TEST_F(TextRasterizerTest, WrappedLinesFitTheirWidthAndNoneEndsAsALoneLetterOrShortWord) {
     const struct {
         const char* language;
         const char* text;
@@ -518,6 +526,7 @@ TEST_F(TextRasterizerTest, WrappedLinesFitTheirWidthAndNoneEndsAsALoneLetter) {
         {"de", "Dein allererster Fang! Diese freundliche Elritze begrüßt neue Angler besonders gern."},
         {"ja", "はらっぱの小川の王さま。雨あがりには、にじ色のしまもようがいちばん輝くよ。"},
         {"zh-Hant", "毛球們聽說了你溫暖的小島，今天又來了新朋友！"},
+        {"th", "พวกมัน\u200bได้ยิน\u200bเรื่อง\u200bเกาะ\u200bแสน\u200bอบอุ่น\u200bของ\u200bคุณ!"},
     };
     std::string skipped;
     for (const auto& c : cases) {
@@ -536,12 +545,23 @@ TEST_F(TextRasterizerTest, WrappedLinesFitTheirWidthAndNoneEndsAsALoneLetter) {
                 for (size_t i = 0; i < result.lines.size(); ++i)
                     EXPECT_LE(result.lines[i].width, width) << c.language << " " << px << " px: \"" << lines[i] << "\"";
                 ASSERT_GE(lines.size(), 2u);
-                // One letter alone (its punctuation aside) on the last line reads as a leftover.
+                // One letter or one short word alone (its punctuation aside) on the last line
+                // reads as a leftover.
                 std::u32string last;
-                for (char32_t cp : unicode::DecodeUtf8(lines.back()))
+                bool words = false;
+                for (char32_t cp : unicode::DecodeUtf8(lines.back())) {
                     if (u_isalnum(static_cast<UChar32>(cp))) last.push_back(cp);
-                EXPECT_GT(last.size(), 1u) << c.language << " " << px << " px, width " << width << ": \"" << lines.back()
-                                           << "\" alone after \"" << lines[lines.size() - 2] << "\"";
+                    words |= cp == U' ' || cp == U'\u200B';
+                }
+                // (Chinese and Japanese may end on a short word of two characters.)
+                const bool cjk = std::string(c.language) == "ja" || std::string(c.language).rfind("zh", 0) == 0;
+                // A line before that is one word itself has nothing to give.
+                const std::string& before = lines[lines.size() - 2];
+                const bool canGive = cjk || before.find(' ') != std::string::npos ||
+                                     before.find("\u200B") != std::string::npos;
+                EXPECT_TRUE(last.size() > 3u || ((words || cjk) && last.size() > 1u) || (!canGive && last.size() > 1u))
+                    << c.language << " " << px << " px, width " << width << ": \"" << lines.back() << "\" alone after \""
+                    << lines[lines.size() - 2] << "\"";
             }
         }
     }

@@ -33,6 +33,9 @@ def read_screens(path):
             if line.startswith("# clock:"):
                 settings["clock"] = line.split(":", 1)[1].strip()
                 continue
+            if line.startswith("# save:"):
+                settings["save"] = os.path.join(os.path.dirname(os.path.abspath(path)), line.split(":", 1)[1].strip())
+                continue
             if not line or line.startswith("#"):
                 continue
             if line.startswith("=="):
@@ -66,7 +69,19 @@ def script_for(screens, language_dir, pictures):
     return "\n".join(lines) + "\n"
 
 
-def run_language(args, screens, settings, language):
+def run_language(args, runs, language):
+    """Every screens file in turn, each in a run of its own from its save."""
+    findings, errors = {}, []
+    for screens, settings in runs:
+        found, error = run_screens(args, screens, settings, language)
+        for key, items in found.items():
+            findings.setdefault(key, []).extend(items)
+        if error:
+            errors.append(error)
+    return findings, "\n".join(errors) or None
+
+
+def run_screens(args, screens, settings, language):
     language_dir = os.path.join(args.out, language)
     os.makedirs(language_dir, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="gallery-") as work:
@@ -75,7 +90,7 @@ def run_language(args, screens, settings, language):
             f.write(script_for(screens, language_dir, not args.no_pictures))
         command = [args.program, "--headless", "--data-dir", os.path.join(work, "data"), "--seed", "1",
                    "--size", args.size, "--dt", str(args.dt), "--language", language,
-                   "--save", args.save, "--script", script]
+                   "--save", settings.get("save", args.save), "--script", script]
         if "clock" in settings:
             command += ["--clock", settings["clock"]]
         done = subprocess.run(command, capture_output=True, text=True, timeout=600)
@@ -136,7 +151,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--program", default=os.path.join(ROOT, "build", "release", "tiny-isles"))
     parser.add_argument("--out", default=os.path.join(ROOT, "build", "gallery"))
-    parser.add_argument("--screens", default=os.path.join(HERE, "screens.txt"))
+    parser.add_argument("--screens", nargs="+",
+                        default=[os.path.join(HERE, "screens.txt"), os.path.join(HERE, "structures.txt")],
+                        help="screens files, each run from its own save ('# save:' in it, else --save)")
     parser.add_argument("--save", default=os.path.join(HERE, "gallery.save.json"))
     parser.add_argument("--languages", nargs="+", default=LANGUAGES, choices=LANGUAGES)
     parser.add_argument("--size", default="540x960", help="the picture size (the checks measure at it)")
@@ -146,17 +163,21 @@ def main():
     parser.add_argument("--jobs", type=int, default=1, help="languages run at once")
     args = parser.parse_args()
     args.out = os.path.abspath(args.out)
-    screens, settings = read_screens(args.screens)
+    runs = [read_screens(path) for path in args.screens]
+    screens = [s for file_screens, _ in runs for s in file_screens]
+    keys = [s["key"] for s in screens]
+    if len(set(keys)) != len(keys):
+        sys.exit("a screen's key is in two screens files")
     os.makedirs(args.out, exist_ok=True)
 
     results = {}
     if args.jobs > 1:
         from concurrent.futures import ThreadPoolExecutor
         with ThreadPoolExecutor(args.jobs) as pool:
-            futures = {l: pool.submit(run_language, args, screens, settings, l) for l in args.languages}
+            futures = {l: pool.submit(run_language, args, runs, l) for l in args.languages}
             results = {l: futures[l].result() for l in args.languages}
     else:
-        results = {l: run_language(args, screens, settings, l) for l in args.languages}
+        results = {l: run_language(args, runs, l) for l in args.languages}
     if not args.no_pictures:
         write_index(args, screens, args.languages, results)
         print(f"gallery: {os.path.join(args.out, 'index.html')}")

@@ -109,7 +109,10 @@ def tab_set(tx, keys, names, widths, top, box_bottom, panel_width=1020, margin=3
         picks = [action(o, "SetActive", j == i) for j, o in enumerate(overlays)]
         tabs.append(obj(nm, at(x, y, w, tab_h, anchor=(0, 1)), image("ui/tab"), button(picks, pressed_color="#E8DCC8")))
     # inside the tab art's rounded border, shrinking a long word rather than running past it
-    words = [tx.label(nm, key, at(x, y + 6, w - 64, tab_h - 30, anchor=(0, 1)), size=40, wrap=False, min_size=24)
+    # (from the face's top, under the outline and edge band, to where the box covers the tab)
+    group = "/".join(names) + "/Words"
+    words = [tx.label(nm, key, at(x, y - 6, w - 64, tab_h - 48, anchor=(0, 1)), size=40, wrap=False, min_size=24,
+                      group=group)
              for nm, key, x, w in zip(names, keys, xs, widths)]
     box = obj("Box", inset(margin, box_bottom, margin, top + tab_h - overlap), image("ui/panel"))
     return [obj("Tabs", full(), children=tabs), box, obj("Selected", full(), children=overlays),
@@ -155,7 +158,9 @@ def home(gm):
         actions = [action(gm, call)] if call else []  # Settings: filled in once the panel exists
         b = round_button(name, icon, at(0, 178, 150, 150, anchor=(ax, 0)), actions, tint=tint)
         R.dock_buttons[name] = b
-        add(dock, b, tx.label(name + "Label", key, at(0, 66, 208, 64, anchor=(ax, 0)), size=38, bold=True, wrap=False))
+        # a column less some air, so neighbouring words never meet; one size for all five
+        add(dock, b, tx.label(name + "Label", key, at(0, 66, 184, 64, anchor=(ax, 0)), size=38, bold=True, wrap=False,
+                              min_size=30, group="DockLabel"))
 
     R.fishingButton = round_button("Fishing", "icons/fishing_rod", at(-138, 440, 150, 150, anchor=(1, 0)),
                                    [action(gm, "GameManager.OpenFish")], tint="#9DD6F5", active=False)
@@ -353,7 +358,8 @@ def event_book(tx):
     for i, side in enumerate(["Good", "Bad"]):
         card_image = obj("Picture", at(0, -160, 270, 270, anchor=(0.5, 1)), image("ui/card_back", raycast=False,
                                                                                    preserve=True))
-        card_text = obj("Text", row(-400, 170, 24, 24), label("", size=34, min_size=24, spacing=1.05))
+        card_text = obj("Text", row(-385, 150, 24, 24), label("", size=34, min_size=24, spacing=1.05,
+                                                               group="EventCard"))
         card = obj(f"{side}Card", at((i * 2 - 1) * 230, -840, 440, 500, anchor=(0.5, 1)), image("ui/slot_frame"),
                    children=[card_image, card_text])
         cards.append((card, card_image, card_text))
@@ -375,9 +381,9 @@ def fish_book(tx):
     for i in range(3):
         icon = obj("Icon", at(170, 0, 260, 195, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
         name = obj("Name", at(330, 62, 500, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
-                   label("???", size=46, bold=True, align="MiddleLeft", wrap=False, min_size=32))
-        desc = obj("Desc", at(330, -48, 490, 160, anchor=(0, 0.5), pivot=(0, 0.5)),
-                   label("???", size=36, align="UpperLeft", min_size=24, spacing=1.05))
+                   label("???", size=46, bold=True, align="MiddleLeft", wrap=False, min_size=32, group="FishName"))
+        desc = obj("Desc", at(330, -40, 490, 132, anchor=(0, 0.5), pivot=(0, 0.5)),
+                   label("???", size=36, align="UpperLeft", min_size=24, spacing=1.05, group="FishDesc"))
         display = obj(f"Fish{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"),
                       children=[icon, name, desc])
         displays.append(display)
@@ -400,11 +406,12 @@ def diary_book(tx):
     displays, records = [], []
     for i in range(3):
         picture_node = obj("Picture", at(150, 0, 230, 230, anchor=(0, 0.5)), image(None, raycast=False, preserve=True))
-        title = obj("Name", at(290, 78, 530, 70, anchor=(0, 0.5), pivot=(0, 0.5)),
-                    label("", size=44, bold=True, align="MiddleLeft", wrap=False, min_size=30))
-        desc = obj("Desc", at(290, -18, 530, 124, anchor=(0, 0.5), pivot=(0, 0.5)),
-                   label("", size=34, align="UpperLeft", min_size=24, spacing=1.05))
-        date = obj("Date", at(-30, -102, 300, 40, anchor=(1, 0.5), pivot=(1, 0.5)),
+        title = obj("Name", at(290, 82, 530, 64, anchor=(0, 0.5), pivot=(0, 0.5)),
+                    label("", size=44, bold=True, align="MiddleLeft", wrap=False, min_size=30, group="DiaryName"))
+        desc = obj("Desc", at(290, -10, 530, 112, anchor=(0, 0.5), pivot=(0, 0.5)),
+                   label("", size=34, align="UpperLeft", min_size=24, spacing=1.05, group="DiaryDesc"))
+        # above the card's bottom band
+        date = obj("Date", at(-30, -86, 300, 36, anchor=(1, 0.5), pivot=(1, 0.5)),
                    label("", size=30, align="MiddleRight", wrap=False, color="#8A6F5C", min_size=24))
         display = obj(f"Entry{i}", row(-(330 + i * 300), 270, 20, 20), image("ui/slot_frame"), active=False,
                       children=[picture_node, title, desc, date])
@@ -596,9 +603,11 @@ def fishing_water(tx, prefix=""):
         rod])
     # the catch: the fish, its name and its words, "New!" for a first catch
     parts["fishImage"] = obj("Picture", at(0, -150, 360, 270, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
-    parts["fishName"] = obj("Name", at(0, -310, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36))
+    parts["fishName"] = obj("Name", at(0, -310, 600, 80, anchor=(0.5, 1)), label("", size=52, bold=True, wrap=False, min_size=36,
+                                                                               group=prefix + "CatchName"))
     # room for three lines of the longest words in every script, inside the card's frame
-    parts["fishDesc"] = obj("Description", row(-460, 190, 60, 60), label("", size=40, min_size=28, spacing=1.05))
+    parts["fishDesc"] = obj("Description", row(-460, 190, 60, 60), label("", size=40, min_size=28, spacing=1.05,
+                                                                         group=prefix + "CatchDesc"))
     parts["newFish"] = obj("NewFish", at(220, -60, 280, 90, anchor=(0.5, 1)), image("ui/panel_header"), active=False,
                            children=[tx.label("Text", "new_fish", inset(30, 8, 30, 8), size=44, bold=True, wrap=False)])
     parts["card"] = obj("Catch", at(0, -180, 760, 640, anchor=(0.5, 1)), image("ui/panel", raycast=False), active=False,
@@ -803,7 +812,7 @@ def event_popup():
     root, box, tx = popup_shell("EventImagePop", "island_event", 1060)
     R.eventImage = obj("Picture", at(0, -370, 340, 340, anchor=(0.5, 1)), image("icons/event_card", raycast=False,
                                                                                   preserve=True))
-    R.eventText = obj("Text", row(-650, 190, 60, 60), label("", size=44, min_size=32, spacing=1.1))
+    R.eventText = obj("Text", row(-650, 190, 60, 60), label("", size=44, min_size=32, spacing=1.1, group="EventResult"))
     R.eventQtyText = obj("Value", inset(108, 8, 30, 8), label("+0", size=52, bold=True, wrap=False))
     R.happinessQtyObj = counter("Happiness", "icons/heart", R.eventQtyText, at(0, -810, 300, 110, anchor=(0.5, 1)))
     add(box, R.eventImage, R.eventText, R.happinessQtyObj, ok_button(tx, [action(root, "SetActive", False)]))
@@ -819,7 +828,8 @@ def level_up_popup():
     entries, nodes = [], []
     for i in range(4):
         icon = obj("Icon", at(0, -85, 150, 150, anchor=(0.5, 1)), image(None, raycast=False, preserve=True))
-        name = obj("Name", at(0, 50, 200, 84, anchor=(0.5, 0)), label("", size=28, min_size=20, spacing=1.0))
+        name = obj("Name", at(0, 50, 200, 84, anchor=(0.5, 0)), label("", size=28, min_size=20, spacing=1.0,
+                                                                    group="UnlockName"))
         node = obj(f"Unlock{i}", at(-300 + 200 * i, -855, 200, 260, anchor=(0.5, 1)), active=False,
                    children=[icon, name])
         nodes.append(node)
@@ -1008,11 +1018,12 @@ def welcome_back(gm, canvas, audio):
     for i, (field, key, icon) in enumerate(WELCOME_ROWS):
         value = obj("Value", inset(18, 6, 18, 6), label(str(i % 3 + 1), size=46, bold=True, wrap=False))
         line = obj(field.capitalize(), at(0, WELCOME_FIRST_ROW - i * WELCOME_ROW_STEP, 820, 126, anchor=(0.5, 1)),
+                   # on the frame's face, which sits above its bottom band
                    image("ui/slot_frame", raycast=False), children=[
-                       picture("Icon", icon, 76, 0, 92, anchor=(0, 0.5)),
-                       tx.label("Text", key, at(140, 0, 500, 108, anchor=(0, 0.5), pivot=(0, 0.5)), size=40,
-                                min_size=28, align="MiddleLeft", spacing=1.0),
-                       obj("Count", at(-94, 0, 140, 84, anchor=(1, 0.5)), image("ui/counter", raycast=False),
+                       picture("Icon", icon, 76, 8, 92, anchor=(0, 0.5)),
+                       tx.label("Text", key, at(140, 8, 500, 84, anchor=(0, 0.5), pivot=(0, 0.5)), size=40,
+                                min_size=28, align="MiddleLeft", spacing=1.0, group="WelcomeRow"),
+                       obj("Count", at(-94, 8, 140, 84, anchor=(1, 0.5)), image("ui/counter", raycast=False),
                            children=[value])])
         add(box, line)
         card[field] = {"row": ref(line), "value": cref(value, "Label")}

@@ -13,6 +13,7 @@ they become zero-width spaces, where lines may break.
 LANGUAGE_NAMES = ["English", "Español", "Français", "Português (Brasil)", "Русский", "简体中文", "繁體中文", "日本語",
                   "Deutsch", "Italiano", "한국어", "Tiếng Việt", "Bahasa Melayu", "ไทย"]
 
+GAME_NAME = "Tiny Isles"
 LANGUAGES = ["EN", "SP", "FR", "ptBR", "RU", "CNSimplified", "CNTaiwan", "JPN", "GER", "ITA", "KOR", "VIET", "MY", "THAI"]
 
 _ROWS = {
@@ -699,6 +700,9 @@ def string_t(key):
     out = {"ID": key}
     out.update(zip(LANGUAGES, row))
     out["THAI"] = out["THAI"].replace("|", "\u200b")
+    for language in LANGUAGES:
+        # The game's name is one word to a reader: it never breaks between its lines.
+        out[language] = out[language].replace(GAME_NAME, GAME_NAME.replace(" ", "\u00a0"))
     for language in LANGUAGES[:-1]:
         if "|" in out[language]:
             raise ValueError(f"text {key!r}: word marks are for Thai only")

@@ -32,6 +32,22 @@ SLICES = {
     "ui/timer_badge": (84, 40, 36, 40),
 }
 
+# Where each card's, panel's and button's face begins (left, top, right, bottom, in the art's
+# pixels): inside it, clear of its outline, edge band and shadow, is where text may go.
+FRAMES = {
+    "ui/panel": (20, 18, 20, 26),
+    "ui/slot_frame": (10, 10, 10, 26),
+    "ui/dialogue_box": (10, 8, 10, 56),
+    "ui/counter": (10, 12, 10, 16),
+    "ui/tab": (18, 28, 18, 0),
+    "ui/tab_selected": (18, 18, 18, 0),
+    "ui/button": (10, 10, 10, 14),
+    "ui/button_pressed": (10, 17, 10, 14),
+    "ui/button_disabled": (10, 10, 10, 14),
+    "ui/button_green": (10, 10, 10, 14),
+    "ui/button_blue": (10, 10, 10, 14),
+}
+
 
 class Ids:
     """Hands out ids unique within one file."""
@@ -150,6 +166,9 @@ def image(sprite=None, color=None, raycast=True, fill=None, preserve=False):
         if sprite in SLICES:
             l, t, r, b = SLICES[sprite]
             c["slice"] = {"left": l, "top": t, "right": r, "bottom": b}
+        if sprite in FRAMES:
+            l, t, r, b = FRAMES[sprite]
+            c["frame"] = {"left": l, "top": t, "right": r, "bottom": b}
     if color:
         c["color"] = color
     if not raycast:
@@ -162,8 +181,11 @@ def image(sprite=None, color=None, raycast=True, fill=None, preserve=False):
 
 
 def label(text, size=48, bold=False, color=INK, align="MiddleCenter", wrap=True, auto=True, min_size=36,
-          spacing=None):
+          spacing=None, group=None):
+    """`group`: labels of one kind (cards of a list, tabs of a row) that show one size."""
     c = {"type": "Label", "text": text, "fontSize": size}
+    if group:
+        c["sizeGroup"] = group
     if color != INK:
         c["color"] = color
     if align != "MiddleCenter":

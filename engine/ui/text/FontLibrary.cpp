@@ -115,7 +115,9 @@ void FontLibrary::Discover(const std::vector<FontFamilySlot>& chain) {
             face.index = regular->index;
             FaceFiles files;
             files.regular = AddFile(face.file, face.index);
-            if (auto bold = finder_->Match(family, true)) {
+            // Noto Sans Thai's bold is much heavier than the rounded face's: Thai bold is the
+            // regular face emboldened a little, so a Thai word weighs what its neighbours do.
+            if (auto bold = slot.role == FontRole::Thai ? std::nullopt : finder_->Match(family, true)) {
                 if (bold->file != face.file || bold->index != face.index) {
                     face.hasBoldFile = true;
                     face.boldFile = bold->file;

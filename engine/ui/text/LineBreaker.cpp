@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/runtime/Log.h"
+#include "engine/ui/text/JapaneseBreaks.h"
 #include "engine/ui/text/Unicode.h"
 
 namespace engine {
@@ -142,6 +143,7 @@ std::vector<BreakLevel> LineBreaker::LineBreaks(std::u32string_view text, std::s
         phrase.setKeywordValue("lw", "phrase", status);
         ok = Boundaries(Iterator(Kind::Line, strict), utf16, mark(BreakLevel::Fallback)) &&
              Boundaries(Iterator(Kind::Line, phrase), utf16, mark(BreakLevel::Preferred));
+        if (ok) JapaneseBreaks::KeepWordsWhole(text, breaks);
     } else {
         ok = Boundaries(Iterator(Kind::Line, locale), utf16, mark(BreakLevel::Preferred));
         if (ok && lang == "ko") {

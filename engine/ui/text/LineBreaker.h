@@ -1,7 +1,8 @@
 #pragma once
 // Where text may be split: grapheme clusters and line-break opportunities from ICU, with the
 // tailoring each language's readers expect:
-//   - Japanese breaks between phrases (ICU's lw=phrase), with strict kinsoku;
+//   - Japanese breaks between phrases (ICU's lw=phrase), with strict kinsoku, never inside
+//     a word ICU's dictionary does not know (JapaneseBreaks);
 //   - Korean keeps words whole and breaks at spaces (CSS keep-all);
 //   - Thai, Lao, Khmer and Burmese break between words found by ICU's dictionaries;
 //   - everything else follows the Unicode line-breaking rules.

@@ -14,6 +14,8 @@ struct TextMetrics {
     int pixelFontSize = 0;  // the same in window px: what the glyphs were drawn at
     bool fits = true;       // false when even the minimum size overflows the box (clipped)
     int missingGlyphs = 0;  // characters no installed font has (drawn as boxes)
+    bool leftover = false;  // a paragraph ends on a line of one short word (LayoutResult)
+    int cutWords = 0;       // lines that start inside a word too wide for the line
     // The ink drawn (alpha at least half), image px, inclusive; inkRight < inkLeft when none.
     int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;
 };

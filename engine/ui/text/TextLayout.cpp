@@ -306,7 +306,7 @@ LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
 // else starts the next one. A segment wider than a whole line is split at its fallback
 // breaks, and a piece still too wide between clusters where it overflows. A line is
 // measured whole: pieces measured one by one lose their fractional advances.
-std::vector<TextLayout::LineRange> TextLayout::FillLines(double pxPerRef, int maxWidth) {
+std::vector<TextLayout::LineRange> TextLayout::FillLines(double pxPerRef, int maxWidth, bool* leftover) {
     std::vector<LineRange> ranges;
     LineRange current{segments_.front().begin, segments_.front().begin, segments_.front().begin};
     bool hasContent = false;
@@ -357,47 +357,67 @@ std::vector<TextLayout::LineRange> TextLayout::FillLines(double pxPerRef, int ma
     }
     current.paragraphEnd = true;
     ranges.push_back(current);
-    if (maxWidth > 0) AvoidLoneLetters(ranges, pxPerRef, maxWidth);
+    const bool left = maxWidth > 0 && AvoidLoneLetters(ranges, pxPerRef, maxWidth);
+    if (leftover) *leftover = left;
     return ranges;
 }
 
-// A paragraph's last line holding a single letter ("た", "ก") reads as a leftover: it takes
-// the previous line's last piece along when both then fit.
-void TextLayout::AvoidLoneLetters(std::vector<LineRange>& ranges, double pxPerRef, int maxWidth) {
-    auto letters = [&](const LineRange& r) {
-        int n = 0;
-        for (uint32_t k = r.begin; k < r.end; ++k)
-            if (clusters_[k].kind == Kind::Text && u_isalnum(static_cast<UChar32>(chars_[clusters_[k].begin]))) ++n;
-        return n;
-    };
+int TextLayout::Letters(const LineRange& r) const {
+    int n = 0;
+    for (uint32_t k = r.begin; k < r.end; ++k)
+        if (clusters_[k].kind == Kind::Text && u_isalnum(static_cast<UChar32>(chars_[clusters_[k].begin]))) ++n;
+    return n;
+}
+
+// A paragraph's last line of one letter ("た", "ก"), or of one short word ("คุณ!", "in."),
+// reads as a leftover.
+bool TextLayout::IsLeftover(const LineRange& last) const {
+    const int letters = Letters(last);
+    if (letters == 1) return true;
+    if (letters == 0 || letters > kShortWord) return false;
+    for (uint32_t k = last.begin + 1; k < last.end; ++k)
+        if (clusters_[k].breakBefore == BreakLevel::Preferred && clusters_[k].kind != Kind::Space) return false;
+    return true;
+}
+
+// A leftover last line takes the previous line's last piece along when both then fit.
+bool TextLayout::AvoidLoneLetters(std::vector<LineRange>& ranges, double pxPerRef, int maxWidth) {
     auto lastBreak = [&](const LineRange& r, BreakLevel level) -> uint32_t {
         for (uint32_t k = r.end; k-- > r.begin + 1;)
             if (clusters_[k].breakBefore >= level) return k;
         return 0;
     };
+    bool leftover = false;
     for (size_t i = 1; i < ranges.size(); ++i) {
         LineRange& last = ranges[i];
         LineRange& prev = ranges[i - 1];
-        if (!last.paragraphEnd || prev.paragraphEnd || letters(last) != 1) continue;
+        if (!last.paragraphEnd || prev.paragraphEnd || !IsLeftover(last)) continue;
         // The last phrase or word boundary of the line before; a fallback break only if none.
         uint32_t k = lastBreak(prev, BreakLevel::Preferred);
         if (k == 0) k = lastBreak(prev, BreakLevel::Fallback);
-        if (k == 0) continue;
         LineRange shorter{prev.begin, k, prev.metricsCluster, false};
-        while (shorter.end > shorter.begin &&
+        while (k != 0 && shorter.end > shorter.begin &&
                (clusters_[shorter.end - 1].kind == Kind::Space || clusters_[shorter.end - 1].kind == Kind::Hidden))
             --shorter.end;
-        if (letters(shorter) == 0 || Measure(k, last.end, pxPerRef) > maxWidth) continue;
+        if (k == 0 || Letters(shorter) == 0 || Measure(k, last.end, pxPerRef) > maxWidth) {
+            leftover = true;
+            continue;
+        }
         prev = shorter;
         last.begin = k;
     }
+    return leftover;
 }
 
 LayoutResult TextLayout::Lay(double pxPerRef, int maxWidth, float lineSpacing) {
     LayoutResult result;
     if (clusters_.empty()) return result;
     if (!(lineSpacing > 0.0f) || lineSpacing > 10.0f) lineSpacing = 1.0f;
-    const std::vector<LineRange> ranges = FillLines(pxPerRef, maxWidth);
+    const std::vector<LineRange> ranges = FillLines(pxPerRef, maxWidth, &result.leftover);
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (!ranges[i - 1].paragraphEnd && ranges[i].begin < clusters_.size() &&
+            clusters_[ranges[i].begin].breakBefore != BreakLevel::Preferred)
+            ++result.cutWords;
 
     int y = 0;
     for (size_t i = 0; i < ranges.size(); ++i) {

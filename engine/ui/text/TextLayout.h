@@ -49,10 +49,18 @@ struct LayoutResult {
     std::vector<LayoutLine> lines;
     int width = 0;
     int height = 0;
+    // A paragraph ends on a line of one short word that the line before could not give
+    // company (it would not fit): a reader sees it as a leftover.
+    bool leftover = false;
+    // Lines that start inside a word or phrase (at a fallback break or between clusters),
+    // because it was wider than the whole line.
+    int cutWords = 0;
 };
 
 class TextLayout {
 public:
+    // A last line of this many letters or fewer, one word, is a leftover.
+    static constexpr int kShortWord = 3;
     TextLayout(FontLibrary& fonts, const std::vector<TextSpan>& spans, std::string_view language);
 
     // True when nothing would be drawn (no text, or only spaces and newlines).
@@ -104,8 +112,12 @@ private:
     int Measure(uint32_t begin, uint32_t end, double pxPerRef);
     std::string Utf8Of(const Cluster& c) const;
     LayoutLine BuildLine(const LineRange& range, double pxPerRef);
-    std::vector<LineRange> FillLines(double pxPerRef, int maxWidth);
-    void AvoidLoneLetters(std::vector<LineRange>& ranges, double pxPerRef, int maxWidth);
+    std::vector<LineRange> FillLines(double pxPerRef, int maxWidth, bool* leftover = nullptr);
+    // Gives a paragraph's last line of one short word the previous line's last piece; says
+    // whether a leftover line remains.
+    bool AvoidLoneLetters(std::vector<LineRange>& ranges, double pxPerRef, int maxWidth);
+    bool IsLeftover(const LineRange& last) const;
+    int Letters(const LineRange& r) const;
 
     FontLibrary* fonts_ = nullptr;
     std::vector<TextSpan> spans_;  // text moved out; style only

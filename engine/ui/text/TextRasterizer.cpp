@@ -122,9 +122,11 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
 
     // Span sizes scale with the base size, so <size=N> text shrinks along with the rest.
     auto lay = [&](int px) { return layout.Lay(static_cast<double>(px) / fontSize, maxWidth, request.lineSpacing); };
-    auto fits = [&](const LayoutResult& r) {
+    auto fitsBox = [&](const LayoutResult& r) {
         return (boxW <= 0 || r.width <= boxW) && (boxH <= 0 || r.height <= boxH);
     };
+    // Shrinking also goes on while a word is too wide for a line and would be cut.
+    auto fits = [&](const LayoutResult& r) { return fitsBox(r) && (!request.shrinkToFit || r.cutWords == 0); };
 
     int px = basePx;
     LayoutResult result = lay(px);
@@ -164,9 +166,11 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
     metrics.textWidth = result.width;
     metrics.textHeight = result.height;
     metrics.lineCount = static_cast<int>(result.lines.size());
+    metrics.leftover = result.leftover;
+    metrics.cutWords = result.cutWords;
     metrics.pixelFontSize = px;
     metrics.fontSize = px == basePx ? fontSize : static_cast<float>(px / scale);
-    metrics.fits = fits(result);
+    metrics.fits = fitsBox(result);
 
     int width = boxW > 0 ? boxW : result.width;
     int height = boxH > 0 ? boxH : result.height;
