@@ -88,6 +88,16 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
         words >> c.name;
         std::string w;
         while (words >> w) c.args.push_back(w);
+        if (c.name == "try") {
+            if (c.args.empty() || (c.args[0] != "tap-object" && c.args[0] != "tap-tag" && c.args[0] != "wait-for")) {
+                error = fmt::format("{}:{}: try goes before tap-object, tap-tag or wait-for: \"{}\"", file, number,
+                                    line.substr(start));
+                return std::nullopt;
+            }
+            c.optional = true;
+            c.name = c.args[0];
+            c.args.erase(c.args.begin());
+        }
         size_t restAt = line.find(c.name, start) + c.name.size();
         size_t restStart = line.find_first_not_of(" \t", restAt);
         c.rest = restStart == std::string::npos ? "" : line.substr(restStart);
@@ -173,13 +183,24 @@ bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
         GameObject* target = app.Scenes().Find(waitingFor_->args[0]);
         if (!target || !target->ActiveInHierarchy()) {
             if (waitFramesLeft_-- > 0) return true;
-            return Fail(*waitingFor_, fmt::format("\"{}\" was not shown in time", waitingFor_->args[0]));
+            const ScriptCommand& late = *waitingFor_;
+            waitingFor_ = nullptr;
+            Fail(late, fmt::format("\"{}\" was not shown in time", late.args[0]));
+            if (!late.optional) return false;
+            Log::Info("script: skipped: {}", error_);
+            error_.clear();
+            return BeforeFrame(app, env);
         }
         waitingFor_ = nullptr;
     }
     while (next_ < commands_.size()) {
         const ScriptCommand& c = commands_[next_++];
-        if (!Execute(c, app, env)) return false;
+        if (!Execute(c, app, env)) {
+            if (!c.optional || !Failed()) return false;
+            Log::Info("script: skipped: {}", error_);
+            error_.clear();
+            continue;
+        }
         if (app.QuitRequested()) return false;
         if (releasePending_) return true;
         if (framesToRun_ > 0) {

@@ -113,6 +113,7 @@ void EventData::RunEvent(int eventNum) {
     IslandController* island = IslandController::instance;
     SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
     bool badCard = false;
+    int paid = 0;
     switch (e.eventType) {
         case EventType::GainOrLoseHappiness:
             if (!good) {
@@ -124,6 +125,7 @@ void EventData::RunEvent(int eventNum) {
             [[fallthrough]];
         case EventType::GainHappiness:
             gm->AddHappiness(amount);
+            paid = amount;
             ShowAmount(amount);
             ShowOutcome(e.goodInteraction);
             break;
@@ -160,6 +162,8 @@ void EventData::RunEvent(int eventNum) {
     }
     SaveManager::AddEventCard(eventNum, badCard ? 1 : 0);
     SaveManager::SaveGame();
+    // Balance tools read outcomes from the log to see how often an event brings nothing.
+    Log::Info("event {} ran: {} side, {} happiness", eventNum, badCard ? "bad" : "good", paid);
 }
 
 }  // namespace game
