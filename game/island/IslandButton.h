@@ -20,6 +20,8 @@ public:
     bool expanded = false;
     // stands in the island's place on the map while its level is not reached
     engine::Ref<engine::GameObject> hint;
+    // the price shown by an island not owned yet, before any tap
+    engine::Ref<engine::GameObject> priceTag;
 
     void CheckActive();
     void Clicked();

@@ -301,11 +301,11 @@ def map_panel(gm):
     root = obj("Map", full(), active=False)
     islands = obj("Islands", full())
     R.islandButtons = []
+    R.hintPlates = {}
     for name, sprite, key, (x, y) in MAP_ISLANDS:
+        R.hintPlates[name] = plate(tx, "Name", key, at(0, -134, 400, 64), margin=12)
         # when it shows and what it costs: assets/data/balance/islands.json
         level, price = (balance.tables().islands[name][k] for k in ("level", "price"))
-        # The price pop-up opens towards the middle of the map.
-        side = 1 if x < 540 else -1
         price_label = obj("Value", inset(96, 6, 26, 6), label(str(price), size=46, bold=True, wrap=False))
         node = obj(name, at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)), image(sprite, preserve=True),
                    {"type": "Animator", "controller": {"states": [
@@ -313,14 +313,17 @@ def map_panel(gm):
                        {"name": "ExpandIslandPopUp", "clip": "ExpandIslandPopUp"},
                        {"name": "ExpandIslandPopAway", "clip": "ExpandIslandPopAway"}], "defaultState": "Closed"}},
                    children=[plate(tx, "Name", key, at(0, -134, 400, 64), margin=12)])
-        pop = obj("PricePop", at(side * 330, 10, 380, 250), image("ui/panel"), active=False, children=[
+        # The price pop-up opens over its own island, never over a neighbour.
+        pop = obj("PricePop", at(0, 20, 380, 250), image("ui/panel"), active=False, children=[
             counter("Price", "icons/heart", price_label, at(0, -66, 300, 90, anchor=(0.5, 1)), icon_size=92),
             text_button(tx, "Buy", "buy", at(0, 62, 260, 110, anchor=(0.5, 0)),
                         [action(node, "IslandButton.BuyIsland")], style="green", size=48)])
-        add(node, pop)
+        # what an island not owned yet costs, shown before any tap
+        tag = price_tag(price)
+        add(node, tag, pop)
         node["components"].append(button([action(node, "IslandButton.Clicked")], pressed_color="#E6E0D6"))
         node["components"].append({"type": "IslandButton", "islandName": name, "ratingRequirement": level,
-                                   "priceTMP": cref(price_label, "Label")})
+                                   "priceTMP": cref(price_label, "Label"), "priceTag": ref(tag)})
         R.islandButtons.append(node)
         add(islands, node)
     add(root,
@@ -333,6 +336,13 @@ def map_panel(gm):
     R.Map = root
     R.mapIslands = islands
     return root
+
+
+def price_tag(price):
+    """A small heart and price at an island's upper left, across from its level badge."""
+    return obj("PriceTag", at(-92, 84, 190, 70), image("ui/counter", raycast=False), children=[
+        obj("Icon", at(6, 2, 62, 62, anchor=(0, 0.5)), image("icons/heart", raycast=False, preserve=True)),
+        obj("Value", inset(66, 4, 12, 4), label(str(price), size=36, bold=True, wrap=False, min_size=26))])
 
 
 def page_buttons(page, previous_call, next_call):
@@ -1058,7 +1068,10 @@ def map_overview():
                        picture("Lock", "ui/lock", 0, 0, 96, anchor=(0.5, 0.5)),
                        obj("Level", at(96, 78, 96, 96), image("ui/badge", raycast=False), children=[
                            obj("Value", at(0, 3, 50, 44), label(str(level + 1), size=40, bold=True, wrap=False,
-                                                                min_size=28))])])
+                                                                min_size=28))]),
+                       price_tag(balance.tables().islands[name]["price"]),
+                       # its name as on an island reached
+                       R.hintPlates[name]])
         comp(node, "IslandButton")["hint"] = ref(hint)
         islands.insert(islands.index(node), hint)
 

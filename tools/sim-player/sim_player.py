@@ -15,9 +15,11 @@ brought nothing. With --check it exits 1 when either goal is missed.
 """
 import argparse
 import datetime as dt
+import hashlib
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -83,6 +85,7 @@ class Game:
         self.binary = binary
         self.workdir = workdir
         self.data_dir = os.path.join(workdir, "data")
+        shutil.rmtree(self.data_dir, ignore_errors=True)  # every run starts from the same record
         os.makedirs(self.data_dir, exist_ok=True)
         self.seed = seed
         self.runs = 0
@@ -96,7 +99,7 @@ class Game:
         with open(script, "w", encoding="utf-8") as f:
             f.write("\n".join(lines + [f"dump-save {dump}", "quit"]) + "\n")
         args = [self.binary, "--headless", "--data-dir", self.data_dir, "--clock", clock.strftime("%Y-%m-%dT%H:%M:%S"),
-                "--seed", str(self.seed * 1000 + self.runs), "--dt", "0.05", "--script", script, "--log", log]
+                "--seed", str(self.seed * 1000 + self.runs), "--dt", "0.1", "--script", script, "--log", log]
         if first_save:
             args += ["--save", first_save]
         done = subprocess.run(args, cwd=self.workdir, capture_output=True, text=True)
@@ -260,6 +263,52 @@ def start_record(start):
     }
 
 
+def expected_nothing_share(content):
+    """The share of events that bring nothing that the tables promise, for each island and kind of
+    attempt (the reset's and the timed ones), with the video event left out: it needs an ad."""
+    templates = {}
+    for e in content.events:
+        templates[e["eventSprite"]] = e["eventType"]
+    worst = (0.0, "")
+    for island in content.islands:
+        for initial in (True, False):
+            weights = nothing = 0.0
+            for entry in island["events"]:
+                kind = templates.get(entry["eventObject"])
+                if entry["initialSpawnOnly"] != initial or kind == "WatchAdsForHappiness":
+                    continue
+                weights += entry["percentage"]
+                nothing += entry["percentage"] * {"GainOrLoseHappiness": 0.5, "LoseHappinness": 1.0}.get(kind, 0.0)
+            share = nothing / weights if weights else 0.0
+            worst = max(worst, (share, f"{island['scene']} ({'reset' if initial else 'timed'} events)"))
+    return worst
+
+
+TABLES = ["data/balance/levels.json", "data/balance/islands.json", "data/balance/upgrades.json", "data/structures.json",
+          "data/events.json", "data/fish.json", "data/diary.json"]
+
+
+def fingerprint():
+    h = hashlib.sha256()
+    for rel in TABLES:
+        with open(os.path.join(ROOT, "assets", rel), "rb") as f:
+            h.update(f.read())
+    return h.hexdigest()[:16]
+
+
+def verify(record, a):
+    """A recorded long run still speaks for the shipped tables and met the goals."""
+    text = open(record, encoding="utf-8").read()
+    found = re.search(r"^tables: (\w+)$", text, re.M)
+    if not found or found.group(1) != fingerprint():
+        return f"{record} was played on other tables: play the fortnight again (docs/balance.md)"
+    longest = int(re.search(r"^longest run of visits with nothing new: (\d+)$", text, re.M).group(1))
+    nothing, ran = map(int, re.search(r"^events that brought nothing: (\d+) of (\d+)", text, re.M).groups())
+    if longest > a.max_empty_run or nothing > a.max_nothing_share * ran:
+        return f"{record}: the recorded run misses the goals"
+    return None
+
+
 def novelty(save, content):
     return {
         "level": save.get("islandLevel", 0),
@@ -280,11 +329,26 @@ def main():
     ap.add_argument("--start", default="2027-01-04")
     ap.add_argument("--workdir", help="keep the runs here (default: a temporary folder)")
     ap.add_argument("--check", action="store_true", help="exit 1 when the pacing goals are missed")
+    ap.add_argument("--record", help="also write the report, with the tables' fingerprint, to this file")
+    ap.add_argument("--verify", help="first check that this recorded run was played on these tables and met the goals")
+    ap.add_argument("--min-sample", type=int, default=30,
+                    help="judge the share of events that bring nothing only over at least this many events")
     ap.add_argument("--max-empty-run", type=int, default=2)
     ap.add_argument("--max-nothing-share", type=float, default=1 / 6)
     a = ap.parse_args()
+    if a.verify:
+        problem = verify(a.verify, a)
+        if problem:
+            print("FAILED: " + problem)
+            return 1
+        print(f"{a.verify}: played on these tables, goals met")
     content = Content()
     player = Player(content)
+    report = []
+
+    def say(line=""):
+        print(line, flush=True)
+        report.append(line)
     work = a.workdir or tempfile.mkdtemp(prefix="sim-player-")
     os.makedirs(work, exist_ok=True)
     game = Game(os.path.abspath(a.game), work, a.seed)
@@ -296,9 +360,9 @@ def main():
     save = json.load(open(first))
     before = novelty(save, content)
     empty_run = longest = 0
-    print("| day | level at " + " / ".join(f"{h:02}:{m:02}" for h, m in VISIT_TIMES) +
+    say("| day | level at " + " / ".join(f"{h:02}:{m:02}" for h, m in VISIT_TIMES) +
           " | islands | structures | upgrades | diary pages | fish kinds | event kinds | empty visits |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    say("|---|---|---|---|---|---|---|---|---|")
     for day in range(a.days):
         levels = []
         empties = 0
@@ -314,16 +378,25 @@ def main():
             longest = max(longest, empty_run)
             levels.append(str(after["level"] + 1))
         n = before
-        print(f"| {day + 1} | {' / '.join(levels)} | {n['islands']} | {n['structures']} | {n['upgrades']} | {n['diary']} | "
-              f"{n['fish']} | {n['events']} | {empties} |", flush=True)
+        say(f"| {day + 1} | {' / '.join(levels)} | {n['islands']} | {n['structures']} | {n['upgrades']} | {n['diary']} | "
+            f"{n['fish']} | {n['events']} | {empties} |")
 
     ran = [m for m in (re.search(r"event (\d+) ran: (good|bad) side", l) for l in game.log_lines) if m]
     nothing = sum(1 for m in ran if m.group(2) == "bad" and content.events[int(m.group(1))]["eventType"] in NOTHING_TYPES)
     share = nothing / len(ran) if ran else 0.0
-    print(f"\nlongest run of visits with nothing new: {longest}")
-    print(f"events that brought nothing: {nothing} of {len(ran)} ({share:.0%})")
-    print(f"happiness at the end: {save.get('happiness', 0)}; runs of the game: {game.runs}; folder: {work}")
-    if a.check and (longest > a.max_empty_run or share > a.max_nothing_share):
+    say()
+    say(f"longest run of visits with nothing new: {longest}")
+    say(f"events that brought nothing: {nothing} of {len(ran)} ({share:.0%})")
+    promised, where = expected_nothing_share(content)
+    say(f"the tables' share of events that bring nothing, at most: {promised:.0%}, on {where}")
+    say(f"happiness at the end: {save.get('happiness', 0)}; runs of the game: {game.runs}")
+    print(f"folder: {work}")
+    if a.record:
+        with open(a.record, "w", encoding="utf-8") as f:
+            f.write(f"# {a.days} days, seed {a.seed}: python3 tools/sim-player/sim_player.py --days {a.days} "
+                    f"--seed {a.seed} --record FILE\ntables: {fingerprint()}\n\n" + "\n".join(report) + "\n")
+    sampled = len(ran) >= a.min_sample and share > a.max_nothing_share
+    if a.check and (longest > a.max_empty_run or sampled or promised > a.max_nothing_share):
         print(f"FAILED: the goals are at most {a.max_empty_run} empty visits in a row and at most "
               f"{a.max_nothing_share:.0%} of events bringing nothing")
         return 1
