@@ -35,6 +35,7 @@ void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
     c.Field("spawnObjectPrice", &ShopPage::spawnObjectPrice);
     c.Field("spawnObjectFood", &ShopPage::spawnObjectFood);
     c.Field("spawnObjectRequirement", &ShopPage::spawnObjectRequirement);
+    c.Field("buildButton", &ShopPage::buildButton);
     c.Field("slots", &ShopPage::slots);
     c.Field("selectedStructure", &ShopPage::selectedStructure);
     c.Field("selectedSlot", &ShopPage::selectedSlot);
@@ -228,7 +229,10 @@ void ShopPage::SelectSlot(int slotNum) {
         Log::Warning("the build shop has no page slot {}", slotNum);
         return;
     }
-    DisplayImage(slots[static_cast<size_t>(slotNum)].SlotNum);
+    // A locked or empty card is not for sale: the structure on preview stays, with its Build.
+    const int index = slots[static_cast<size_t>(slotNum)].SlotNum;
+    if (index < 0 || index >= static_cast<int>(structures.size())) return;
+    DisplayImage(index);
 }
 
 void ShopPage::DisplayImage(int index) {
@@ -240,7 +244,9 @@ void ShopPage::DisplayImage(int index) {
         SetLabel(spawnObjectName, "");
         SetLabel(spawnObjectFood, "");
         SetLabel(spawnObjectPrice, "");
+        SetLabel(spawnObjectRequirement, "");
     }
+    Show(buildButton, false);
     if (index < 0 || index >= static_cast<int>(structures.size())) return;
     const StructureData::Data* d = Record(structures[static_cast<size_t>(index)]);
     if (!d) return;
@@ -252,6 +258,7 @@ void ShopPage::DisplayImage(int index) {
     SetLabel(spawnObjectPrice, Readout::Number(d->price));
     SetLabel(spawnObjectFood, Readout::Number(d->food));
     SetLabel(spawnObjectRequirement, Readout::Number(d->structureRating));
+    Show(buildButton, true);
 }
 
 // ---------------------------------------------------------------- build mode

@@ -35,6 +35,7 @@ public:
     engine::Ref<engine::Label> spawnObjectPrice;
     engine::Ref<engine::Label> spawnObjectFood;
     engine::Ref<engine::Label> spawnObjectRequirement;  // the rating the structure gives
+    engine::Ref<engine::GameObject> buildButton;        // shown while something is previewed
     std::vector<Slot> slots;
     // Run-time state; -1 keeps the build button inert until something is previewed.
     int selectedStructure = -1;

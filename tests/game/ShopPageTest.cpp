@@ -64,7 +64,7 @@ std::string MainScene() {
     {"id": 8, "name": "CashShop", "active": false},
     {"id": 9, "name": "Shop", "active": false, "components": [{"type": "ShopPage",
        "spawnTransform": {"ref": 46}, "spawnObjectName": {"ref": 47}, "spawnObjectPrice": {"ref": 48},
-       "spawnObjectFood": {"ref": 49}, "spawnObjectRequirement": {"ref": 50},
+       "spawnObjectFood": {"ref": 49}, "spawnObjectRequirement": {"ref": 50}, "buildButton": {"ref": 51},
        "slots": [)" + PageSlots(false) + R"(],
        "monumentTab": {"ref": 40}, "residentialTab": {"ref": 41}, "relaxationTab": {"ref": 42}, "entertainmentTab": {"ref": 43},
        "nextPageBtn": {"ref": 44}, "prvPageBtn": {"ref": 45}, "levelText": {"EN": "Level {n}"}}],
@@ -76,6 +76,7 @@ std::string MainScene() {
        {"name": "Price", "components": [{"type": "Label", "id": 48}]},
        {"name": "Food", "components": [{"type": "Label", "id": 49}]},
        {"name": "Rating", "components": [{"type": "Label", "id": 50}]},
+       {"id": 51, "name": "Build"},
        )" + PageSlots(true) + R"(]},
     {"id": 60, "name": "Confirm", "active": false, "components": [{"type": "BuildConfirm", "title": {"ref": 61},
        "body": {"ref": 62}, "price": {"ref": 63}, "food": {"ref": 64}, "newIcon": {"ref": 65}, "oldIcon": {"ref": 66},
@@ -265,18 +266,14 @@ TEST_F(ShopPageTest, TabsListWhatTheLevelAllowsSixToAPageWithEmptySlotsAndPageBu
     gm->SetActiveShop();
     EXPECT_EQ(shop->slots[0].SlotNum, 6);
 
-    // An empty page slot clears the preview but keeps the rating text; building is then inert.
+    // A card that holds nothing for sale (an empty one, a locked one) leaves the preview and
+    // its Build button as they were: what shows is what Build builds.
     shop->SelectSlot(3);
     Frames(1);
-    EXPECT_EQ(shop->selectedStructure, -1);
-    EXPECT_FALSE(shop->spawnObject);
-    EXPECT_EQ(Find("Canvas/Shop/Preview")->ChildCount(), 0u);
-    EXPECT_EQ(Text("Canvas/Shop/Name"), "");
-    EXPECT_EQ(Text("Canvas/Shop/Price"), "");
-    EXPECT_EQ(Text("Canvas/Shop/Food"), "");
+    EXPECT_EQ(shop->selectedStructure, 0);
+    EXPECT_EQ(Text("Canvas/Shop/Name"), "Carousel");
     EXPECT_EQ(Text("Canvas/Shop/Rating"), "3");
-    shop->EnterBuild();
-    EXPECT_FALSE(Shown("Canvas/BackToShop"));
+    EXPECT_TRUE(Shown("Canvas/Shop/Build"));
     shop->SelectSlot(0);
     EXPECT_EQ(Text("Canvas/Shop/Name"), "Ferris Wheel");
     EXPECT_EQ(Text("Canvas/Shop/Rating"), "4");
@@ -303,6 +300,12 @@ TEST_F(ShopPageTest, TabsListWhatTheLevelAllowsSixToAPageWithEmptySlotsAndPageBu
         EXPECT_FALSE(Shown("Canvas/Shop/Prv"));
         EXPECT_EQ(Shown("Canvas/Shop/Next"), c.next);
         EXPECT_EQ(shop->selectedStructure, c.listed.empty() ? -1 : c.listed[0]);
+        // A tab with nothing to buy yet previews nothing at all, and offers no Build.
+        EXPECT_EQ(Shown("Canvas/Shop/Build"), !c.listed.empty()) << c.select;
+        if (c.listed.empty()) {
+            EXPECT_EQ(Text("Canvas/Shop/Name"), "") << c.select;
+            EXPECT_EQ(Text("Canvas/Shop/Rating"), "") << c.select;
+        }
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(Find("Canvas/Shop/Slot " + std::to_string(i) + "/Badge")->ActiveSelf(), i < static_cast<int>(c.listed.size()))
                 << i;

@@ -285,6 +285,7 @@ def shop_page(gm):
         "spawnObjectPrice": cref(price, "Label"),
         "spawnObjectFood": cref(food, "Label"),
         "spawnObjectRequirement": cref(stars, "Label"),
+        "buildButton": ref(build_button),
         "slots": slots,
         "theme": "Entertainment",
         "monumentTab": ref(tabs[0]), "residentialTab": ref(tabs[1]),
