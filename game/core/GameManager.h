@@ -203,6 +203,7 @@ public:
 private:
     void StartTransit(void (GameManager::*action)());
     engine::Routine WaitForIslandScreen(std::function<void()> action);
+    engine::Routine ShowAfterLevelUpPopUp(engine::Ref<engine::GameObject> popUp);
     engine::SceneLoadHandle loading_;
     bool switching_ = false;
     uint64_t worldTapFrame_ = 0;

@@ -835,6 +835,9 @@ def level_up_popup():
                    children=[icon, name])
         nodes.append(node)
         entries.append({"root": ref(node), "icon": cref(icon, "Image"), "name": cref(name, "Label")})
+    more_label = obj("Text", full(), label("", size=36, bold=True, min_size=24, spacing=1.0))
+    more = obj("More", at(0, -855, 200, 260, anchor=(0.5, 1)), active=False, children=[more_label])
+    nodes.append(more)
     add(box,
         picture("StarLeft", "fx/star", -250, -380, 120),
         picture("StarRight", "fx/star", 250, -380, 120),
@@ -842,7 +845,9 @@ def level_up_popup():
         body_text(tx, "level_up_body", -580, 110),
         header, *nodes,
         ok_button(tx, [action(root, "SetActive", False)]))
-    root["components"].append({"type": "LevelUpUnlocks", "header": ref(header), "entries": entries, "spacing": 200})
+    root["components"].append({"type": "LevelUpUnlocks", "header": ref(header), "entries": entries, "spacing": 200,
+                               "more": ref(more), "moreTMP": cref(more_label, "Label"),
+                               "moreText": texts.string_t("and_n_more")})
     R.IslandLevelUP = finish_popup(root, tx)
     return R.IslandLevelUP
 

@@ -167,8 +167,11 @@ def arrive_script(save):
 class Player:
     """What to buy, from the save the first run of a visit left."""
 
-    def __init__(self, content):
+    def __init__(self, content, strategy="saver"):
         self.c = content
+        # "saver": saves for an island on the map and an upgrade on offer before building;
+        # "builder": builds first and buys an island or upgrade only from what is left.
+        self.strategy = strategy
 
     def owned(self, save):
         return [r["islandName"] for r in save["islandSaves"]]
@@ -201,7 +204,7 @@ class Player:
                 happiness -= offers[u]["cost"]
                 lines += travel(name) + ["tap 540 1500", "wait 0.8", f"try tap-object IslandUI/UpgradeOffer{u}/Card/Buy",
                                          "wait 2.5"] + dismiss()
-        if target or waiting_upgrade:
+        if (target or waiting_upgrade) and self.strategy == "saver":
             return lines  # saving for an island or an upgrade on offer
         for record in save["islandSaves"]:
             name = record["islandName"]
@@ -329,6 +332,8 @@ def main():
     ap.add_argument("--start", default="2027-01-04")
     ap.add_argument("--workdir", help="keep the runs here (default: a temporary folder)")
     ap.add_argument("--check", action="store_true", help="exit 1 when the pacing goals are missed")
+    ap.add_argument("--strategy", choices=["saver", "builder"], default="saver")
+    ap.add_argument("--visits", default="08:00,12:30,19:30", help="the times of day of the visits")
     ap.add_argument("--record", help="also write the report, with the tables' fingerprint, to this file")
     ap.add_argument("--verify", help="first check that this recorded run was played on these tables and met the goals")
     ap.add_argument("--min-sample", type=int, default=30,
@@ -342,8 +347,10 @@ def main():
             print("FAILED: " + problem)
             return 1
         print(f"{a.verify}: played on these tables, goals met")
+    global VISIT_TIMES
+    VISIT_TIMES = [tuple(int(x) for x in v.split(":")) for v in a.visits.split(",")]
     content = Content()
-    player = Player(content)
+    player = Player(content, a.strategy)
     report = []
 
     def say(line=""):
@@ -393,8 +400,8 @@ def main():
     print(f"folder: {work}")
     if a.record:
         with open(a.record, "w", encoding="utf-8") as f:
-            f.write(f"# {a.days} days, seed {a.seed}: python3 tools/sim-player/sim_player.py --days {a.days} "
-                    f"--seed {a.seed} --record FILE\ntables: {fingerprint()}\n\n" + "\n".join(report) + "\n")
+            f.write(f"# python3 tools/sim-player/sim_player.py --days {a.days} --seed {a.seed} --strategy {a.strategy} "
+                    f"--visits {a.visits} --record FILE\ntables: {fingerprint()}\n\n" + "\n".join(report) + "\n")
     sampled = len(ran) >= a.min_sample and share > a.max_nothing_share
     if a.check and (longest > a.max_empty_run or sampled or promised > a.max_nothing_share):
         print(f"FAILED: the goals are at most {a.max_empty_run} empty visits in a row and at most "
