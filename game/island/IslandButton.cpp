@@ -25,6 +25,7 @@ void IslandButton::Describe(ClassBuilder<IslandButton>& c) {
     c.Field("expanded", &IslandButton::expanded);
     c.Field("hint", &IslandButton::hint);
     c.Field("priceTag", &IslandButton::priceTag);
+    c.Field("priceTags", &IslandButton::priceTags);
     c.Operation("CheckActive", &IslandButton::CheckActive);
     c.Operation("Clicked", &IslandButton::Clicked);
     c.Operation("BuyIsland", &IslandButton::BuyIsland);
@@ -55,6 +56,9 @@ void IslandButton::CheckActive() {
     if (GameObject* h = hint.Get()) h->SetActive(!reached);
     Bought = SaveManager::GetIsland(islandName) != nullptr;
     if (GameObject* tag = priceTag.Get()) tag->SetActive(!Bought);
+    const std::string price = priceTMP ? priceTMP->text : "";
+    for (const Ref<Label>& label : priceTags)
+        if (Label* l = label.Get()) l->text = price;
 }
 
 void IslandButton::Clicked() {

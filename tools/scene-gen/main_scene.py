@@ -320,11 +320,12 @@ def map_panel(gm):
             text_button(tx, "Buy", "buy", at(0, 62, 260, 110, anchor=(0.5, 0)),
                         [action(node, "IslandButton.BuyIsland")], style="green", size=48)])
         # what an island not owned yet costs, shown before any tap
-        tag = price_tag(price)
+        tag, tag_value = price_tag()
         add(node, tag, pop)
         node["components"].append(button([action(node, "IslandButton.Clicked")], pressed_color="#E6E0D6"))
         node["components"].append({"type": "IslandButton", "islandName": name, "ratingRequirement": level,
-                                   "priceTMP": cref(price_label, "Label"), "priceTag": ref(tag)})
+                                   "priceTMP": cref(price_label, "Label"), "priceTag": ref(tag),
+                                   "priceTags": [cref(tag_value, "Label")]})
         R.islandButtons.append(node)
         add(islands, node)
     add(root,
@@ -339,11 +340,13 @@ def map_panel(gm):
     return root
 
 
-def price_tag(price):
-    """A small heart and price at an island's upper left, across from its level badge."""
+def price_tag():
+    """A small heart and price at an island's upper left, across from its level badge; the
+    island button writes the price from its pop-up's label, so the price is in one place."""
+    value = obj("Value", inset(66, 4, 12, 4), label("", size=36, bold=True, wrap=False, min_size=26))
     return obj("PriceTag", at(-92, 84, 190, 70), image("ui/counter", raycast=False), children=[
         obj("Icon", at(6, 2, 62, 62, anchor=(0, 0.5)), image("icons/heart", raycast=False, preserve=True)),
-        obj("Value", inset(66, 4, 12, 4), label(str(price), size=36, bold=True, wrap=False, min_size=26))])
+        value]), value
 
 
 def page_buttons(page, previous_call, next_call):
@@ -706,6 +709,8 @@ def fishing_tutorial(gm):
     hooked = prompt("FishHooked", "fish_hooked", "ok", [action(root, script + "NextStage")])
     congrats = prompt("Congratulations", "fish_congrats", "got_it", [action(gm, "GameManager.ExitFishingTutorial")],
                       y=-1130)
+    # The water takes the lesson's two taps too, as its hints ask: the cast and the catch.
+    add(water, obj("TapArea", full(), image(color="#FFFFFF00"), button([action(root, script + "TapWater")])))
     for p_ in (throw, wait, hooked):
         add(water, p_)
     add(box, water, congrats)
@@ -1066,6 +1071,8 @@ def map_overview():
             badges[field] = ref(badge)
         add(node, row)
         node["components"].append(badges)
+        hint_tag, hint_value = price_tag()
+        comp(node, "IslandButton")["priceTags"].append(cref(hint_value, "Label"))
         # the level shows as on the home screen, one more than the level counted from 0
         hint = obj(name + "Hint", at(0, 10, 260, 220, anchor=tuple(place)),
                    image(sprite, color="#1E5F8C73", preserve=True),
@@ -1075,7 +1082,7 @@ def map_overview():
                        obj("Level", at(96, 78, 96, 96), image("ui/badge", raycast=False), children=[
                            obj("Value", at(0, 3, 50, 44), label(str(level + 1), size=40, bold=True, wrap=False,
                                                                 min_size=28))]),
-                       price_tag(balance.tables().islands[name]["price"]),
+                       hint_tag,
                        # its name as on an island reached
                        R.hintPlates[name]])
         comp(node, "IslandButton")["hint"] = ref(hint)
