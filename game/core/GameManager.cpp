@@ -498,6 +498,8 @@ bool GameManager::IslandScreenFree() const {
     return std::none_of(panels.begin(), panels.end(), [](const Ref<GameObject>& p) { return Shown(p); });
 }
 
+bool GameManager::CloudsShown() const { return Shown(ui.clouds); }
+
 void GameManager::WhenIslandScreenFree(std::function<void()> action) {
     if (IslandScreenFree()) action();
     else StartRoutine(WaitForIslandScreen(std::move(action)));

@@ -182,6 +182,8 @@ public:
 
     // The island is on screen with nothing over it: no panel, no build mode, no fade, no clouds.
     bool IslandScreenFree() const;
+    // The clouds of a start or a trip are on screen, parting or not.
+    bool CloudsShown() const;
     // For what opens on its own (a level-up, new fluffies, a prompt, an award): runs the action
     // once the player is back on the island screen, at once if they are there now.
     void WhenIslandScreenFree(std::function<void()> action);
