@@ -81,6 +81,7 @@ void SaveManager::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("eventsNum", &Data::eventsNum);
     r.Field("mapTutorial", &Data::mapTutorial);
     r.Field("islandUpgradeTutorial", &Data::islandUpgradeTutorial);
+    r.Field("shopSeenLevels", &Data::shopSeenLevels);
     r.Field("eventsCollected", &Data::eventsCollected);
     r.Field("islandRating", &Data::islandRating);
     r.Field("islandLevel", &Data::islandLevel);

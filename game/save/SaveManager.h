@@ -78,6 +78,10 @@ public:
         int eventsNum = 0;
         bool mapTutorial = false;
         bool islandUpgradeTutorial = false;
+        // Per build shop tab (Monument, Residential, Relaxation, Entertainment), the level at
+        // which it was last seen: what unlocked above it is marked new. Absent in older
+        // records, which mark nothing until the next level.
+        std::vector<int> shopSeenLevels;
         std::vector<EventCard> eventsCollected;
         int islandRating = 0;
         int islandLevel = 0;

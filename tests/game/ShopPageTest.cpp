@@ -33,15 +33,17 @@ std::string PageSlots(bool objects) {
         std::string n = std::to_string(i), base = std::to_string(100 + 10 * i);
         std::string badge = std::to_string(101 + 10 * i), label = std::to_string(102 + 10 * i);
         std::string locked = std::to_string(103 + 10 * i), level = std::to_string(104 + 10 * i);
+        std::string mark = std::to_string(105 + 10 * i);
         if (i) out += ", ";
         if (objects)
             out += R"({"name": "Slot )" + n + R"(", "components": [{"type": "Image", "id": )" + base +
                    R"(}], "children": [{"id": )" + badge + R"(, "name": "Badge", "children": [{"name": "Price", "components": [{"type": "Label", "id": )" +
                    label + R"(}]}]}, {"id": )" + locked + R"(, "name": "Locked", "active": false, "children": [{"name": "Level", "components": [{"type": "Label", "id": )" +
-                   level + "}]}]}]}";
+                   level + R"(}]}]}, {"id": )" + mark + R"(, "name": "New", "active": false}]})";
         else
             out += R"({"slotImage": {"ref": )" + base + R"(}, "_priceObject": {"ref": )" + badge + R"(}, "priceTMP": {"ref": )" + label +
-                   R"(}, "lockedObject": {"ref": )" + locked + R"(}, "lockedTMP": {"ref": )" + level + "}}";
+                   R"(}, "lockedObject": {"ref": )" + locked + R"(}, "lockedTMP": {"ref": )" + level +
+                   R"(}, "newObject": {"ref": )" + mark + "}}";
     }
     return out;
 }
@@ -619,4 +621,29 @@ TEST_F(ShopPageTest, ABuildThatNamesNoSlotOrNoStructureDoesNothingAndSaysSo) {
     }
     shop->SelectSlot(6);
     EXPECT_TRUE(log.Contains("no page slot 6"));
+}
+
+TEST_F(ShopPageTest, StructuresUnlockedSinceATabWasLastSeenAreMarkedNewUntilThatTabHasBeenSeen) {
+    Start();
+    shop->SelectMonument();
+    EXPECT_TRUE(shop->structures.empty()) << "nothing of the tab at level 1";
+    gm->SetUnActiveShop();
+    EXPECT_EQ(SaveManager::data->shopSeenLevels, (std::vector<int>{1, 1, 1, 1})) << "an older record has seen its level";
+    SaveManager::data->islandLevel = 2;
+    gm->SetActiveShop();
+    ASSERT_EQ(shop->structures, std::vector<int>{1});
+    EXPECT_TRUE(Shown("Canvas/Shop/Slot 0/New")) << "the statue of level 2";
+    shop->SelectResidential();
+    EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "structures of earlier levels carry no mark";
+    shop->NextPage();
+    EXPECT_EQ(shop->structures[static_cast<size_t>(shop->slots[0].SlotNum)], 16);
+    EXPECT_TRUE(Shown("Canvas/Shop/Slot 0/New")) << "the manor of level 2";
+    gm->SetUnActiveShop();
+    // Seen: the two tabs shown; the others still wait to be looked at.
+    EXPECT_EQ(SaveManager::data->shopSeenLevels, (std::vector<int>{2, 2, 1, 1}));
+    EXPECT_NE(store.GetString("save").find(R"("shopSeenLevels":[2,2,1,1])"), std::string::npos);
+    gm->SetActiveShop();
+    EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "the manor, seen";
+    shop->SelectMonument();
+    EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "the statue, seen";
 }

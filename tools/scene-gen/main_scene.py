@@ -264,13 +264,16 @@ def shop_page(gm):
         locked = obj("Locked", full(), active=False, children=[
             obj("Lock", at(0, 40, 96, 96), image("ui/lock", raycast=False, preserve=True)),
             obj("Plate", at(0, -104, 220, 70), image("ui/bar_back", raycast=False), children=[locked_text])])
+        # unlocked since the tab was last seen
+        new_mark = obj("New", at(62, 112, 140, 58), image("ui/button", raycast=False), active=False, children=[
+            tx.label("Text", "new_mark", inset(8, -6, 8, -4), size=32, bold=True, color=WHITE, wrap=False, min_size=20)])
         card = obj(f"Card{i}", at(x, y, 250, 270, anchor=(0, 1)), image("ui/slot_frame"),
                    button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"),
-                   children=[icon, badge, locked])
+                   children=[icon, badge, locked, new_mark])
         cards.append(card)
         slots.append({"SlotNum": i, "slotImage": cref(icon, "Image"), "_priceObject": ref(badge),
                       "priceTMP": cref(price_value, "Label"), "lockedObject": ref(locked),
-                      "lockedTMP": cref(locked_text, "Label")})
+                      "lockedTMP": cref(locked_text, "Label"), "newObject": ref(new_mark)})
     prev_btn = round_button("Previous", "ui/arrow_left", at(40, -862, 80, 80, anchor=(0, 1)),
                             [action(root, "ShopPage.PrvPage")], icon_scale=0.9, active=False)
     next_btn = round_button("Next", "ui/arrow_right", at(920, -862, 80, 80, anchor=(0, 1)),

@@ -688,6 +688,9 @@ _ROWS = {
     "now_unlocked": ["Now unlocked:", "Ya disponible:", "Débloqué :", "Desbloqueado:", "Теперь доступно:",
                      "新解锁：", "新解鎖：", "新しく解放：", "Neu freigeschaltet:", "Ora sbloccato:", "새로 열렸어요:",
                      "Mới mở khóa:", "Kini dibuka:", "ปลดล็อก|แล้ว:"],
+    # on a build shop card unlocked since its tab was last seen
+    "new_mark": ["New!", "¡Nuevo!", "Nouveau !", "Novo!", "Новинка!", "新！", "新！", "NEW!", "Neu!", "Nuovo!", "신규!",
+                 "Mới!", "Baharu!", "ใหม่!"],
     # the last place on the level-up pop-up's list when more was unlocked than it has room for
     "and_n_more": ["and {n} more", "y {n} más", "et {n} de plus", "e mais {n}", "и ещё {n}", "还有{n}个", "還有{n}個",
                    "ほか{n}件", "und {n} weitere", "e altri {n}", "외 {n}개", "và {n} thứ khác", "dan {n} lagi",
