@@ -1054,6 +1054,7 @@ def welcome_back(gm, canvas, audio):
 MAP_BADGES = [("Hearts", "hearts", "icons/heart"), ("Event", "event", "icons/event_card"),
               ("Upgrade", "upgrade", "icons/build")]
 MAP_BADGE_STEP = 92
+MAP_BADGE_COUNTS = {"hearts": "heartsCount", "event": "eventCount"}
 
 
 def map_overview():
@@ -1070,6 +1071,11 @@ def map_overview():
             badge = obj(badge_name, at(0, 0, 88, 88), image("ui/button_round", raycast=False), active=False,
                         children=[obj("Icon", at(0, 0, 60, 60, anchor=(0.5, 0.55)),
                                       image(icon, raycast=False, preserve=True))])
+            if field in MAP_BADGE_COUNTS:
+                # how many wait, on a chip at the badge's lower right
+                number = obj("Value", full(), label("", size=26, bold=True, color=WHITE, wrap=False, min_size=18))
+                add(badge, obj("Count", at(30, -30, 58, 40), image("ui/bar_back", raycast=False), children=[number]))
+                badges[MAP_BADGE_COUNTS[field]] = cref(number, "Label")
             add(row, badge)
             badges[field] = ref(badge)
         add(node, row)
