@@ -26,7 +26,8 @@ void WaitingTimes::Describe(ClassBuilder<WaitingTimes>& c) {
     c.Field("hoursMinutes", &WaitingTimes::hoursMinutes);
     c.Field("hoursOnly", &WaitingTimes::hoursOnly);
     c.Field("minutesOnly", &WaitingTimes::minutesOnly);
-    c.Field("soon", &WaitingTimes::soon);
+    c.Field("upgradeIn", &WaitingTimes::upgradeIn);
+    c.Field("upgradeSoon", &WaitingTimes::upgradeSoon);
 }
 TINY_CLASS(WaitingTimes);
 
@@ -112,7 +113,8 @@ void WaitingTimes::ShowUpgradeWait(IslandController* island) {
         Show(upgrade.waitObject, shown);
         if (!shown) continue;
         int64_t left = SecondsLeft(record->lastUpgradeOA, 24.0, now);
-        SetText(upgrade.waitTime, left > 0 ? Wait(left) : soon.Get());
+        // Says what comes, not only when: a bare time reads like any other countdown.
+        SetText(upgrade.waitTime, left > 0 ? Put(upgradeIn.Get(), Wait(left)) : upgradeSoon.Get());
     }
 }
 

@@ -28,8 +28,9 @@ public:
     StringT buildForFluffies;
     // "{h} h {m} min", "{h} h", "{m} min"
     StringT hoursMinutes, hoursOnly, minutesOnly;
-    // an upgrade that is due but is only offered when the island is opened again
-    StringT soon;
+    // the upgrade timer's words: "Upgrade in {t}", and "Upgrade soon" once it is due (it is
+    // offered when the island is opened again)
+    StringT upgradeIn, upgradeSoon;
 
     // Seconds left of a wait of waitHours that began at savedOA, in [0, waitHours]. A start
     // ahead of now (the clock was set back) counts from now, as the rules treat it.

@@ -182,7 +182,8 @@ def home(gm):
                        ("fluffiesOnReturn", "wait_fluffies_back"), ("heartsOnReturn", "wait_hearts_back"),
                        ("buildForFluffies", "wait_build_for_fluffies"),
                        ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
-                       ("minutesOnly", "time_minutes"), ("soon", "wait_soon")]:
+                       ("minutesOnly", "time_minutes"),
+                       ("upgradeIn", "upgrade_in"), ("upgradeSoon", "upgrade_soon")]:
         waits[field] = texts.string_t(key)
 
     add(root, top, dock, fishing_wait, R.fishingButton, fluffy_wait)

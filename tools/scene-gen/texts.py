@@ -558,9 +558,15 @@ _ROWS = {
                    "{h} h", "{h}시간", "{h} giờ", "{h} jam", "{h} ชม."],
     "time_minutes": ["{m} min", "{m} min", "{m} min", "{m} min", "{m} мин", "{m}分钟", "{m}分鐘", "{m}分", "{m} Min.",
                      "{m} min", "{m}분", "{m} phút", "{m} minit", "{m} นาที"],
-    # an upgrade that is due: it is offered the next time the island opens
-    "wait_soon": ["Soon", "Pronto", "Bientôt", "Em breve", "Скоро", "即将到来", "即將到來", "もうすぐ", "Bald",
-                  "Presto", "곧", "Sắp có", "Segera", "เร็วๆ นี้"],
+
+    # the island's upgrade timer: what it counts down to
+    "upgrade_in": ["Upgrade in {t}", "Mejora en {t}", "Amélioration dans {t}", "Melhoria em {t}",
+                   "Улучшение через {t}", "{t}后可改造", "{t}後可改造", "アップグレードまで{t}", "Ausbau in {t}",
+                   "Miglioramento tra {t}", "업그레이드까지 {t}", "Nâng cấp sau {t}", "Naik taraf dalam {t}",
+                   "อัปเกรด|ได้|ใน {t}"],
+    "upgrade_soon": ["Upgrade soon", "Mejora pronto", "Amélioration bientôt", "Melhoria em breve", "Улучшение скоро",
+                     "即将可以改造", "即將可以改造", "もうすぐアップグレード", "Ausbau bald", "Miglioramento a breve",
+                     "곧 업그레이드", "Sắp nâng cấp được", "Naik taraf tidak lama lagi", "อีก|ไม่|นาน|อัปเกรด|ได้"],
 
     # ---------------------------------------------------------------- the welcome back
     "welcome_title": ["Welcome back!", "¡Hola de nuevo!", "Bon retour !", "Que bom que voltou!", "С возвращением!",
