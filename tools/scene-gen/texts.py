@@ -562,7 +562,7 @@ _ROWS = {
     # the island's upgrade timer: what it counts down to
     "upgrade_in": ["Upgrade in {t}", "Mejora en {t}", "Amélioration dans {t}", "Melhoria em {t}",
                    "Улучшение через {t}", "{t}后可改造", "{t}後可改造", "アップグレードまで{t}", "Ausbau in {t}",
-                   "Miglioramento tra {t}", "업그레이드까지 {t}", "Nâng cấp sau {t}", "Naik taraf dalam {t}",
+                   "Miglioramento tra {t}", "업그레이드까지 {t}", "Nâng cấp sau {t}", "Naik taraf: {t}",
                    "อัปเกรด|ได้|ใน {t}"],
     "upgrade_soon": ["Upgrade soon", "Mejora pronto", "Amélioration bientôt", "Melhoria em breve", "Улучшение скоро",
                      "即将可以改造", "即將可以改造", "もうすぐアップグレード", "Ausbau bald", "Miglioramento a breve",
