@@ -867,16 +867,19 @@ def diary_popup():
     anim = {"type": "Animator", "controller": {"states": [
         {"name": "PopIn", "clip": "PopIn"}, {"name": "DiaryShake", "clip": "DiaryShake"},
         {"name": "DiaryClose", "clip": "DiaryClose"}], "defaultState": "PopIn"}}
-    root, box, tx = popup_shell("DiaryPopUp", "diary_page", 880)
+    root, box, tx = popup_shell("DiaryPopUp", "diary_page", 1040)
     root["components"] = [anim if c is POP_IN else c for c in root["components"]]
     entry = obj("Picture", inset(40, 40, 40, 40), image(None, raycast=False, preserve=True))
     page = obj("Page", at(0, -440, 440, 440, anchor=(0.5, 1)), image("ui/slot_frame"),
                button([action(root, "DiaryPopUp.Clicked")], pressed_color="#F4ECDF"), children=[entry])
+    # opens the diary at the page just earned
+    read = ok_button(tx, [action(root, "DiaryPopUp.Read")], key="read_page", style="green", name="Read", width=400)
     add(box,
         page,
         body_text(tx, "diary_page_body", -745, 130),
+        read,
         close_button(at(-34, -34, 110, 110, anchor=(1, 1)), [action(root, "DiaryPopUp.Close")]))
-    root["components"].append({"type": "DiaryPopUp", "diaryImage": cref(entry, "Image")})
+    root["components"].append({"type": "DiaryPopUp", "diaryImage": cref(entry, "Image"), "readButton": ref(read)})
     R.diaryPopUp = finish_popup(root, tx)
     return R.diaryPopUp
 

@@ -694,6 +694,9 @@ _ROWS = {
     "now_unlocked": ["Now unlocked:", "Ya disponible:", "Débloqué :", "Desbloqueado:", "Теперь доступно:",
                      "新解锁：", "新解鎖：", "新しく解放：", "Neu freigeschaltet:", "Ora sbloccato:", "새로 열렸어요:",
                      "Mới mở khóa:", "Kini dibuka:", "ปลดล็อก|แล้ว:"],
+    # on the diary award: opens the diary at the page just earned
+    "read_page": ["Read it", "Leer", "Lire", "Ler", "Читать", "去阅读", "去閱讀", "読んでみる", "Lesen", "Leggi",
+                  "읽어 보기", "Đọc ngay", "Baca", "อ่าน|เลย"],
     # on a build shop card unlocked since its tab was last seen
     "new_mark": ["New!", "¡Nuevo!", "Nouveau !", "Novo!", "Новинка!", "新！", "新！", "NEW!", "Neu!", "Nuovo!", "신규!",
                  "Mới!", "Baharu!", "ใหม่!"],
