@@ -5,9 +5,10 @@ program headless, to measure the pace of the mid-game (docs/balance.md).
 Each visit is two runs of the game on one data folder (the save carries over in
 settings.sqlite): the first arrives, closes whatever the start shows, travels to every owned
 island, taps every happiness pop-up and event and fishes while there is bait; its dumped save
-tells the player what it can afford, and the second run spends: an island as soon as one is
-on the map and affordable, every upgrade on offer, and otherwise (when not saving for an
-island) structures, best stars first. After each visit the save is read for what is new.
+tells the player what it can afford, and the second run spends. The "saver" buys an island as
+soon as one on the map is affordable and every upgrade on offer, saves while one of them is
+beyond its purse, and otherwise builds, best stars first; the "builder" builds first and buys
+islands and upgrades from what is left. After each visit the save is read for what is new.
 
 Prints one line per day (the level at each visit, islands, diary pages, fish and event
 kinds), the longest run of visits that brought nothing new and the share of events that
@@ -299,12 +300,14 @@ def fingerprint():
     return h.hexdigest()[:16]
 
 
-def verify(record, a):
-    """A recorded long run still speaks for the shipped tables and met the goals."""
+def verify(record, a, goals=True):
+    """A recorded long run still speaks for the shipped tables and (when asked) met the goals."""
     text = open(record, encoding="utf-8").read()
     found = re.search(r"^tables: (\w+)$", text, re.M)
     if not found or found.group(1) != fingerprint():
         return f"{record} was played on other tables: play the fortnight again (docs/balance.md)"
+    if not goals:
+        return None
     longest = int(re.search(r"^longest run of visits with nothing new: (\d+)$", text, re.M).group(1))
     nothing, ran = map(int, re.search(r"^events that brought nothing: (\d+) of (\d+)", text, re.M).groups())
     if longest > a.max_empty_run or nothing > a.max_nothing_share * ran:
@@ -335,18 +338,21 @@ def main():
     ap.add_argument("--strategy", choices=["saver", "builder"], default="saver")
     ap.add_argument("--visits", default="08:00,12:30,19:30", help="the times of day of the visits")
     ap.add_argument("--record", help="also write the report, with the tables' fingerprint, to this file")
-    ap.add_argument("--verify", help="first check that this recorded run was played on these tables and met the goals")
+    ap.add_argument("--verify", action="append", default=[],
+                    help="first check that this recorded run was played on these tables and met the goals")
+    ap.add_argument("--verify-tables", action="append", default=[],
+                    help="first check that this recorded run was played on these tables")
     ap.add_argument("--min-sample", type=int, default=30,
                     help="judge the share of events that bring nothing only over at least this many events")
     ap.add_argument("--max-empty-run", type=int, default=2)
     ap.add_argument("--max-nothing-share", type=float, default=1 / 6)
     a = ap.parse_args()
-    if a.verify:
-        problem = verify(a.verify, a)
+    for record, goals in [(r, True) for r in a.verify] + [(r, False) for r in a.verify_tables]:
+        problem = verify(record, a, goals)
         if problem:
             print("FAILED: " + problem)
             return 1
-        print(f"{a.verify}: played on these tables, goals met")
+        print(f"{record}: played on these tables" + (", goals met" if goals else ""))
     global VISIT_TIMES
     VISIT_TIMES = [tuple(int(x) for x in v.split(":")) for v in a.visits.split(",")]
     content = Content()
