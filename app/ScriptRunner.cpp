@@ -201,6 +201,17 @@ std::optional<ScriptRunner> ScriptRunner::Parse(const std::string& file, const s
         if (!line.empty() && line.back() == '\r') line.pop_back();
         std::optional<ScriptCommand> c = SplitLine(line, number);
         if (!c) continue;
+        // "try" before a tap or a wait: a miss is logged and the script goes on.
+        if (c->name == "try") {
+            if (c->args.empty() || (c->args[0] != "tap-object" && c->args[0] != "tap-tag" && c->args[0] != "wait-for")) {
+                error = fmt::format("{}:{}: try goes before tap-object, tap-tag or wait-for: \"{}\"", file, number,
+                                    line.substr(line.find_first_not_of(" \t")));
+                return std::nullopt;
+            }
+            c->optional = true;
+            c->name = c->args[0];
+            c->args.erase(c->args.begin());
+        }
         const Command* command = FindCommand(c->name);
         const int n = static_cast<int>(c->args.size());
         std::string why = !command ? "unknown command"
@@ -236,13 +247,24 @@ bool ScriptRunner::BeforeFrame(Application& app, const ScriptEnvironment& env) {
         GameObject* target = app.Scenes().Find(waitingFor_->args[0]);
         if (!target || !target->ActiveInHierarchy()) {
             if (waitFramesLeft_-- > 0) return true;
-            return Fail(*waitingFor_, fmt::format("\"{}\" was not shown in time", waitingFor_->args[0]));
+            const ScriptCommand& late = *waitingFor_;
+            waitingFor_ = nullptr;
+            Fail(late, fmt::format("\"{}\" was not shown in time", late.args[0]));
+            if (!late.optional) return false;
+            Log::Info("script: skipped: {}", error_);
+            error_.clear();
+            return BeforeFrame(app, env);
         }
         waitingFor_ = nullptr;
     }
     while (next_ < commands_.size()) {
         const ScriptCommand& c = commands_[next_++];
-        if (!(this->*FindCommand(c.name)->run)(c, app, env)) return false;
+        if (!(this->*FindCommand(c.name)->run)(c, app, env)) {
+            if (!c.optional || !Failed()) return false;
+            Log::Info("script: skipped: {}", error_);
+            error_.clear();
+            continue;
+        }
         if (app.QuitRequested()) return false;
         if (releasePending_) return true;
         if (framesToRun_ > 0) {

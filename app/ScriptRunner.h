@@ -6,6 +6,8 @@
 //   expect-shown PATH | expect-hidden PATH
 //   show PATH | hide PATH (any object, hidden or not) | check-labels [SCREEN] (logs each label finding)
 //   wait-for PATH [SECONDS] (frames pass until the object is shown; fails after SECONDS, default 10)
+//   try tap-object PATH | try tap-tag TAG [N] | try wait-for PATH [SECONDS] (a miss is logged and
+//   skipped, so a driver that cannot know which pop-ups a start brings can still dismiss them)
 // tap takes reference-canvas coordinates (1080×1920, origin top-left, as read off a
 // screenshot). tap-object and tap-tag tap the object's centre as a finger would: what is on
 // top there gets the tap, so an object covered by another (a pop-up over the island) is an
@@ -31,6 +33,7 @@ struct ScriptCommand {
     std::string name;
     std::vector<std::string> args;
     std::string rest;  // everything after the command word, for expect-log
+    bool optional = false;  // written with "try": a failure is logged and the script goes on
 };
 
 // What a script needs from the rest of the program.

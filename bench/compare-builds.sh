@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the game's own measures with two builds side by side, interleaved, on this machine:
 #   bench/compare-builds.sh BEFORE/tiny-isles AFTER/tiny-isles
-# 1. the busiest Greenland (14 pop-ups tapped, 42 hearts flying, saved at each tap; the
+# 1. the busiest Greenland (14 pop-ups tapped, 56 hearts flying, saved at each tap; the
 #    script fails if anything covers the island) headless, render and update percentiles, at
 #    540x960 and 1080x1920; 2. the steady home screen; 3. start-up to the first frame with an
 #    existing save, and to the first frame a tap reaches the island in a window (from outside,

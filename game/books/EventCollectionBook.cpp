@@ -1,5 +1,8 @@
 #include "game/books/EventCollectionBook.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/core/Codecs.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
@@ -68,10 +71,20 @@ const SaveManager::EventCard* EventCollectionBook::SelectedEvent() const {
     return nullptr;
 }
 
+int EventCollectionBook::MetCount(int count) {
+    if (!SaveManager::data) return 0;
+    std::vector<bool> met(static_cast<size_t>(std::max(count, 0)), false);
+    for (const SaveManager::EventCard& card : SaveManager::data->eventsCollected)
+        if (card.eventNum >= 0 && card.eventNum < count && (card.goodInteractionCollected || card.badInteractionCollected))
+            met[static_cast<size_t>(card.eventNum)] = true;
+    return static_cast<int>(std::count(met.begin(), met.end(), true));
+}
+
 void EventCollectionBook::SetupPage() {
     const EventData* catalogue = Catalogue();
     int count = catalogue ? static_cast<int>(catalogue->data.size()) : 0;
-    SetLabel(pageNum, Readout::Counter(currentpageNum + 1, count));
+    // Like the other books' counters: the events met so far, of all there are to meet.
+    SetLabel(pageNum, Readout::Counter(MetCount(count), count));
     if (currentpageNum < 0 || currentpageNum >= count) return;
     std::vector<std::string> outcomes;
     for (const EventData::Data& each : catalogue->data)

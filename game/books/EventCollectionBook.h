@@ -30,6 +30,8 @@ public:
     engine::SpriteRef hiddenCard;
     engine::SpriteRef hiddenEvent;
     int currentpageNum = 0;
+    // events of the catalogue's first `count` with a card turned, each counted once
+    static int MetCount(int count);
 
     void SetupPage();
     const SaveManager::EventCard* SelectedEvent() const;

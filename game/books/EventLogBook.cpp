@@ -1,5 +1,7 @@
 #include "game/books/EventLogBook.h"
 
+#include <algorithm>
+
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
@@ -144,7 +146,16 @@ void EventLogBook::SetupDiary() {
     const DiaryData* catalogue = Catalogue();
     size_t total = catalogue ? catalogue->data.size() : 0;
     SetLabel(diaryCollectedTMP, std::to_string(Awards(true).size()) + " / " + std::to_string(total));
-    for (size_t i = 0; i < diaryDisplays.size(); ++i) diaryDisplays[i].slotNum = static_cast<int>(i);
+    // The page that holds the entry asked for, else the first.
+    int first = 0;
+    if (openAt_ >= 0) {
+        const std::vector<const SaveManager::DiaryCollected*> awards = Awards(false);
+        const int perPage = std::max(1, static_cast<int>(diaryDisplays.size()));
+        for (size_t k = 0; k < awards.size(); ++k)
+            if (awards[k]->diaryNum == openAt_) first = static_cast<int>(k) / perPage * perPage;
+        openAt_ = -1;
+    }
+    for (size_t i = 0; i < diaryDisplays.size(); ++i) diaryDisplays[i].slotNum = first + static_cast<int>(i);
     RefreshPage();
 }
 

@@ -48,6 +48,8 @@ public:
     static bool QuestMet(const DiaryData::Data& entry, const IslandController& island);
 
     void SetupDiary();
+    // The next showing opens at the page that holds this entry (a diary number).
+    void OpenAt(int diaryNum) { openAt_ = diaryNum; }
     void RefreshPage();
     void NextPage();
     void PrvPage();
@@ -59,6 +61,10 @@ public:
     static std::string DateText(double dateOA);
 
     void OnShow() override { SetupDiary(); }
+
+private:
+    int openAt_ = -1;
+public:
 
     static void Describe(engine::ClassBuilder<EventLogBook>& c);
 };

@@ -26,6 +26,7 @@ void ShopPage::Slot::Describe(RecordBuilder<Slot>& r) {
     r.Field("priceTMP", &Slot::priceTMP);
     r.Field("lockedObject", &Slot::lockedObject);
     r.Field("lockedTMP", &Slot::lockedTMP);
+    r.Field("newObject", &Slot::newObject);
 }
 
 void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
@@ -35,6 +36,7 @@ void ShopPage::Describe(ClassBuilder<ShopPage>& c) {
     c.Field("spawnObjectPrice", &ShopPage::spawnObjectPrice);
     c.Field("spawnObjectFood", &ShopPage::spawnObjectFood);
     c.Field("spawnObjectRequirement", &ShopPage::spawnObjectRequirement);
+    c.Field("buildButton", &ShopPage::buildButton);
     c.Field("slots", &ShopPage::slots);
     c.Field("selectedStructure", &ShopPage::selectedStructure);
     c.Field("selectedSlot", &ShopPage::selectedSlot);
@@ -83,8 +85,33 @@ const StructureData::Data* ShopPage::Record(int structureNum) {
     return &catalogue->structureData[static_cast<size_t>(structureNum)];
 }
 
+int ShopPage::SeenLevel() const {
+    const SaveManager::Data* d = SaveManager::data.get();
+    const size_t tab = static_cast<size_t>(theme);
+    if (!d || tab >= d->shopSeenLevels.size()) return d ? d->islandLevel : 0;
+    return d->shopSeenLevels[tab];
+}
+
+void ShopPage::OnHide() {
+    SaveManager::Data* d = SaveManager::data.get();
+    if (!d) return;
+    bool changed = false;
+    for (size_t tab = 0; tab < std::size(tabsShown_); ++tab) {
+        if (!tabsShown_[tab] || tab >= d->shopSeenLevels.size()) continue;
+        tabsShown_[tab] = false;
+        if (d->shopSeenLevels[tab] != d->islandLevel) changed = true;
+        d->shopSeenLevels[tab] = d->islandLevel;
+    }
+    if (changed) SaveManager::SaveGame();
+}
+
 void ShopPage::OnShow() {
+    // A record without seen levels has seen everything of its level: nothing is marked yet.
+    if (SaveManager::Data* d = SaveManager::data.get(); d && d->shopSeenLevels.size() < std::size(tabsShown_))
+        d->shopSeenLevels.resize(std::size(tabsShown_), d->islandLevel);
+    if (static_cast<size_t>(theme) < std::size(tabsShown_)) tabsShown_[static_cast<size_t>(theme)] = true;
     if (setUp_) {
+        for (size_t i = 0; i < slots.size(); ++i) SetupSlot(static_cast<int>(i));  // the marks of now
         // Each opening offers what is buyable now: a level-up since the last one lists the
         // structures it unlocked. An unchanged list keeps its page and preview.
         if (Listed() != structures) SetupStall();
@@ -142,6 +169,8 @@ std::vector<int> ShopPage::Locked() const {
 }
 
 void ShopPage::SetupStall() {
+    if (static_cast<size_t>(theme) < std::size(tabsShown_) && gameObject()->ActiveInHierarchy())
+        tabsShown_[static_cast<size_t>(theme)] = true;
     GameManager* gm = GameManager::instance;
     if (!gm || !gm->structureData.Get()) Log::Warning("the build shop has no structure catalogue; the tab lists nothing");
     structures = Listed();
@@ -159,6 +188,7 @@ void ShopPage::SetupSlot(int i) {
     int k = slot.SlotNum;
     const StructureData::Data* d = k >= 0 && k < static_cast<int>(structures.size()) ? Record(structures[k]) : nullptr;
     Show(slot.lockedObject, false);
+    Show(slot.newObject, d && d->ratingRequirement > SeenLevel());
     if (!d) {
         if (Image* image = slot.slotImage.Get()) {
             image->sprite = SpriteRef();
@@ -228,7 +258,10 @@ void ShopPage::SelectSlot(int slotNum) {
         Log::Warning("the build shop has no page slot {}", slotNum);
         return;
     }
-    DisplayImage(slots[static_cast<size_t>(slotNum)].SlotNum);
+    // A locked or empty card is not for sale: the structure on preview stays, with its Build.
+    const int index = slots[static_cast<size_t>(slotNum)].SlotNum;
+    if (index < 0 || index >= static_cast<int>(structures.size())) return;
+    DisplayImage(index);
 }
 
 void ShopPage::DisplayImage(int index) {
@@ -240,7 +273,9 @@ void ShopPage::DisplayImage(int index) {
         SetLabel(spawnObjectName, "");
         SetLabel(spawnObjectFood, "");
         SetLabel(spawnObjectPrice, "");
+        SetLabel(spawnObjectRequirement, "");
     }
+    Show(buildButton, false);
     if (index < 0 || index >= static_cast<int>(structures.size())) return;
     const StructureData::Data* d = Record(structures[static_cast<size_t>(index)]);
     if (!d) return;
@@ -252,6 +287,7 @@ void ShopPage::DisplayImage(int index) {
     SetLabel(spawnObjectPrice, Readout::Number(d->price));
     SetLabel(spawnObjectFood, Readout::Number(d->food));
     SetLabel(spawnObjectRequirement, Readout::Number(d->structureRating));
+    Show(buildButton, true);
 }
 
 // ---------------------------------------------------------------- build mode

@@ -26,6 +26,8 @@ public:
         // a structure not yet unlocked, shown after the listed ones: the level that unlocks it
         engine::Ref<engine::GameObject> lockedObject;
         engine::Ref<engine::Label> lockedTMP;
+        // "New!": unlocked since the player last saw this tab
+        engine::Ref<engine::GameObject> newObject;
         static void Describe(engine::RecordBuilder<Slot>& r);
     };
 
@@ -35,6 +37,7 @@ public:
     engine::Ref<engine::Label> spawnObjectPrice;
     engine::Ref<engine::Label> spawnObjectFood;
     engine::Ref<engine::Label> spawnObjectRequirement;  // the rating the structure gives
+    engine::Ref<engine::GameObject> buildButton;        // shown while something is previewed
     std::vector<Slot> slots;
     // Run-time state; -1 keeps the build button inert until something is previewed.
     int selectedStructure = -1;
@@ -70,6 +73,8 @@ public:
     void EnterBuildMode();
 
     void OnShow() override;
+    // What was shown with a "New!" mark in this opening counts as seen.
+    void OnHide() override;
 
     static void Describe(engine::ClassBuilder<ShopPage>& c);
 
@@ -85,6 +90,9 @@ private:
     // The catalogue record of a structure number, or nullptr.
     static const StructureData::Data* Record(int structureNum);
 
+    // The level up to which the current tab's structures have been seen.
+    int SeenLevel() const;
+    bool tabsShown_[4] = {false, false, false, false};  // in this opening
     bool setUp_ = false;  // the first showing builds the list; later ones keep tab and page
     bool inBuildMode_ = false;  // one build per entry into build mode, however often confirm is tapped
 };

@@ -447,11 +447,14 @@ void GameManager::UpdateRating() {
         SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
         if (auto* unlocks = ui.IslandLevelUP ? ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
             unlocks->Gained(d.islandLevel);
-        ShowWhenIslandScreenFree(ui.IslandLevelUP);
-        if (!d.islandRatingTutorial) {
-            d.islandRatingTutorial = true;
-            ShowWhenIslandScreenFree(ui.islandLevelUpTutorial);
-        }
+        const bool firstLevelUp = !d.islandRatingTutorial;
+        d.islandRatingTutorial = true;
+        WhenIslandScreenFree([this, firstLevelUp] {
+            Show(ui.IslandLevelUP, true);
+            // The lesson about levels waits for the pop-up to close, so it never covers what
+            // the level unlocked.
+            if (firstLevelUp) StartRoutine(ShowAfterLevelUpPopUp(ui.islandLevelUpTutorial));
+        });
         SaveManager::SaveGame();
     }
     int need = requirement();
@@ -563,6 +566,8 @@ bool GameManager::IslandScreenFree() const {
     return std::none_of(panels.begin(), panels.end(), [](const Ref<GameObject>& p) { return Shown(p); });
 }
 
+bool GameManager::CloudsShown() const { return Shown(ui.clouds); }
+
 void GameManager::WhenIslandScreenFree(std::function<void()> action) {
     if (IslandScreenFree()) action();
     else StartRoutine(WaitForIslandScreen(std::move(action)));
@@ -571,6 +576,11 @@ void GameManager::WhenIslandScreenFree(std::function<void()> action) {
 Routine GameManager::WaitForIslandScreen(std::function<void()> action) {
     while (!IslandScreenFree()) co_await NextFrame();
     action();
+}
+
+Routine GameManager::ShowAfterLevelUpPopUp(Ref<GameObject> popUp) {
+    while (Shown(ui.IslandLevelUP) || !IslandScreenFree()) co_await NextFrame();
+    Show(popUp, true);
 }
 
 void GameManager::ShowWhenIslandScreenFree(Ref<GameObject> popUp) {

@@ -185,6 +185,8 @@ public:
 
     // The island is on screen with nothing over it: no panel, no build mode, no fade, no clouds.
     bool IslandScreenFree() const;
+    // The clouds of a start or a trip are on screen, parting or not.
+    bool CloudsShown() const;
     // For what opens on its own (a level-up, new fluffies, a prompt, an award): runs the action
     // once the player is back on the island screen, at once if they are there now.
     void WhenIslandScreenFree(std::function<void()> action);
@@ -206,6 +208,7 @@ public:
 private:
     void StartTransit(void (GameManager::*action)());
     engine::Routine WaitForIslandScreen(std::function<void()> action);
+    engine::Routine ShowAfterLevelUpPopUp(engine::Ref<engine::GameObject> popUp);
     engine::SceneLoadHandle loading_;
     bool switching_ = false;
     uint64_t worldTapFrame_ = 0;

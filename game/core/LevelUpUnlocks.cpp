@@ -10,6 +10,7 @@
 #include "game/core/Show.h"
 #include "game/island/IslandButton.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 #include "game/text/UIText.h"
 
 namespace game {
@@ -25,6 +26,9 @@ void LevelUpUnlocks::Describe(ClassBuilder<LevelUpUnlocks>& c) {
     c.Field("header", &LevelUpUnlocks::header);
     c.Field("entries", &LevelUpUnlocks::entries);
     c.Field("spacing", &LevelUpUnlocks::spacing);
+    c.Field("more", &LevelUpUnlocks::more);
+    c.Field("moreTMP", &LevelUpUnlocks::moreTMP);
+    c.Field("moreText", &LevelUpUnlocks::moreText);
 }
 TINY_CLASS(LevelUpUnlocks);
 
@@ -73,18 +77,32 @@ void LevelUpUnlocks::Fill() {
                                FixedText(plate ? plate->GetComponent<Label>() : nullptr)});
         }
     Show(header, !unlocks.empty());
-    // As many as the pop-up has room for; the shop and the map show the rest.
-    const size_t shown = std::min(unlocks.size(), entries.size());
+    // As many as the pop-up has room for; when there are more, the last place says how many
+    // more the shop and the map hold.
+    const bool overflow = unlocks.size() > entries.size() && !entries.empty() && more;
+    const size_t shown = overflow ? entries.size() - 1 : std::min(unlocks.size(), entries.size());
+    const size_t places = shown + (overflow ? 1 : 0);
+    auto placeAt = [&](GameObject* o, size_t i) {
+        if (auto* rect = o ? o->GetComponent<RectTransform>() : nullptr)
+            rect->SetAnchoredPosition({(static_cast<float>(i) - static_cast<float>(places - 1) / 2) * spacing,
+                                       rect->AnchoredPosition().y});
+    };
     for (size_t i = 0; i < entries.size(); ++i) {
         const Entry& e = entries[i];
         bool used = i < shown;
         Show(e.root, used);
         if (!used) continue;
-        if (auto* rect = e.root ? e.root->GetComponent<RectTransform>() : nullptr)
-            rect->SetAnchoredPosition({(static_cast<float>(i) - static_cast<float>(shown - 1) / 2) * spacing,
-                                       rect->AnchoredPosition().y});
+        placeAt(e.root.Get(), i);
         if (Image* icon = e.icon.Get()) icon->sprite = unlocks[i].icon;
         SetLabel(e.name, unlocks[i].name);
+    }
+    Show(more, overflow);
+    if (overflow) {
+        placeAt(more.Get(), shown);
+        std::string text = moreText.Get();
+        if (size_t at = text.find("{n}"); at != std::string::npos)
+            text.replace(at, 3, Readout::Number(static_cast<int64_t>(unlocks.size() - shown)));
+        SetLabel(moreTMP, text);
     }
 }
 

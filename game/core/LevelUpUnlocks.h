@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/text/StringT.h"
 
 namespace game {
 
@@ -23,6 +24,10 @@ public:
     engine::Ref<engine::GameObject> header;  // "Now unlocked:", hidden when nothing is
     std::vector<Entry> entries;
     float spacing = 200;  // between the middles of two entries; the shown ones are centred
+    // in the last place when more was unlocked than there are entries: "and {n} more"
+    engine::Ref<engine::GameObject> more;
+    engine::Ref<engine::Label> moreTMP;
+    StringT moreText;
 
     // A level (counted from 0, as the record holds it) was reached.
     void Gained(int level);

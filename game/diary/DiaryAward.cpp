@@ -44,8 +44,10 @@ Routine GameManager::GetDiary() {
     if (n >= 0 && static_cast<size_t>(n) < catalogue->data.size()) {
         DiaryData::Data& entry = catalogue->data[static_cast<size_t>(n)];
         Show(ui.diaryPopUp, true);
-        if (auto* popUp = ComponentOf<DiaryPopUp>(ui.diaryPopUp))
+        if (auto* popUp = ComponentOf<DiaryPopUp>(ui.diaryPopUp)) {
+            popUp->diaryNum = n;
             if (Image* image = popUp->diaryImage.Get()) image->sprite = entry.diaryImage;
+        }
         entry.collected = true;
         SaveManager::AddDiary(n, Clock::Current().NowOA());
         SaveManager::SaveGame();

@@ -4,6 +4,10 @@
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/AssetRefCodec.h"
+#include "game/books/EventLogBook.h"
+#include "game/core/GameManager.h"
+#include "game/core/Show.h"
+#include "game/save/SaveManager.h"
 
 #include <string>
 
@@ -12,9 +16,12 @@ using namespace engine;
 
 void DiaryPopUp::Describe(ClassBuilder<DiaryPopUp>& c) {
     c.Field("diaryImage", &DiaryPopUp::diaryImage);
+    c.Field("readButton", &DiaryPopUp::readButton);
+    c.Field("diaryNum", &DiaryPopUp::diaryNum);
     c.Field("tapped", &DiaryPopUp::tapped);
     c.Operation("Clicked", &DiaryPopUp::Clicked);
     c.Operation("Close", &DiaryPopUp::Close);
+    c.Operation("Read", &DiaryPopUp::Read);
     c.Operation("SetInActive", &DiaryPopUp::SetInActive);
 }
 TINY_CLASS(DiaryPopUp);
@@ -43,5 +50,22 @@ void DiaryPopUp::Close() {
 }
 
 void DiaryPopUp::SetInActive() { gameObject()->SetActive(false); }
+
+void DiaryPopUp::OnShow() {
+    tapped = false;
+    // The tutorial leads its own way past the first pages; the diary is for later.
+    Show(readButton, SaveManager::data && SaveManager::data->tutorialPart2Completed);
+}
+
+void DiaryPopUp::Read() {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !gameObject()->ActiveSelf()) return;
+    const int entry = diaryNum;
+    // Hidden at once: the award of a further entry waits until the diary is closed again.
+    SetInActive();
+    if (GameObject* diary = gm->ui.eventLogBook.Get())
+        if (auto* book = diary->GetComponent<EventLogBook>()) book->OpenAt(entry);
+    gm->OpenDiary();
+}
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // the game manager award the next entry.
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 
 namespace game {
@@ -11,14 +12,19 @@ namespace game {
 class DiaryPopUp : public engine::Behaviour {
 public:
     engine::Ref<engine::Image> diaryImage;
+    // opens the diary at the entry's page; offered once the tutorial is over
+    engine::Ref<engine::GameObject> readButton;
+    int diaryNum = -1;  // the entry shown, set by the award
     bool tapped = false;
 
     void Clicked();
+    // Closes the pop-up and opens the diary at the page of the entry it showed.
+    void Read();
     // The back key's way out: the closing animation, as a second tap would play.
     void Close();
     void SetInActive();
 
-    void OnShow() override { tapped = false; }
+    void OnShow() override;
 
     static void Describe(engine::ClassBuilder<DiaryPopUp>& c);
 

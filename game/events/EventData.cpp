@@ -137,6 +137,7 @@ void EventData::RunEvent(int eventNum) {
     IslandController* island = IslandController::instance;
     SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
     bool badCard = false;
+    int paid = 0;
     switch (e.eventType) {
         case EventType::GainOrLoseHappiness:
             if (!good) {
@@ -148,6 +149,7 @@ void EventData::RunEvent(int eventNum) {
             [[fallthrough]];
         case EventType::GainHappiness:
             gm->AddHappiness(amount);
+            paid = amount;
             ShowAmount(amount);
             ShowOutcome(e.goodInteraction);
             break;
@@ -184,6 +186,8 @@ void EventData::RunEvent(int eventNum) {
     }
     SaveManager::AddEventCard(eventNum, badCard ? 1 : 0);
     SaveManager::SaveGame();
+    // Balance tools read outcomes from the log to see how often an event brings nothing.
+    Log::Info("event {} ran: {} side, {} happiness", eventNum, badCard ? "bad" : "good", paid);
 }
 
 }  // namespace game

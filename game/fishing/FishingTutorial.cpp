@@ -20,8 +20,27 @@ void FishingTutorial::Describe(ClassBuilder<FishingTutorial>& c) {
     c.Field("fishDetail", &FishingTutorial::fishDetail);
     c.Field("anim", &FishingTutorial::anim);
     c.Operation("NextStage", &FishingTutorial::NextStage);
+    c.Operation("TapWater", &FishingTutorial::TapWater);
 }
 TINY_CLASS(FishingTutorial);
+
+namespace {
+constexpr float kBiteAfterSeconds = 4.0f;  // in stage 4, the wait before the fish bites
+}
+
+void FishingTutorial::TapWater() {
+    if (tutorialStage == 0 || (tutorialStage == 4 && timer >= kBiteAfterSeconds)) NextStage();
+}
+
+void FishingTutorial::OnShow() {
+    if (tutorialStage < 1 || tutorialStage > 4) return;
+    // The rod and its hints start over with the screen, so the lesson does too.
+    tutorialStage = 0;
+    timer = 0;
+    Show(LetWaitTutorial, false);
+    Show(FishHookedTutorial, false);
+    if (Animator* a = anim.Get()) a->Play("Empty");
+}
 
 void FishingTutorial::OnFrame() {
     auto play = [this](const char* state) {
@@ -55,7 +74,7 @@ void FishingTutorial::OnFrame() {
             break;
         case 4:
             timer += Time::DeltaTime();
-            if (timer >= 4.0f) {
+            if (timer >= kBiteAfterSeconds) {
                 // Held in the bite until the tap, rather than restarted every frame.
                 if (Animator* a = anim.Get(); a && a->CurrentState() != "FishingTutorial02") play("FishingTutorial02");
                 Show(FishHookedTutorial, true);

@@ -22,7 +22,11 @@ public:
     engine::Ref<engine::Animator> anim;
 
     void NextStage() { ++tutorialStage; }
+    // A tap on the water: the cast at the first prompt, the catch once the fish bites.
+    void TapWater();
 
+    // A lesson left before the catch starts again from the cast when it is opened again.
+    void OnShow() override;
     void OnFrame() override;
 
     static void Describe(engine::ClassBuilder<FishingTutorial>& c);

@@ -7,6 +7,7 @@
 #include "game/island/IslandButton.h"
 #include "game/island/IslandWaits.h"
 #include "game/save/SaveManager.h"
+#include "game/text/Readout.h"
 
 namespace game {
 using namespace engine;
@@ -16,6 +17,8 @@ void IslandBadges::Describe(ClassBuilder<IslandBadges>& c) {
     c.Field("event", &IslandBadges::event);
     c.Field("upgrade", &IslandBadges::upgrade);
     c.Field("upgrades", &IslandBadges::upgrades);
+    c.Field("heartsCount", &IslandBadges::heartsCount);
+    c.Field("eventCount", &IslandBadges::eventCount);
     c.Field("step", &IslandBadges::step);
     c.Operation("Refresh", &IslandBadges::Refresh);
 }
@@ -38,6 +41,12 @@ void IslandBadges::Refresh() {
     const Ref<GameObject>* badges[] = {&hearts, &event, &upgrade};
     bool shown[] = {island && IslandWaits::Hearts(*island, *d, now), island && IslandWaits::Event(*island, *d, now),
                     island && IslandWaits::Upgrade(*island, *d, upgrades, now)};
+    if (island) {
+        GameManager* gm = GameManager::instance;
+        const int perPopUp = gm ? std::max(0, gm->happinessCollectAmount) : 0;
+        SetLabel(heartsCount, Readout::Number(IslandWaits::PopUps(*island, *d, now) * perPopUp));
+        SetLabel(eventCount, Readout::Number(IslandWaits::Events(*island, *d, now)));
+    }
     int count = 0;
     for (bool s : shown) count += s ? 1 : 0;
     float x = -(count - 1) * step / 2;

@@ -7,6 +7,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "engine/ui/Label.h"
 
 namespace game {
 
@@ -15,6 +16,9 @@ public:
     engine::Ref<engine::GameObject> hearts;
     engine::Ref<engine::GameObject> event;
     engine::Ref<engine::GameObject> upgrade;
+    // the numbers on the badges: hearts to collect, events standing there
+    engine::Ref<engine::Label> heartsCount;
+    engine::Ref<engine::Label> eventCount;
     // how many upgrades the island has (its scene's list, which the map cannot open)
     int upgrades = 0;
     // from one badge's centre to the next

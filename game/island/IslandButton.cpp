@@ -11,6 +11,7 @@
 #include "engine/scene/AssetRefCodec.h"
 #include "game/core/GameManager.h"
 #include "game/core/ShortOfHappiness.h"
+#include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -23,6 +24,8 @@ void IslandButton::Describe(ClassBuilder<IslandButton>& c) {
     c.Field("Bought", &IslandButton::Bought);
     c.Field("expanded", &IslandButton::expanded);
     c.Field("hint", &IslandButton::hint);
+    c.Field("priceTag", &IslandButton::priceTag);
+    c.Field("priceTags", &IslandButton::priceTags);
     c.Operation("CheckActive", &IslandButton::CheckActive);
     c.Operation("Clicked", &IslandButton::Clicked);
     c.Operation("BuyIsland", &IslandButton::BuyIsland);
@@ -52,6 +55,10 @@ void IslandButton::CheckActive() {
     gameObject()->SetActive(reached);
     if (GameObject* h = hint.Get()) h->SetActive(!reached);
     Bought = SaveManager::GetIsland(islandName) != nullptr;
+    if (GameObject* tag = priceTag.Get()) tag->SetActive(!Bought);
+    const std::string price = priceTMP ? priceTMP->text : "";
+    for (const Ref<Label>& label : priceTags)
+        if (Label* l = label.Get()) l->text = price;
 }
 
 void IslandButton::Clicked() {
@@ -64,6 +71,7 @@ void IslandButton::Clicked() {
     }
     Play(gameObject(), "ExpandIslandPopUp");
     expanded = true;
+    Show(priceTag, false);  // the pop-up says the price now
     // The open price pop-up is drawn above the neighbouring islands.
     gameObject()->SetAsLastSibling();
 }
@@ -73,6 +81,7 @@ void IslandButton::OnFrame() {
     if (expanded && Input::PointerBegan()) {
         Play(gameObject(), "ExpandIslandPopAway");
         expanded = false;
+        Show(priceTag, !Bought);
     }
 }
 

@@ -3,6 +3,7 @@
 // the price pop-up of one not owned yet, whose buy button pays and travels there.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
@@ -20,6 +21,10 @@ public:
     bool expanded = false;
     // stands in the island's place on the map while its level is not reached
     engine::Ref<engine::GameObject> hint;
+    // the price shown by an island not owned yet, before any tap
+    engine::Ref<engine::GameObject> priceTag;
+    // labels that repeat the price (the tag, the locked island's): written from priceTMP
+    std::vector<engine::Ref<engine::Label>> priceTags;
 
     void CheckActive();
     void Clicked();

@@ -38,6 +38,20 @@ bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManage
                        [](const SaveManager::IslandSave::ActiveFluffy& f) { return !f.happinessCollected; });
 }
 
+int IslandWaits::PopUps(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    if (ResetDueAt(island, d, now) <= now) {
+        const int food = Food(island);
+        return island.fluffyCount < food ? std::max(island.fluffyCount, 0) + 1 : food;
+    }
+    return static_cast<int>(std::count_if(island.activeFluffies.begin(), island.activeFluffies.end(),
+                                          [](const SaveManager::IslandSave::ActiveFluffy& f) { return !f.happinessCollected; }));
+}
+
+int IslandWaits::Events(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+    if (ResetDueAt(island, d, now) <= now) return 0;
+    return static_cast<int>(island.islandEvents.size());
+}
+
 bool IslandWaits::Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
     if (ResetDue(island, d, now)) return false;
     return !island.islandEvents.empty();

@@ -30,6 +30,11 @@ public:
     // island on screen, opened again from the map).
     // Hearts to collect: uncollected pop-ups, or once a reset is due, the fluffies its food brings.
     static bool Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
+    // How many pop-ups wait: the uncollected ones, or once a reset is due, the fewest it brings
+    // (the population grows by one or two up to the food, or falls to the food).
+    static int PopUps(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
+    // How many saved events stand there; a due reset drops them.
+    static int Events(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
     // A saved event stands there; a due reset drops them.
     static bool Event(const SaveManager::IslandSave& island, const SaveManager::Data& d, engine::LocalMs now);
     // The next of the island's `upgrades` upgrades is offered, or will be when the island opens.

@@ -29,7 +29,8 @@ void WaitingTimes::Describe(ClassBuilder<WaitingTimes>& c) {
     c.Field("hoursMinutes", &WaitingTimes::hoursMinutes);
     c.Field("hoursOnly", &WaitingTimes::hoursOnly);
     c.Field("minutesOnly", &WaitingTimes::minutesOnly);
-    c.Field("soon", &WaitingTimes::soon);
+    c.Field("upgradeIn", &WaitingTimes::upgradeIn);
+    c.Field("upgradeSoon", &WaitingTimes::upgradeSoon);
 }
 TINY_CLASS(WaitingTimes);
 
@@ -104,7 +105,8 @@ void WaitingTimes::ShowUpgradeWait(IslandController* island) {
         Show(upgrade.waitObject, shown);
         if (!shown) continue;
         int64_t left = SavedTime::SecondsTo(IslandWaits::UpgradeDueAt(*record, now), now);
-        SetText(upgrade.waitTime, left > 0 ? Wait(left) : soon.Get());
+        // Says what comes, not only when: a bare time reads like any other countdown.
+        SetText(upgrade.waitTime, left > 0 ? Put(upgradeIn.Get(), Wait(left)) : upgradeSoon.Get());
     }
 }
 

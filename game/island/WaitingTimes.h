@@ -28,8 +28,9 @@ public:
     StringT buildForFluffies;
     // "{h} h {m} min", "{h} h", "{m} min"
     StringT hoursMinutes, hoursOnly, minutesOnly;
-    // an upgrade that is due but is only offered when the island is opened again
-    StringT soon;
+    // the upgrade timer's words: "Upgrade in {t}", and "Upgrade soon" once it is due (it is
+    // offered when the island is opened again)
+    StringT upgradeIn, upgradeSoon;
 
     // Seconds until the island brings the fishing button back, or a negative number when it
     // is not counting down.

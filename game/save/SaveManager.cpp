@@ -99,6 +99,7 @@ void SaveManager::Data::Describe(RecordBuilder<Data>& r) {
     r.Field("awayOA", &Data::awayOA);
     r.Field("playTimeSeconds", &Data::playTimeSeconds);
     r.Field("grantedTransactions", &Data::grantedTransactions);
+    r.Field("shopSeenLevels", &Data::shopSeenLevels);
 }
 
 // Members of older records that nothing reads any more: read past, never kept or written.

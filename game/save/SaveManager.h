@@ -102,7 +102,12 @@ public:
         //   lastIsland           retired: once written at every island set-up and read at
         //                        start. Start-up opens the last island of `islandSaves`; a
         //                        record that has it still loads and saves without it.
+        //   shopSeenLevels       per build shop tab (Monument, Residential, Relaxation,
+        //                        Entertainment), the level at which it was last seen; set by
+        //                        the shop when a tab is shown, read by its cards for their
+        //                        "New!" marks. Older records mark nothing until the next level.
         std::vector<std::string> grantedTransactions;
+        std::vector<int> shopSeenLevels;
         // Members this game does not know (written by a newer one), as a compact JSON object
         // or empty: kept through every save, after the known ones.
         std::string otherMembers;

@@ -64,6 +64,9 @@ void TutorialLog::DisplayNextSentence() {
         typing = false;
         return;
     }
+    // While the opening clouds still cover the box a tap may finish the typing, never more:
+    // the words must be readable before a tap passes them.
+    if (startDialogue && GameManager::instance && GameManager::instance->CloudsShown()) return;
     typing = true;
     startDialogue = true;
     if (logs.empty()) {

@@ -173,16 +173,16 @@ class DesignerChanges(unittest.TestCase):
     def test_one_number_changes_one_place(self):
         cases = [
             ("an island's price", "islands.json", lambda d: pirate(d).update(price=1250),
-             {"scenes/GameManager.scene.json": ['-"text": "1000",', '+"text": "1250",']}),
+             {"scenes/GameManager.scene.json": ['-"text": "800",', '+"text": "1250",']}),
             ("an island's map level", "islands.json", lambda d: pirate(d).update(level=4),
              # the button's level and the level its hint shows on the map
              {"scenes/GameManager.scene.json": ['-"text": "4",', '+"text": "5",',
                                                 '-"ratingRequirement": 3,', '+"ratingRequirement": 4,']}),
-            ("an upgrade's cost", "upgrades.json", lambda d: d["upgrades"]["RockIsle"][0].update(cost=12000),
-             {"scenes/RockIsle.scene.json": ['-"cost": 12600,', '+"cost": 12000,']}),
+            ("an upgrade's cost", "upgrades.json", lambda d: d["upgrades"]["RockIsle"][0].update(cost=4500),
+             {"scenes/RockIsle.scene.json": ['-"cost": 4000,', '+"cost": 4500,']}),
             ("one island's event", "islands.json", lambda d: d["islands"][4]["events"][6].update(percentage=10),
              {"scenes/AutumnIsle.scene.json": [
-                 '-{"eventObject": "events/rain_cloud", "percentage": 30, "initialSpawnOnly": false},',
+                 '-{"eventObject": "events/rain_cloud", "percentage": 4, "initialSpawnOnly": false},',
                  '+{"eventObject": "events/rain_cloud", "percentage": 10, "initialSpawnOnly": false},']}),
             ("an island's event interval", "islands.json", lambda d: d["islands"][8].update(eventSpawnSeconds=45),
              {"scenes/ForestIsle.scene.json": ['-"eventSpawnSeconds": 30,', '+"eventSpawnSeconds": 45,']}),
@@ -195,7 +195,7 @@ class DesignerChanges(unittest.TestCase):
         changes = self.changed_lines("levels.json", lambda d: d["ratingRequirement"].append(95))
         self.assertEqual(list(changes), ["scenes/GameManager.scene.json"])
         removed, added = changes["scenes/GameManager.scene.json"]
-        self.assertEqual(added, removed.replace("-", "+", 1).replace("82, 88]", "82, 88, 95]"))
+        self.assertEqual(added, removed.replace("-", "+", 1).replace("65, 70]", "65, 70, 95]"))
 
 
 if __name__ == "__main__":

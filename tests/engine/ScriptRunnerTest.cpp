@@ -37,6 +37,9 @@ TEST(ScriptRunner, BadLinesAreRefusedNamingTheLine) {
         {"clock +101y\n", "s.script:1: clock takes"},
         {"clock -36700d\n", "s.script:1: clock takes"},
         {"clock 0001-01-01T00:00:00\n", "s.script:1: clock takes"},
+        {"try wait 1\n", "s.script:1: try goes before tap-object, tap-tag or wait-for"},
+        {"try\n", "s.script:1: try goes before tap-object, tap-tag or wait-for"},
+        {"try tap-tag Pop one\n", "s.script:1: tap-tag takes a tag and a whole number from 0"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -82,6 +85,25 @@ TEST_F(EngineTest, ScriptTapsPressForOneFrameAndTapTagFindsTheNthShownObject) {
     EXPECT_EQ(Input::PointerPosition(), (Vec2{300, 400}));
     EXPECT_TRUE(script->Failed());
     EXPECT_EQ(script->Error(), "s.script:2: there are 2 shown objects tagged \"Pop\"; no number 2");
+}
+
+TEST_F(EngineTest, ATriedTapWithNothingToHitIsSkippedAndTheScriptGoesOn) {
+    LoadSceneText("S", R"({"objects": [{"name": "A", "tag": "Pop", "position": [100, 200]},
+                                       {"name": "Gone", "active": false, "position": [5, 5]}]})");
+    std::string error;
+    auto script = ScriptRunner::Parse(
+        "s.script", "try tap-object Gone\ntry tap-tag Pop 3\ntry wait-for Gone 0.1\ntry tap-tag Pop\ntap-object Gone\n", error);
+    ASSERT_TRUE(script) << error;
+    app::ScriptEnvironment env;
+    env.screenCentre = [](GameObject* o) -> std::optional<Vec2> { return o->transform.Position().xy(); };
+    while (script->BeforeFrame(*app, env)) app->RunFrame();
+    // The one tap that had something to hit landed.
+    EXPECT_EQ(Input::PointerPosition(), (Vec2{100, 200}));
+    EXPECT_TRUE(Log::HistoryContains("script: skipped: s.script:1: no shown object at \"Gone\""));
+    // Without "try" the same miss stops the script.
+    EXPECT_TRUE(script->Failed());
+    EXPECT_TRUE(Log::HistoryContains("script: skipped: s.script:3: \"Gone\" was not shown in time"));
+    EXPECT_EQ(script->Error(), "s.script:5: no shown object at \"Gone\"");
 }
 
 TEST_F(EngineTest, ScriptsShowAndHideObjectsAndWaitUntilOneIsShown) {

@@ -59,10 +59,10 @@ std::string Main() {
                   {"id": 22, "name": "Prev"}, {"id": 23, "name": "Empty"},
                   )" + Display(0) + ", " + Display(1) + ", " + Display(2) + R"(]},
     {"id": 3, "name": "Pop", "active": false, "components": [
-        {"type": "DiaryPopUp", "diaryImage": {"ref": 30}},
+        {"type": "DiaryPopUp", "diaryImage": {"ref": 30}, "readButton": {"ref": 31}},
         {"type": "Animator", "controller": {"states": [{"name": "PopIn", "clip": "Idle"},
             {"name": "DiaryShake", "clip": "Shake"}, {"name": "DiaryClose", "clip": "Fold"}], "defaultState": "PopIn"}}],
-     "children": [{"name": "Picture", "components": [{"type": "Image", "id": 30}]},
+     "children": [{"name": "Picture", "components": [{"type": "Image", "id": 30}]}, {"id": 31, "name": "Read"},
                   {"name": "Close", "components": [{"type": "Button", "onClick": [{"target": {"ref": 3}, "call": "DiaryPopUp.Close"}]}]}]},
     {"id": 4, "name": "Tutorial", "active": false,
      "components": [{"type": "TutorialScript", "TutorialObject5": {"ref": 40}, "TutorialObject6": {"ref": 41}}],
@@ -490,4 +490,37 @@ TEST(DiaryDataTest, LookForDataFindsTheLastEntryWithThePictureAndLeavesTheFieldW
         EXPECT_EQ(diary.LookForData(), c.expected != 42) << c.picture;
         EXPECT_EQ(diary.diaryNumToBeFound, c.expected) << c.picture;
     }
+}
+
+TEST_F(DiaryTest, TheAwardsReadButtonOpensTheDiaryAtThePageJustEarned) {
+    quests_ = {kNever, kNever, kNever, kAtOnce};
+    Start(quests_, R"({"islandSaves": [{"islandName": "Isle", "lastResetOA": 46379.41, "islandSlotStructure": [-1, -1, -1]}],
+        "mapTutorial": true, "tutorialPart1Completed": true, "tutorialPart2Completed": true,
+        "diaryCollected": [{"diaryNum": 0, "DateOA": 46000}, {"diaryNum": 1, "DateOA": 46001}, {"diaryNum": 2, "DateOA": 46002}]})");
+    UntilShown();
+    ASSERT_TRUE(Shown("Canvas/Pop"));
+    EXPECT_TRUE(Shown("Canvas/Pop/Read"));
+    Get<DiaryPopUp>("Canvas/Pop")->Read();
+    Frames(60);
+    EXPECT_FALSE(Shown("Canvas/Pop"));
+    ASSERT_TRUE(Shown("Canvas/Book"));
+    // The fourth award is the first of the second page.
+    EXPECT_TRUE(Shown("Canvas/Book/Entry0"));
+    EXPECT_EQ(Text("Canvas/Book/Entry0/Name"), "E3");
+    EXPECT_FALSE(Shown("Canvas/Book/Entry1"));
+    EXPECT_TRUE(Shown("Canvas/Book/Prev"));
+    // Opened the usual way afterwards, the book starts at its first page again.
+    Find("Canvas/Book")->SetActive(false);
+    Find("Canvas/Book")->SetActive(true);
+    EXPECT_EQ(Text("Canvas/Book/Entry0/Name"), "E0");
+}
+
+TEST_F(DiaryTest, DuringTheTutorialTheAwardOffersNoWayIntoTheDiary) {
+    quests_ = {kAtOnce};
+    Start(quests_, R"({"islandSaves": [{"islandName": "Isle"}], "mapTutorial": true, "tutorialPart1Completed": true})");
+    UntilShown(2);
+    GameManager::instance->Wait = false;  // the greeting's dialogue ends
+    UntilShown();
+    ASSERT_TRUE(Shown("Canvas/Pop"));
+    EXPECT_FALSE(Shown("Canvas/Pop/Read"));
 }

@@ -64,7 +64,7 @@ protected:
 
 TEST_F(EventBookTest, ANewPlayerSeesThePlaceholderAndCardsFaceDown) {
     Open("[]");
-    EXPECT_EQ(Text("Canvas/Book/Page"), "1 / 3");
+    EXPECT_EQ(Text("Canvas/Book/Page"), "0 / 3") << "the counter counts events met, not pages";
     EXPECT_EQ(Sprite("Canvas/Book/Event"), "unknown");
     EXPECT_EQ(Sprite("Canvas/Book/Good/Image"), "back");
     EXPECT_EQ(Sprite("Canvas/Book/Bad/Image"), "back");
@@ -74,15 +74,18 @@ TEST_F(EventBookTest, ANewPlayerSeesThePlaceholderAndCardsFaceDown) {
 }
 
 TEST_F(EventBookTest, MetOutcomesTurnTheirCardsAndOneSidedEventsShowOneCard) {
+    // A card twice and a card of an event no longer in the catalogue count once and not at all.
     Open(R"([{"eventNum": 0, "goodInteractionCollected": false, "badInteractionCollected": true},
-             {"eventNum": 1, "goodInteractionCollected": true}])");
+             {"eventNum": 1, "goodInteractionCollected": true}, {"eventNum": 1, "goodInteractionCollected": true},
+             {"eventNum": 7, "goodInteractionCollected": true}])");
     // Only the bad side met: the event's own picture, the bad card up, the good one down.
     EXPECT_EQ(Sprite("Canvas/Book/Event"), "e0");
     EXPECT_EQ(Sprite("Canvas/Book/Bad/Image"), "b0");
     EXPECT_EQ(Text("Canvas/Book/Bad/Text"), "Bad 0");
     EXPECT_EQ(Sprite("Canvas/Book/Good/Image"), "back");
-    book->NxtPage();
     EXPECT_EQ(Text("Canvas/Book/Page"), "2 / 3");
+    book->NxtPage();
+    EXPECT_EQ(Text("Canvas/Book/Page"), "2 / 3") << "the same on every page";
     EXPECT_FALSE(Shown("Canvas/Book/Bad")) << "no bad outcome, no card";
     EXPECT_EQ(Text("Canvas/Book/Good/Text"), "Good 1");
     EXPECT_TRUE(Shown("Canvas/Book/Prev"));

@@ -351,3 +351,41 @@ TEST_F(FishingTest, TheLessonThrowsWaitsBitesAndLandsFishZeroWithoutBait) {
     EXPECT_NE(stored.find(R"("fishingTutorialPart02Completed":true)"), std::string::npos) << stored;
     EXPECT_NE(stored.find(R"("fishesCollected":[0])"), std::string::npos) << stored;
 }
+
+TEST_F(FishingTest, ALessonLeftWhileWaitingStartsAgainFromTheCastAndTheWaterTakesItsTaps) {
+    Start(R"("baitAmt": 0)");
+    Find("Canvas/Stage")->SetActive(false);
+    Find("Canvas/Lesson")->SetActive(true);
+    auto* lesson = Get<FishingTutorial>("Canvas/Lesson");
+    Frames(1);
+    lesson->TapWater();  // the cast, as the hint under the rod asks
+    Frames(130);
+    EXPECT_TRUE(Shown("Canvas/Lesson/Wait"));
+    // Left while waiting for the bite, and opened again.
+    Find("Canvas/Lesson")->SetActive(false);
+    Frames(1);
+    Find("Canvas/Lesson")->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(lesson->tutorialStage, 0);
+    EXPECT_TRUE(Shown("Canvas/Lesson/Throw")) << "the cast is asked for again";
+    EXPECT_FALSE(Shown("Canvas/Lesson/Wait"));
+    EXPECT_EQ(Find("Canvas/Lesson/Rod")->GetComponent<Animator>()->CurrentState(), "Empty");
+    lesson->TapWater();
+    Frames(2);
+    EXPECT_EQ(Find("Canvas/Lesson/Rod")->GetComponent<Animator>()->CurrentState(), "FishingTutorial01");
+    Frames(460);  // 2 + 2 + a little less than 4 seconds
+    lesson->TapWater();
+    Frames(1);
+    EXPECT_EQ(lesson->tutorialStage, 4) << "a tap before the bite lands nothing";
+    Frames(40);
+    EXPECT_TRUE(Shown("Canvas/Lesson/Hooked"));
+    lesson->TapWater();
+    Frames(1);
+    EXPECT_TRUE(Shown("Canvas/Lesson/Congrats"));
+    EXPECT_EQ(SaveManager::data->fishesCollected, std::vector<int>{0});
+    // Opened again after the catch: nothing starts over.
+    Find("Canvas/Lesson")->SetActive(false);
+    Find("Canvas/Lesson")->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(lesson->tutorialStage, 6);
+}

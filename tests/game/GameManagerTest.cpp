@@ -246,7 +246,13 @@ TEST_F(GameManagerTest, HappinessSaturatesAndRatingFollowsTheLevelTable) {
     EXPECT_EQ(Text("Canvas/Rating"), "0 / 5");
     EXPECT_FLOAT_EQ(Get<Image>("Canvas/Fill")->fillAmount, 0.0f);
     EXPECT_TRUE(Shown("Canvas/LevelUp"));
+    // The lesson about levels waits for the pop-up, which lists what the level unlocked.
+    Frames(3);
+    EXPECT_FALSE(Shown("Canvas/LevelUpTutorial"));
+    Find("Canvas/LevelUp")->SetActive(false);
+    Frames(2);
     EXPECT_TRUE(Shown("Canvas/LevelUpTutorial"));
+    EXPECT_TRUE(SaveManager::data->islandRatingTutorial);
 
     Find("Canvas/LevelUpTutorial")->SetActive(false);
     SaveManager::data->islandRating = 4;

@@ -32,15 +32,16 @@ std::string Island(const std::string& name, int id, int level) {
     return fmt::format(R"({{"name": "{0}", "components": [
         {{"type": "IslandButton", "id": {1}, "islandName": "{0}", "ratingRequirement": {2}{3}}},
         {{"type": "IslandBadges", "hearts": {{"ref": {4}}}, "event": {{"ref": {5}}}, "upgrade": {{"ref": {6}}},
-         "upgrades": 2, "step": 90}}],
-      "children": [{7}]}}{8})",
-                       name, id, level, hint, id + 1, id + 2, id + 3, badges, hintNode);
+         "heartsCount": {{"ref": {9}}}, "eventCount": {{"ref": {10}}}, "upgrades": 2, "step": 90}}],
+      "children": [{7}, {{"name": "HeartsCount", "components": [{{"type": "Label", "id": {9}}}]}},
+                   {{"name": "EventCount", "components": [{{"type": "Label", "id": {10}}}]}}]}}{8})",
+                       name, id, level, hint, id + 1, id + 2, id + 3, badges, hintNode, id + 5, id + 6);
 }
 
 std::string Main() {
     return fmt::format(R"({{"objects": [
   {{"name": "Camera", "components": [{{"type": "Camera"}}]}},
-  {{"name": "GM", "components": [{{"type": "GameManager", "structureData": "cat", "islandScenes": ["Greenland", "PirateIsle"],
+  {{"name": "GM", "components": [{{"type": "GameManager", "structureData": "cat", "happinessCollectAmount": 4, "islandScenes": ["Greenland", "PirateIsle"],
      "islandButtons": [{{"ref": 20}}, {{"ref": 30}}, {{"ref": 40}}], "ui": {{"Map": {{"ref": 2}}}}}}]}},
   {{"name": "Canvas", "components": [{{"type": "Canvas"}}], "children": [
     {{"id": 2, "name": "Map", "active": false, "children": [{}, {}, {}]}}]}}]}})",
@@ -177,5 +178,31 @@ TEST_F(IslandBadgesTest, AnIslandNotReachedYetIsHintedInItsPlace) {
         EXPECT_EQ(Shown("Canvas/Map/RockIsle"), rockShown) << level;
         EXPECT_EQ(Shown("Canvas/Map/RockIsleHint"), !rockShown) << level;
         EXPECT_TRUE(Shown("Canvas/Map/Greenland"));
+    }
+}
+
+TEST_F(IslandBadgesTest, TheBadgesSayHowManyHeartsAndEventsWait) {
+    std::string recent = std::string(R"("lastResetOA": )") + kRecent + R"(, "lastUpgradeOA": )" + kRecent;
+    std::string due = std::string(R"("lastResetOA": )") + kLongAgo + R"(, "lastUpgradeOA": )" + kRecent;
+    struct Case {
+        const char* name;
+        std::string pirate;
+        const char* hearts;
+        const char* events;
+    } cases[] = {
+        {"two pop-ups of four hearts",
+         recent + R"(, "activeFluffies": [{"happinessCollected": false}, {"happinessCollected": true}, {"happinessCollected": false}],
+                    "islandEvents": [{"islandSlotNum": 0, "eventNum": 0}, {"islandSlotNum": 1, "eventNum": 2}])",
+         "8", "2"},
+        // a reset brings at least one more fluffy while the food allows, and drops the events
+        {"a reset due, room for more", due + R"(, "fluffyCount": 1, "islandSlotStructure": [0],
+                                              "islandEvents": [{"islandSlotNum": 0, "eventNum": 0}])", "8", "0"},
+        {"a reset due, full", due + R"(, "fluffyCount": 5, "islandSlotStructure": [0])", "12", "0"},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        Start(recent, c.pirate, R"("tutorialPart2Completed": true, "mapTutorial": true)");
+        EXPECT_EQ(Text("Canvas/Map/PirateIsle/HeartsCount"), c.hearts) << c.name;
+        EXPECT_EQ(Text("Canvas/Map/PirateIsle/EventCount"), c.events) << c.name;
     }
 }

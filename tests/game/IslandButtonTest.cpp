@@ -29,10 +29,13 @@ const char* kMain = R"({"objects": [
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Happiness", "components": [{"type": "Label", "id": 6}]},
     {"id": 2, "name": "Map", "active": false, "children": [
-      {"name": "Greenland", "components": [{"type": "IslandButton", "id": 21, "islandName": "Greenland"}]},
+      {"name": "Greenland", "components": [{"type": "IslandButton", "id": 21, "islandName": "Greenland",
+          "priceTag": {"ref": 25}}],
+       "children": [{"id": 25, "name": "Tag"}]},
       {"name": "PirateIsle", "components": [{"type": "IslandButton", "id": 22, "islandName": "PirateIsle",
-          "ratingRequirement": 3, "priceTMP": {"ref": 23}}],
-       "children": [{"name": "Price", "components": [{"type": "Label", "id": 23, "text": "1000"}]}]},
+          "ratingRequirement": 3, "priceTMP": {"ref": 23}, "priceTag": {"ref": 24}}],
+       "children": [{"name": "Price", "components": [{"type": "Label", "id": 23, "text": "1000"}]},
+                    {"id": 24, "name": "Tag", "active": false}]},
       {"name": "RockIsle", "components": [{"type": "IslandButton", "islandName": "RockIsle"}]}]},
     {"id": 3, "name": "CashShop", "active": false},
     {"id": 5, "name": "Clouds", "active": false},
@@ -70,6 +73,18 @@ TEST_F(IslandButtonTest, AnIslandShowsFromItsLevelOnAndKnowsWhetherItIsOwned) {
         app->Scenes().UnloadAll();
         SaveManager::data.reset();
     }
+}
+
+TEST_F(IslandButtonTest, AnIslandNotOwnedShowsItsPriceBeforeAnyTapAndTheOpenPopUpTakesItsPlace) {
+    Start(3, 0);
+    EXPECT_TRUE(Shown("Canvas/Map/PirateIsle/Tag"));
+    EXPECT_FALSE(Shown("Canvas/Map/Greenland/Tag")) << "an owned island asks no price";
+    pirate->Clicked();
+    EXPECT_FALSE(Shown("Canvas/Map/PirateIsle/Tag")) << "the open pop-up says the price";
+    app->GetInput().PointerDown({10, 10});
+    Frames(1);
+    EXPECT_FALSE(pirate->expanded);
+    EXPECT_TRUE(Shown("Canvas/Map/PirateIsle/Tag"));
 }
 
 TEST_F(IslandButtonTest, ANotOwnedIslandOpensItsPriceAndAnyNextTapClosesIt) {

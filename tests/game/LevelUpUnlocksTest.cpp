@@ -37,7 +37,8 @@ const char* kMain = R"({"objects": [
     {"id": 14, "name": "LevelUp", "active": false, "components": [{"type": "LevelUpUnlocks", "header": {"ref": 50},
        "entries": [{"root": {"ref": 60}, "icon": {"ref": 61}, "name": {"ref": 62}},
                    {"root": {"ref": 63}, "icon": {"ref": 64}, "name": {"ref": 65}},
-                   {"root": {"ref": 66}, "icon": {"ref": 67}, "name": {"ref": 68}}]}],
+                   {"root": {"ref": 66}, "icon": {"ref": 67}, "name": {"ref": 68}}],
+       "more": {"ref": 70}, "moreTMP": {"ref": 71}, "moreText": {"EN": "and {n} more"}}],
      "children": [
        {"id": 50, "name": "Header"},
        {"id": 60, "name": "E0", "active": false, "children": [{"name": "Icon", "components": [{"type": "Image", "id": 61}]},
@@ -45,7 +46,8 @@ const char* kMain = R"({"objects": [
        {"id": 63, "name": "E1", "active": false, "children": [{"name": "Icon", "components": [{"type": "Image", "id": 64}]},
                                                               {"name": "Name", "components": [{"type": "Label", "id": 65}]}]},
        {"id": 66, "name": "E2", "active": false, "children": [{"name": "Icon", "components": [{"type": "Image", "id": 67}]},
-                                                              {"name": "Name", "components": [{"type": "Label", "id": 68}]}]}]}]}]})";
+                                                              {"name": "Name", "components": [{"type": "Label", "id": 68}]}]},
+       {"id": 70, "name": "More", "active": false, "children": [{"name": "Text", "components": [{"type": "Label", "id": 71}]}]}]}]}]})";
 
 const char* kCatalogue = R"({"structureData": [
   {"_name": {"EN": "Tent"}, "ratingRequirement": 0},
@@ -84,11 +86,13 @@ TEST_F(LevelUpUnlocksTest, ALevelUpListsTheStructuresAndIslandsItUnlocked) {
         int from;
         int stars;  // each a level while the pop-up has not been closed
         std::vector<std::string> listed;
+        std::string more;  // the last place's words, "" when it is not shown
     } cases[] = {
-        {0, 1, {"Swing", "Slide", "Pirate Isle"}},  // the event item is never offered
-        {1, 1, {"Manor", "Beach Isle"}},
-        {2, 1, {}},                                  // nothing new: no list, no header
-        {0, 2, {"Swing", "Slide", "Manor"}},        // two levels at once: both, as many as fit
+        {0, 1, {"Swing", "Slide", "Pirate Isle"}, ""},  // the event item is never offered; three fit
+        {1, 1, {"Manor", "Beach Isle"}, ""},
+        {2, 1, {}, ""},                                  // nothing new: no list, no header
+        // two levels at once, five unlocks for three places: two, and how many more
+        {0, 2, {"Swing", "Slide"}, "and 3 more"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " +" + std::to_string(c.stars));
@@ -100,6 +104,8 @@ TEST_F(LevelUpUnlocksTest, ALevelUpListsTheStructuresAndIslandsItUnlocked) {
         ASSERT_TRUE(Shown("Canvas/LevelUp"));
         EXPECT_EQ(Listed(), c.listed);
         EXPECT_EQ(Shown("Canvas/LevelUp/Header"), !c.listed.empty());
+        EXPECT_EQ(Shown("Canvas/LevelUp/More"), !c.more.empty());
+        if (!c.more.empty()) EXPECT_EQ(Text("Canvas/LevelUp/More/Text"), c.more);
         if (!c.listed.empty()) {
             EXPECT_EQ(Get<Image>("Canvas/LevelUp/E0/Icon")->sprite.Name(), c.listed[0] == "Manor" ? "ic/manor" : "ic/swing");
         }

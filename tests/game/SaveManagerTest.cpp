@@ -45,10 +45,11 @@ const char* kNewRecord =
     R"({"islandSaves":[{"islandName":"Greenland","fluffyCount":0,"lastResetOA":46379.25,"upgradeLevel":0,)"
     R"("lastUpgradeOA":46379.25,"islandSlotStructure":[-1,-1,-1,-1],"activeFluffies":[],"islandEvents":[],"fishCaughtCount":0}],)"
     R"("happiness":2000,"BGMVolumn":1.0,"SFXVolumn":1.0,"diaryCollected":[],"tutorialPart1Completed":false,)"
-    R"("tutorialPart2Completed":false,"eventsNum":0,"mapTutorial":false,"islandUpgradeTutorial":false,"eventsCollected":[],)"
+    R"("tutorialPart2Completed":false,"eventsNum":0,"mapTutorial":false,"islandUpgradeTutorial":false,)"
+    R"("eventsCollected":[],)"
     R"("islandRating":0,"islandLevel":0,"islandRatingTutorial":false,"baitAmt":0,"fishesCollected":[],"baitOA":0.0,)"
     R"("fishingTutorialPart01Completed":false,"fishingTutorialPart02Completed":false,"ratingDone":false,"startCounting":false,)"
-    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0,"grantedTransactions":[]})";
+    R"("gameStartOA":0.0,"playTimeMin":0,"firstIAP":false,"awayOA":0.0,"playTimeSeconds":0.0,"grantedTransactions":[],"shopSeenLevels":[]})";
 
 }  // namespace
 
@@ -425,7 +426,7 @@ TEST_F(SaveTest, MembersOfANewerGameAreKeptThroughASaveAndRetiredOnesAreDropped)
     SaveManager::SaveGame();
     const std::string saved = store.GetString("save");
     EXPECT_NE(saved.find(R"("happiness":45)"), std::string::npos) << saved;
-    EXPECT_NE(saved.find(R"("grantedTransactions":[],"gardenGnomes":[1,{"hat":"red"}],"zLater":"z"})"), std::string::npos)
+    EXPECT_NE(saved.find(R"("grantedTransactions":[],"shopSeenLevels":[],"gardenGnomes":[1,{"hat":"red"}],"zLater":"z"})"), std::string::npos)
         << "after the known members, as they were: " << saved;
     EXPECT_EQ(saved.find("lastIsland"), std::string::npos) << saved;
     // And again: what was kept is kept once.

@@ -33,15 +33,17 @@ std::string PageSlots(bool objects) {
         std::string n = std::to_string(i), base = std::to_string(100 + 10 * i);
         std::string badge = std::to_string(101 + 10 * i), label = std::to_string(102 + 10 * i);
         std::string locked = std::to_string(103 + 10 * i), level = std::to_string(104 + 10 * i);
+        std::string mark = std::to_string(105 + 10 * i);
         if (i) out += ", ";
         if (objects)
             out += R"({"name": "Slot )" + n + R"(", "components": [{"type": "Image", "id": )" + base +
                    R"(}], "children": [{"id": )" + badge + R"(, "name": "Badge", "children": [{"name": "Price", "components": [{"type": "Label", "id": )" +
                    label + R"(}]}]}, {"id": )" + locked + R"(, "name": "Locked", "active": false, "children": [{"name": "Level", "components": [{"type": "Label", "id": )" +
-                   level + "}]}]}]}";
+                   level + R"(}]}]}, {"id": )" + mark + R"(, "name": "New", "active": false}]})";
         else
             out += R"({"slotImage": {"ref": )" + base + R"(}, "_priceObject": {"ref": )" + badge + R"(}, "priceTMP": {"ref": )" + label +
-                   R"(}, "lockedObject": {"ref": )" + locked + R"(}, "lockedTMP": {"ref": )" + level + "}}";
+                   R"(}, "lockedObject": {"ref": )" + locked + R"(}, "lockedTMP": {"ref": )" + level +
+                   R"(}, "newObject": {"ref": )" + mark + "}}";
     }
     return out;
 }
@@ -64,7 +66,7 @@ std::string MainScene() {
     {"id": 8, "name": "CashShop", "active": false},
     {"id": 9, "name": "Shop", "active": false, "components": [{"type": "ShopPage",
        "spawnTransform": {"ref": 46}, "spawnObjectName": {"ref": 47}, "spawnObjectPrice": {"ref": 48},
-       "spawnObjectFood": {"ref": 49}, "spawnObjectRequirement": {"ref": 50},
+       "spawnObjectFood": {"ref": 49}, "spawnObjectRequirement": {"ref": 50}, "buildButton": {"ref": 51},
        "slots": [)" + PageSlots(false) + R"(],
        "monumentTab": {"ref": 40}, "residentialTab": {"ref": 41}, "relaxationTab": {"ref": 42}, "entertainmentTab": {"ref": 43},
        "nextPageBtn": {"ref": 44}, "prvPageBtn": {"ref": 45}, "levelText": {"EN": "Level {n}"}}],
@@ -76,6 +78,7 @@ std::string MainScene() {
        {"name": "Price", "components": [{"type": "Label", "id": 48}]},
        {"name": "Food", "components": [{"type": "Label", "id": 49}]},
        {"name": "Rating", "components": [{"type": "Label", "id": 50}]},
+       {"id": 51, "name": "Build"},
        )" + PageSlots(true) + R"(]},
     {"id": 60, "name": "Confirm", "active": false, "components": [{"type": "BuildConfirm", "title": {"ref": 61},
        "body": {"ref": 62}, "price": {"ref": 63}, "food": {"ref": 64}, "newIcon": {"ref": 65}, "oldIcon": {"ref": 66},
@@ -265,18 +268,14 @@ TEST_F(ShopPageTest, TabsListWhatTheLevelAllowsSixToAPageWithEmptySlotsAndPageBu
     gm->SetActiveShop();
     EXPECT_EQ(shop->slots[0].SlotNum, 6);
 
-    // An empty page slot clears the preview but keeps the rating text; building is then inert.
+    // A card that holds nothing for sale (an empty one, a locked one) leaves the preview and
+    // its Build button as they were: what shows is what Build builds.
     shop->SelectSlot(3);
     Frames(1);
-    EXPECT_EQ(shop->selectedStructure, -1);
-    EXPECT_FALSE(shop->spawnObject);
-    EXPECT_EQ(Find("Canvas/Shop/Preview")->ChildCount(), 0u);
-    EXPECT_EQ(Text("Canvas/Shop/Name"), "");
-    EXPECT_EQ(Text("Canvas/Shop/Price"), "");
-    EXPECT_EQ(Text("Canvas/Shop/Food"), "");
+    EXPECT_EQ(shop->selectedStructure, 0);
+    EXPECT_EQ(Text("Canvas/Shop/Name"), "Carousel");
     EXPECT_EQ(Text("Canvas/Shop/Rating"), "3");
-    shop->EnterBuild();
-    EXPECT_FALSE(Shown("Canvas/BackToShop"));
+    EXPECT_TRUE(Shown("Canvas/Shop/Build"));
     shop->SelectSlot(0);
     EXPECT_EQ(Text("Canvas/Shop/Name"), "Ferris Wheel");
     EXPECT_EQ(Text("Canvas/Shop/Rating"), "4");
@@ -303,6 +302,12 @@ TEST_F(ShopPageTest, TabsListWhatTheLevelAllowsSixToAPageWithEmptySlotsAndPageBu
         EXPECT_FALSE(Shown("Canvas/Shop/Prv"));
         EXPECT_EQ(Shown("Canvas/Shop/Next"), c.next);
         EXPECT_EQ(shop->selectedStructure, c.listed.empty() ? -1 : c.listed[0]);
+        // A tab with nothing to buy yet previews nothing at all, and offers no Build.
+        EXPECT_EQ(Shown("Canvas/Shop/Build"), !c.listed.empty()) << c.select;
+        if (c.listed.empty()) {
+            EXPECT_EQ(Text("Canvas/Shop/Name"), "") << c.select;
+            EXPECT_EQ(Text("Canvas/Shop/Rating"), "") << c.select;
+        }
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(Find("Canvas/Shop/Slot " + std::to_string(i) + "/Badge")->ActiveSelf(), i < static_cast<int>(c.listed.size()))
                 << i;
@@ -616,4 +621,29 @@ TEST_F(ShopPageTest, ABuildThatNamesNoSlotOrNoStructureDoesNothingAndSaysSo) {
     }
     shop->SelectSlot(6);
     EXPECT_TRUE(log.Contains("no page slot 6"));
+}
+
+TEST_F(ShopPageTest, StructuresUnlockedSinceATabWasLastSeenAreMarkedNewUntilThatTabHasBeenSeen) {
+    Start();
+    shop->SelectMonument();
+    EXPECT_TRUE(shop->structures.empty()) << "nothing of the tab at level 1";
+    gm->SetUnActiveShop();
+    EXPECT_EQ(SaveManager::data->shopSeenLevels, (std::vector<int>{1, 1, 1, 1})) << "an older record has seen its level";
+    SaveManager::data->islandLevel = 2;
+    gm->SetActiveShop();
+    ASSERT_EQ(shop->structures, std::vector<int>{1});
+    EXPECT_TRUE(Shown("Canvas/Shop/Slot 0/New")) << "the statue of level 2";
+    shop->SelectResidential();
+    EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "structures of earlier levels carry no mark";
+    shop->NextPage();
+    EXPECT_EQ(shop->structures[static_cast<size_t>(shop->slots[0].SlotNum)], 16);
+    EXPECT_TRUE(Shown("Canvas/Shop/Slot 0/New")) << "the manor of level 2";
+    gm->SetUnActiveShop();
+    // Seen: the two tabs shown; the others still wait to be looked at.
+    EXPECT_EQ(SaveManager::data->shopSeenLevels, (std::vector<int>{2, 2, 1, 1}));
+    EXPECT_NE(store.GetString("save").find(R"("shopSeenLevels":[2,2,1,1])"), std::string::npos);
+    gm->SetActiveShop();
+    EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "the manor, seen";
+    shop->SelectMonument();
+    EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "the statue, seen";
 }

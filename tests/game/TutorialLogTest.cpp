@@ -114,3 +114,20 @@ TEST_F(TutorialLogTest, TypingTakesTheSameTimeAtEveryFrameRate) {
     Frames(1);
     EXPECT_EQ(Typed(), "Héllo");
 }
+
+TEST_F(TutorialLogTest, WhileTheOpeningCloudsCoverTheBoxATapFinishesTheTypingAndNoMore) {
+    LoadSceneText("M", R"({"objects": [
+      {"name": "GM", "components": [{"type": "GameManager", "ui": {"clouds": {"ref": 30}}}]},
+      {"id": 30, "name": "Clouds"}]})");
+    box->SetActive(true);
+    EXPECT_EQ(Typed(), "H");
+    // A double tap under the clouds: the first finishes the words, the second is not taken.
+    dialogue->DisplayNextSentence();
+    dialogue->DisplayNextSentence();
+    EXPECT_EQ(Typed(), "Héllo");
+    EXPECT_TRUE(Find("Second")->ActiveSelf());
+    // Once the clouds have gone, a tap goes on.
+    Find("Clouds")->SetActive(false);
+    dialogue->DisplayNextSentence();
+    EXPECT_EQ(Typed(), "B");
+}

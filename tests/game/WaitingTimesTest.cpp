@@ -72,7 +72,7 @@ const char* kMain = R"({"objects": [
         "fluffiesOnReturn": {"EN": "Fluffies when you come back"}, "heartsOnReturn": {"EN": "Hearts when you come back"},
         "buildForFluffies": {"EN": "Build and fluffies come"},
         "hoursMinutes": {"EN": "{h} h {m} min"}, "hoursOnly": {"EN": "{h} h"}, "minutesOnly": {"EN": "{m} min"},
-        "soon": {"EN": "Soon"}}],
+        "upgradeIn": {"EN": "Upgrade in {t}"}, "upgradeSoon": {"EN": "Upgrade soon"}}],
      "children": [
       {"id": 2, "name": "FluffyWait", "active": false, "children": [{"name": "Text", "components": [{"type": "Label", "id": 3}]}]},
       {"id": 4, "name": "Fishing", "active": false},
@@ -190,7 +190,7 @@ TEST_F(WaitingTimesTest, TheNextUpgradeShowsWhenItIsOffered) {
         bool offer0, offer1;
     } cases[] = {
         {"bought an hour ago", R"("upgradeLevel": 1, "lastUpgradeOA": 46379.375)", R"("tutorialPart2Completed": true)",
-         "hidden", "23 h", false, false},
+         "hidden", "Upgrade in 23 h", false, false},
         {"first one, due", R"("upgradeLevel": 0, "lastUpgradeOA": 46300.0)",
          R"("tutorialPart2Completed": true, "islandUpgradeTutorial": true)", "hidden", "hidden", true, false},
         {"all bought", R"("upgradeLevel": 2, "lastUpgradeOA": 46379.375)", R"("tutorialPart2Completed": true)",
@@ -198,7 +198,7 @@ TEST_F(WaitingTimesTest, TheNextUpgradeShowsWhenItIsOffered) {
         {"in the tutorial", R"("upgradeLevel": 0, "lastUpgradeOA": 46379.375)", R"("tutorialPart2Completed": false)",
          "hidden", "hidden", false, false},
         {"clock set back", R"("upgradeLevel": 0, "lastUpgradeOA": 46400.0)", R"("tutorialPart2Completed": true)",
-         "24 h", "hidden", false, false},
+         "Upgrade in 24 h", "hidden", false, false},
     };
     auto wait = [this](const char* path) {
         return Shown(std::string(path)) ? Text(std::string(path) + "/Time") : std::string("hidden");
@@ -219,7 +219,7 @@ TEST_F(WaitingTimesTest, TheNextUpgradeShowsWhenItIsOffered) {
           R"("tutorialPart2Completed": true)");
     app->GetClock().Set(*CivilTime::Parse("2026-12-24T09:00:00"));
     Frames(1);
-    EXPECT_EQ(wait("Wait0"), "Soon");
+    EXPECT_EQ(wait("Wait0"), "Upgrade soon") << "the timer says what it counts down to";
 }
 
 }  // namespace

@@ -94,8 +94,8 @@ def rod_clips():
                           length=2.5, events=[{"time": 2.5, "call": "FishingController.UnHooked"}]),
         "RodHookedHeld": clip([track("position", [key(0, down, "easeOut"), key(0.15, [0, -690], "easeIn"),
                                                   key(0.35, [0, -650])], "Tip/Bobber"),
-                               track("scale", [key(0, long)], "Tip/Line"), track("active", [key(0, True)], "Tip/Bobber/Alert")],
-                              length=0.5),
+                               track("scale", [key(0, long)], "Tip/Line"), track("active", [key(0, True)], "Tip/Bobber/Alert")]
+                              + hints("TapNow"), length=0.5),
         "RodCaughtFish": clip([track("position", [key(0, down, "easeOut"), key(0.4, up)], "Tip/Bobber"),
                                track("scale", [key(0, long, "easeOut"), key(0.4, short)], "Tip/Line"),
                                track("active", [key(0, False)], "Tip/Bobber/Alert")] + hints(None),

@@ -187,7 +187,8 @@ def home(gm):
                        ("fluffiesOnReturn", "wait_fluffies_back"), ("heartsOnReturn", "wait_hearts_back"),
                        ("buildForFluffies", "wait_build_for_fluffies"),
                        ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
-                       ("minutesOnly", "time_minutes"), ("soon", "wait_soon")]:
+                       ("minutesOnly", "time_minutes"),
+                       ("upgradeIn", "upgrade_in"), ("upgradeSoon", "upgrade_soon")]:
         waits[field] = texts.string_t(key)
 
     add(root, top, dock, fishing_wait, R.fishingButton, fluffy_wait)
@@ -269,13 +270,16 @@ def shop_page(gm):
         locked = obj("Locked", full(), active=False, children=[
             obj("Lock", at(0, 40, 96, 96), image("ui/lock", raycast=False, preserve=True)),
             obj("Plate", at(0, -104, 220, 70), image("ui/bar_back", raycast=False), children=[locked_text])])
+        # unlocked since the tab was last seen
+        new_mark = obj("New", at(62, 112, 140, 58), image("ui/button", raycast=False), active=False, children=[
+            tx.label("Text", "new_mark", inset(8, -6, 8, -4), size=32, bold=True, color=WHITE, wrap=False, min_size=20)])
         card = obj(f"Card{i}", at(x, y, 250, 270, anchor=(0, 1)), image("ui/slot_frame"),
                    button([action(root, "ShopPage.SelectSlot", i)], pressed_color="#E8DCC8"),
-                   children=[icon, badge, locked])
+                   children=[icon, badge, locked, new_mark])
         cards.append(card)
         slots.append({"SlotNum": i, "slotImage": cref(icon, "Image"), "_priceObject": ref(badge),
                       "priceTMP": cref(price_value, "Label"), "lockedObject": ref(locked),
-                      "lockedTMP": cref(locked_text, "Label")})
+                      "lockedTMP": cref(locked_text, "Label"), "newObject": ref(new_mark)})
     prev_btn = round_button("Previous", "ui/arrow_left", at(40, -862, 80, 80, anchor=(0, 1)),
                             [action(root, "ShopPage.PrvPage")], icon_scale=0.9, active=False)
     next_btn = round_button("Next", "ui/arrow_right", at(920, -862, 80, 80, anchor=(0, 1)),
@@ -290,6 +294,7 @@ def shop_page(gm):
         "spawnObjectPrice": cref(price, "Label"),
         "spawnObjectFood": cref(food, "Label"),
         "spawnObjectRequirement": cref(stars, "Label"),
+        "buildButton": ref(build_button),
         "slots": slots,
         "theme": "Entertainment",
         "monumentTab": ref(tabs[0]), "residentialTab": ref(tabs[1]),
@@ -306,11 +311,11 @@ def map_panel(gm):
     root = obj("Map", full(), active=False)
     islands = obj("Islands", full())
     R.islandButtons = []
+    R.hintPlates = {}
     for name, sprite, key, (x, y) in MAP_ISLANDS:
+        R.hintPlates[name] = plate(tx, "Name", key, at(0, -134, 400, 64), margin=12)
         # when it shows and what it costs: assets/data/balance/islands.json
         level, price = (balance.tables().islands[name][k] for k in ("level", "price"))
-        # The price pop-up opens towards the middle of the map.
-        side = 1 if x < 540 else -1
         price_label = obj("Value", inset(96, 6, 26, 6), label(str(price), size=46, bold=True, wrap=False))
         node = obj(name, at(0, 10, 260, 220, anchor=(x / 1080, 1 - y / 1920)), image(sprite, preserve=True),
                    {"type": "Animator", "controller": {"states": [
@@ -318,14 +323,18 @@ def map_panel(gm):
                        {"name": "ExpandIslandPopUp", "clip": "ExpandIslandPopUp"},
                        {"name": "ExpandIslandPopAway", "clip": "ExpandIslandPopAway"}], "defaultState": "Closed"}},
                    children=[plate(tx, "Name", key, at(0, -134, 400, 64), margin=12)])
-        pop = obj("PricePop", at(side * 330, 10, 380, 250), image("ui/panel"), active=False, children=[
+        # The price pop-up opens over its own island, never over a neighbour.
+        pop = obj("PricePop", at(0, 20, 380, 250), image("ui/panel"), active=False, children=[
             counter("Price", "icons/heart", price_label, at(0, -66, 300, 90, anchor=(0.5, 1)), icon_size=92),
             text_button(tx, "Buy", "buy", at(0, 62, 260, 110, anchor=(0.5, 0)),
                         [action(node, "IslandButton.BuyIsland")], style="green", size=48)])
-        add(node, pop)
+        # what an island not owned yet costs, shown before any tap
+        tag, tag_value = price_tag()
+        add(node, tag, pop)
         node["components"].append(button([action(node, "IslandButton.Clicked")], pressed_color="#E6E0D6"))
         node["components"].append({"type": "IslandButton", "islandName": name, "ratingRequirement": level,
-                                   "priceTMP": cref(price_label, "Label")})
+                                   "priceTMP": cref(price_label, "Label"), "priceTag": ref(tag),
+                                   "priceTags": [cref(tag_value, "Label")]})
         R.islandButtons.append(node)
         add(islands, node)
     add(root,
@@ -338,6 +347,15 @@ def map_panel(gm):
     R.Map = root
     R.mapIslands = islands
     return root
+
+
+def price_tag():
+    """A small heart and price at an island's upper left, across from its level badge; the
+    island button writes the price from its pop-up's label, so the price is in one place."""
+    value = obj("Value", inset(66, 4, 12, 4), label("", size=36, bold=True, wrap=False, min_size=26))
+    return obj("PriceTag", at(-92, 84, 190, 70), image("ui/counter", raycast=False), children=[
+        obj("Icon", at(6, 2, 62, 62, anchor=(0, 0.5)), image("icons/heart", raycast=False, preserve=True)),
+        value]), value
 
 
 def page_buttons(page, previous_call, next_call):
@@ -704,6 +722,8 @@ def fishing_tutorial(gm):
     hooked = prompt("FishHooked", "fish_hooked", "ok", [action(root, script + "NextStage")])
     congrats = prompt("Congratulations", "fish_congrats", "got_it", [action(gm, "GameManager.ExitFishingTutorial")],
                       y=-1130)
+    # The water takes the lesson's two taps too, as its hints ask: the cast and the catch.
+    add(water, obj("TapArea", full(), image(color="#FFFFFF00"), button([action(root, script + "TapWater")])))
     for p_ in (throw, wait, hooked):
         add(water, p_)
     add(box, water, congrats)
@@ -834,6 +854,9 @@ def level_up_popup():
                    children=[icon, name])
         nodes.append(node)
         entries.append({"root": ref(node), "icon": cref(icon, "Image"), "name": cref(name, "Label")})
+    more_label = obj("Text", full(), label("", size=36, bold=True, min_size=24, spacing=1.0))
+    more = obj("More", at(0, -855, 200, 260, anchor=(0.5, 1)), active=False, children=[more_label])
+    nodes.append(more)
     add(box,
         picture("StarLeft", "fx/star", -250, -380, 120),
         picture("StarRight", "fx/star", 250, -380, 120),
@@ -841,7 +864,9 @@ def level_up_popup():
         body_text(tx, "level_up_body", -580, 110),
         header, *nodes,
         ok_button(tx, [action(root, "SetActive", False)]))
-    root["components"].append({"type": "LevelUpUnlocks", "header": ref(header), "entries": entries, "spacing": 200})
+    root["components"].append({"type": "LevelUpUnlocks", "header": ref(header), "entries": entries, "spacing": 200,
+                               "more": ref(more), "moreTMP": cref(more_label, "Label"),
+                               "moreText": texts.string_t("and_n_more")})
     R.IslandLevelUP = finish_popup(root, tx)
     return R.IslandLevelUP
 
@@ -852,16 +877,19 @@ def diary_popup():
     anim = {"type": "Animator", "controller": {"states": [
         {"name": "PopIn", "clip": "PopIn"}, {"name": "DiaryShake", "clip": "DiaryShake"},
         {"name": "DiaryClose", "clip": "DiaryClose"}], "defaultState": "PopIn"}}
-    root, box, tx = popup_shell("DiaryPopUp", "diary_page", 880)
+    root, box, tx = popup_shell("DiaryPopUp", "diary_page", 1040)
     root["components"] = [anim if c is POP_IN else c for c in root["components"]]
     entry = obj("Picture", inset(40, 40, 40, 40), image(None, raycast=False, preserve=True))
     page = obj("Page", at(0, -440, 440, 440, anchor=(0.5, 1)), image("ui/slot_frame"),
                button([action(root, "DiaryPopUp.Clicked")], pressed_color="#F4ECDF"), children=[entry])
+    # opens the diary at the page just earned
+    read = ok_button(tx, [action(root, "DiaryPopUp.Read")], key="read_page", style="green", name="Read", width=400)
     add(box,
         page,
         body_text(tx, "diary_page_body", -745, 130),
+        read,
         close_button(at(-34, -34, 110, 110, anchor=(1, 1)), [action(root, "DiaryPopUp.Close")]))
-    root["components"].append({"type": "DiaryPopUp", "diaryImage": cref(entry, "Image")})
+    root["components"].append({"type": "DiaryPopUp", "diaryImage": cref(entry, "Image"), "readButton": ref(read)})
     R.diaryPopUp = finish_popup(root, tx)
     return R.diaryPopUp
 
@@ -1043,6 +1071,7 @@ def welcome_back(gm, canvas, audio):
 MAP_BADGES = [("Hearts", "hearts", "icons/heart"), ("Event", "event", "icons/event_card"),
               ("Upgrade", "upgrade", "icons/build")]
 MAP_BADGE_STEP = 92
+MAP_BADGE_COUNTS = {"hearts": "heartsCount", "event": "eventCount"}
 
 
 def map_overview():
@@ -1059,10 +1088,17 @@ def map_overview():
             badge = obj(badge_name, at(0, 0, 88, 88), image("ui/button_round", raycast=False), active=False,
                         children=[obj("Icon", at(0, 0, 60, 60, anchor=(0.5, 0.55)),
                                       image(icon, raycast=False, preserve=True))])
+            if field in MAP_BADGE_COUNTS:
+                # how many wait, on a chip at the badge's lower right
+                number = obj("Value", full(), label("", size=26, bold=True, color=WHITE, wrap=False, min_size=18))
+                add(badge, obj("Count", at(30, -30, 58, 40), image("ui/bar_back", raycast=False), children=[number]))
+                badges[MAP_BADGE_COUNTS[field]] = cref(number, "Label")
             add(row, badge)
             badges[field] = ref(badge)
         add(node, row)
         node["components"].append(badges)
+        hint_tag, hint_value = price_tag()
+        comp(node, "IslandButton")["priceTags"].append(cref(hint_value, "Label"))
         # the level shows as on the home screen, one more than the level counted from 0
         hint = obj(name + "Hint", at(0, 10, 260, 220, anchor=tuple(place)),
                    image(sprite, color="#1E5F8C73", preserve=True),
@@ -1071,7 +1107,10 @@ def map_overview():
                        picture("Lock", "ui/lock", 0, 0, 96, anchor=(0.5, 0.5)),
                        obj("Level", at(96, 78, 96, 96), image("ui/badge", raycast=False), children=[
                            obj("Value", at(0, 3, 50, 44), label(str(level + 1), size=40, bold=True, wrap=False,
-                                                                min_size=28))])])
+                                                                min_size=28))]),
+                       hint_tag,
+                       # its name as on an island reached
+                       R.hintPlates[name]])
         comp(node, "IslandButton")["hint"] = ref(hint)
         islands.insert(islands.index(node), hint)
 

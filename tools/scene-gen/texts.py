@@ -559,9 +559,15 @@ _ROWS = {
                    "{h} h", "{h}시간", "{h} giờ", "{h} jam", "{h} ชม."],
     "time_minutes": ["{m} min", "{m} min", "{m} min", "{m} min", "{m} мин", "{m}分钟", "{m}分鐘", "{m}分", "{m} Min.",
                      "{m} min", "{m}분", "{m} phút", "{m} minit", "{m} นาที"],
-    # an upgrade that is due: it is offered the next time the island opens
-    "wait_soon": ["Soon", "Pronto", "Bientôt", "Em breve", "Скоро", "即将到来", "即將到來", "もうすぐ", "Bald",
-                  "Presto", "곧", "Sắp có", "Segera", "เร็วๆ นี้"],
+
+    # the island's upgrade timer: what it counts down to
+    "upgrade_in": ["Upgrade in {t}", "Mejora en {t}", "Amélioration dans {t}", "Melhoria em {t}",
+                   "Улучшение через {t}", "{t}后可改造", "{t}後可改造", "アップグレードまで{t}", "Ausbau in {t}",
+                   "Miglioramento tra {t}", "업그레이드까지 {t}", "Nâng cấp sau {t}", "Naik taraf: {t}",
+                   "อัปเกรด|ได้|ใน {t}"],
+    "upgrade_soon": ["Upgrade soon", "Mejora pronto", "Amélioration bientôt", "Melhoria em breve", "Улучшение скоро",
+                     "即将可以改造", "即將可以改造", "もうすぐアップグレード", "Ausbau bald", "Miglioramento a breve",
+                     "곧 업그레이드", "Sắp nâng cấp được", "Naik taraf tidak lama lagi", "อีก|ไม่|นาน|อัปเกรด|ได้"],
 
     # ---------------------------------------------------------------- the welcome back
     "welcome_title": ["Welcome back!", "¡Hola de nuevo!", "Bon retour !", "Que bom que voltou!", "С возвращением!",
@@ -689,6 +695,16 @@ _ROWS = {
     "now_unlocked": ["Now unlocked:", "Ya disponible:", "Débloqué :", "Desbloqueado:", "Теперь доступно:",
                      "新解锁：", "新解鎖：", "新しく解放：", "Neu freigeschaltet:", "Ora sbloccato:", "새로 열렸어요:",
                      "Mới mở khóa:", "Kini dibuka:", "ปลดล็อก|แล้ว:"],
+    # on the diary award: opens the diary at the page just earned
+    "read_page": ["Read it", "Leer", "Lire", "Ler", "Читать", "去阅读", "去閱讀", "読んでみる", "Lesen", "Leggi",
+                  "읽어 보기", "Đọc ngay", "Baca", "อ่าน|เลย"],
+    # on a build shop card unlocked since its tab was last seen
+    "new_mark": ["New!", "¡Nuevo!", "Nouveau !", "Novo!", "Новинка!", "新！", "新！", "NEW!", "Neu!", "Nuovo!", "신규!",
+                 "Mới!", "Baharu!", "ใหม่!"],
+    # the last place on the level-up pop-up's list when more was unlocked than it has room for
+    "and_n_more": ["and {n} more", "y {n} más", "et {n} de plus", "e mais {n}", "и ещё {n}", "还有{n}个", "還有{n}個",
+                   "ほか{n}件", "und {n} weitere", "e altri {n}", "외 {n}개", "và {n} thứ khác", "dan {n} lagi",
+                   "และ|อีก {n} อย่าง"],
 }
 
 

@@ -205,7 +205,7 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index):
     badge = obj("Badge", at(0, 150, 120, 120), image("ui/button_round", raycast=False), children=[
         obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
     # while the upgrade is next but not yet offered: its badge, greyed, and the time left
-    wait_time = obj("Time", inset(84, 4, 20, 4), label("", size=36, bold=True, wrap=False, color=WHITE))
+    wait_time = obj("Time", inset(84, 4, 20, 4), label("", size=34, bold=True, wrap=False, color=WHITE, min_size=20))
     wait = obj(f"UpgradeWait{index}", at(x - 540, y - 960, 10, 10), active=False, children=[
         obj("Badge", at(0, 150, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
             obj("Icon", at(0, 0, 76, 76, anchor=(0.5, 0.55)),
