@@ -37,8 +37,7 @@ add_custom_target(compressed-docs ALL DEPENDS ${CMAKE_BINARY_DIR}/dist/tiny-isle
 install(FILES ${CMAKE_BINARY_DIR}/dist/tiny-isles.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tiny-isles)
 install(FILES ${CMAKE_SOURCE_DIR}/dist/copyright ${CMAKE_BINARY_DIR}/dist/changelog.gz DESTINATION ${doc_dir})
-install(FILES ${CMAKE_SOURCE_DIR}/dist/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME tiny-isles)
+
 
 # Icons at the desktop's standard sizes, drawn from the game's own art by the rasteriser the
 # game uses, and the art itself for scalable use.

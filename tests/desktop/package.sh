@@ -13,7 +13,7 @@ deb=$(ls "$work"/*.deb)
 contents=$(dpkg-deb -c "$deb")
 grep -q " ./usr/games/tiny-isles$" <<<"$contents" || { echo "FAIL: the program is not in /usr/games"; exit 1; }
 # Root may run lintian (it says so once); the package's own findings decide.
-lintian --fail-on error,warning --display-info --pedantic --no-tag-display-limit "$deb" 2>&1 \
+lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$deb" 2>&1 \
   | grep -v 'running with root privileges' || true
 lintian --fail-on error,warning "$deb" >/dev/null 2>&1 || { echo "FAIL: lintian found errors or warnings"; exit 1; }
 echo "package: ok ($(basename "$deb"))"
