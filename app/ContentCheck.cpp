@@ -11,7 +11,7 @@
 #include "engine/scene/ContentErrors.h"
 #include "engine/scene/SceneReader.h"
 #include "engine/scene/Template.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/diary/DiaryData.h"
 #include "game/events/EventData.h"
 #include "game/fishing/FishData.h"

@@ -49,7 +49,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UiSystem.h"
 #include "game/text/LanguageChoice.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/core/GameManager.h"
 #include "game/core/SmallBehaviours.h"
 #include "game/island/IslandController.h"

@@ -5,7 +5,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
-#include "game/build/Structure.h"
+#include "game/structures/Structure.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"

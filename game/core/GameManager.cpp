@@ -15,7 +15,7 @@
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/services/Analytics.h"
 #include "game/books/EventLogBook.h"
-#include "game/build/ShopPage.h"
+#include "game/structures/ShopPage.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/LevelUpUnlocks.h"
 #include "game/core/Show.h"

@@ -16,7 +16,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/audio/AudioManager.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/events/EventData.h"
 #include "game/island/IslandButton.h"
 

@@ -5,7 +5,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/ui/RectTransform.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandButton.h"

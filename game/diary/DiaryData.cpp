@@ -3,7 +3,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/core/ValueRules.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/core/DataAsset.h"
 
 namespace game {

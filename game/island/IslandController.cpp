@@ -13,7 +13,7 @@
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
 #include "game/books/EventLogBook.h"
-#include "game/build/Structure.h"
+#include "game/structures/Structure.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/SavedTime.h"
 #include "game/core/Show.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/core/GameManager.h"
 #include "game/core/SavedTime.h"
 

@@ -4,7 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
-#include "game/build/Structure.h"
+#include "game/structures/Structure.h"
 #include "game/island/IslandController.h"
 
 namespace game {

@@ -6,7 +6,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Analytics.h"
-#include "game/build/ShopPage.h"
+#include "game/structures/ShopPage.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/diary/DiaryData.h"

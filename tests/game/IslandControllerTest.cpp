@@ -9,7 +9,7 @@
 #include "engine/runtime/Random.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/core/GameManager.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/island/IslandController.h"

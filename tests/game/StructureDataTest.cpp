@@ -6,8 +6,8 @@
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetIndex.h"
-#include "game/build/Structure.h"
-#include "game/build/StructureData.h"
+#include "game/structures/Structure.h"
+#include "game/structures/StructureData.h"
 #include "support/EngineFixture.h"
 
 using engine::AssetIndex;

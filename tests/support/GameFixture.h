@@ -6,7 +6,7 @@
 #include "engine/runtime/Log.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Label.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/save/SaveManager.h"
 #include "game/services/NotificationManager.h"
 #include "support/EngineFixture.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/Codecs.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 
 namespace catalogue {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/diary/DiaryData.h"
 
 namespace catalogue {

@@ -19,7 +19,7 @@
 #include "engine/scene/ContentJson.h"
 #include "engine/scene/SceneReader.h"
 #include "engine/scene/Template.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/diary/DiaryData.h"
 #include "game/events/EventData.h"
 #include "game/fishing/FishData.h"

@@ -10,7 +10,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 #include "game/text/StringT.h"
 
 namespace game {

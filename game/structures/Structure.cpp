@@ -1,4 +1,4 @@
-#include "game/build/Structure.h"
+#include "game/structures/Structure.h"
 
 #include "engine/core/Codecs.h"
 

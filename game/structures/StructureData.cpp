@@ -1,4 +1,4 @@
-#include "game/build/StructureData.h"
+#include "game/structures/StructureData.h"
 
 #include <map>
 

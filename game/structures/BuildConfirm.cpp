@@ -1,11 +1,11 @@
-#include "game/build/BuildConfirm.h"
+#include "game/structures/BuildConfirm.h"
 
 #include <vector>
 
 #include "engine/core/Codecs.h"
 #include "engine/ui/RectTransform.h"
-#include "game/build/ShopPage.h"
-#include "game/build/StructureData.h"
+#include "game/structures/ShopPage.h"
+#include "game/structures/StructureData.h"
 #include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"

@@ -1,4 +1,4 @@
-#include "game/build/ShopPage.h"
+#include "game/structures/ShopPage.h"
 
 #include <algorithm>
 #include <string>
