@@ -1,7 +1,6 @@
 #include "game/core/GameManager.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Codecs.h"
@@ -227,13 +226,7 @@ void GameManager::OnCreate() {
 void GameManager::OnFirstRun() {
     AddHappiness(0);
     EventLogBook::SetupQuest();
-    // One star brings one level at most; a record left with points for more (a game ended
-    // with stars in the air) brings them all now.
-    int levels = static_cast<int>(islandRating.RatingRequirement.size());
-    for (int i = 0, before = -1; i <= levels && before != SaveManager::data->islandLevel; ++i) {
-        before = SaveManager::data->islandLevel;
-        UpdateRating();
-    }
+    progress_.CatchUpLevels();
     // The store is asked at start, before the shop is ever opened.
     if (GameObject* panel = ui.CashShop.Get())
         if (auto* shop = panel->GetComponent<CashShop>()) shop->InitializePurchasing();
@@ -363,105 +356,54 @@ void GameManager::StartTransit(void (GameManager::*action)()) {
     StartRoutine(Transit([this, action] { (this->*action)(); }));
 }
 
-// ---------------------------------------------------------------- currency, rating, level
+// ---------------------------------------------------------------- happiness, rating, level
 
-namespace {
+SaveManager::Data& GameManager::ProgressScreen::Record() { return *SaveManager::data; }
 
-// Saturates rather than wraps: a balance never turns negative through an overflow.
-void AddSaturated(int& balance, long long amount) {
-    long long sum = static_cast<long long>(balance) + amount;
-    balance = static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+void GameManager::ProgressScreen::Save() { SaveManager::SaveGame(); }
+
+void GameManager::ProgressScreen::ReportProgress(int rating, int level) {
+    Analytics::Send("progress", {{"level_sub", std::to_string(rating)}, {"level", std::to_string(level)}});
 }
 
-}  // namespace
-
-void GameManager::AddHappiness(int amount) {
-    AddSaturated(SaveManager::data->happiness, amount);
-    ShowHappiness();
-    SaveManager::SaveGame();
+void GameManager::ProgressScreen::ShowHappiness(int shown) {
+    std::string text = Readout::Number(shown);
+    SetLabel(gm_.ui.happinessTMP, text);
+    SetLabel(gm_.ui.happinessTMP2, text);
 }
 
-void GameManager::ShowHappiness() {
-    long long shown = static_cast<long long>(SaveManager::data->happiness) - heldHappiness_;
-    std::string text = Readout::Number(static_cast<int>(std::clamp<long long>(shown, 0, std::numeric_limits<int>::max())));
-    SetLabel(ui.happinessTMP, text);
-    SetLabel(ui.happinessTMP2, text);
+void GameManager::ProgressScreen::ShowRating(int points, int needed, int level) {
+    SetLabel(gm_.islandRating.islandRatingTMP, Readout::Counter(points, needed));
+    if (Image* fill = gm_.islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(points) / needed);
+    SetLabel(gm_.islandRating.islandLevelTMP, Readout::Number(level));
+}
+
+void GameManager::ProgressScreen::LevelGained(int level, bool first) {
+    SetLabel(gm_.ui.nextLvl, Readout::Number(level + 1));
+    if (auto* unlocks = gm_.ui.IslandLevelUP ? gm_.ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
+        unlocks->Gained(level);
+    GameManager& gm = gm_;
+    gm.WhenIslandScreenFree([&gm, first] {
+        Show(gm.ui.IslandLevelUP, true);
+        // The lesson about levels waits for the pop-up to close, so it never covers what
+        // the level unlocked.
+        if (first) gm.StartRoutine(gm.ShowAfterLevelUpPopUp(gm.ui.islandLevelUpTutorial));
+    });
 }
 
 void GameManager::SpawnHearts(int count, Vec2 screen) {
+    int carried = 0;
     for (int i = 0; i < count; ++i) {
-        AddSaturated(SaveManager::data->happiness, kHeartValue);
         GameObject* heart = SpawnFlyer(ui.heart, screen);
         Flyer* flyer = heart ? heart->GetComponent<Flyer>() : nullptr;
         if (flyer) {
-            heldHappiness_ += kHeartValue;
+            carried += kHeartValue;
             flyer->Carry(this, kHeartValue);
         } else if (heart) {
             Destroy(heart);
         }
     }
-    ShowHappiness();
-    SaveManager::SaveGame();
-}
-
-void GameManager::HeartLanded(int amount) {
-    heldHappiness_ = std::max(0, heldHappiness_ - amount);
-    ShowHappiness();
-}
-
-bool GameManager::CreditRatingPoint() {
-    SaveManager::Data& d = *SaveManager::data;
-    const std::vector<int>& table = islandRating.RatingRequirement;
-    int levels = static_cast<int>(table.size());
-    auto requirement = [&](int level) { return std::max(1, table[std::clamp(level, 0, levels - 1)]); };
-    // The points still in flight may bring levels of their own before this one counts.
-    int level = d.islandLevel;
-    long long rating = d.islandRating;
-    while (levels > 0 && level < levels - 1 && rating >= requirement(level)) {
-        rating -= requirement(level);
-        ++level;
-    }
-    bool added = level < levels - 1;
-    if (added) ++d.islandRating;
-    Analytics::Send("progress", {{"level_sub", std::to_string(d.islandRating)}, {"level", std::to_string(d.islandLevel + 1)}});
-    SaveManager::SaveGame();
-    return added;
-}
-
-void GameManager::AddRating() {
-    CreditRatingPoint();
-    UpdateRating();
-}
-
-void GameManager::UpdateRating() {
-    SaveManager::Data& d = *SaveManager::data;
-    const std::vector<int>& table = islandRating.RatingRequirement;
-    if (table.empty()) return;
-    // A level outside the table (a damaged or foreign save) reads the nearest entry.
-    auto requirement = [&] { return std::max(1, table[std::clamp(d.islandLevel, 0, static_cast<int>(table.size()) - 1)]); };
-    // Points of stars still in the air are in the record but not yet on the counter.
-    auto shown = [&] { return d.islandRating - heldStars_; };
-    if (shown() >= requirement()) {
-        d.islandRating -= requirement();
-        ++d.islandLevel;
-        SetLabel(ui.nextLvl, Readout::Number(d.islandLevel + 1));
-        if (auto* unlocks = ui.IslandLevelUP ? ui.IslandLevelUP->GetComponent<LevelUpUnlocks>() : nullptr)
-            unlocks->Gained(d.islandLevel);
-        const bool firstLevelUp = !d.islandRatingTutorial;
-        d.islandRatingTutorial = true;
-        WhenIslandScreenFree([this, firstLevelUp] {
-            Show(ui.IslandLevelUP, true);
-            // The lesson about levels waits for the pop-up to close, so it never covers what
-            // the level unlocked.
-            if (firstLevelUp) StartRoutine(ShowAfterLevelUpPopUp(ui.islandLevelUpTutorial));
-        });
-        SaveManager::SaveGame();
-    }
-    int need = requirement();
-    int now = std::max(0, shown());
-    SetLabel(islandRating.islandRatingTMP, Readout::Counter(now, need));
-    if (Image* fill = islandRating.fill.Get()) fill->SetFillAmount(static_cast<float>(now) / need);
-    SetLabel(islandRating.islandLevelTMP, Readout::Number(d.islandLevel + 1));
+    progress_.EarnHappiness(std::max(0, count) * kHeartValue, carried);
 }
 
 void GameManager::SpawnStar(int qty, GameObject* spawnLocation) {
@@ -470,23 +412,16 @@ void GameManager::SpawnStar(int qty, GameObject* spawnLocation) {
     Camera* camera = Camera::Main();
     Vec2 at = camera && spawnLocation ? camera->WorldToScreenPoint(spawnLocation->transform.Position()) : Vec2{};
     for (int i = 0; i < qty; ++i) {
-        bool credited = CreditRatingPoint();
         GameObject* star = SpawnFlyer(ui._star, at);
         Flyer* flyer = star ? star->GetComponent<Flyer>() : nullptr;
+        if (star && !flyer) Destroy(star);
+        // No star to carry the point: counted at once.
+        bool credited = progress_.CreditStar(flyer != nullptr);
         if (flyer) {
-            if (credited) ++heldStars_;
             flyer->Carry(this, credited ? 1 : 0);
             flyer->HoldFor(kStarDelay);
-        } else {
-            if (star) Destroy(star);
-            UpdateRating();  // no star to carry the point: counted at once
         }
     }
-}
-
-void GameManager::StarLanded(bool credited) {
-    if (credited) heldStars_ = std::max(0, heldStars_ - 1);
-    UpdateRating();
 }
 
 GameObject* GameManager::SpawnFlyer(const TemplateRef& flyer, Vec2 screen) {

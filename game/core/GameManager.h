@@ -1,7 +1,8 @@
 #pragma once
 // The hub of the game, on the main scene "GameManager": start-up from the save record, the
 // tap on the world, the away rule, the island switch behind the clouds, the fade that every
-// panel change goes through, the panel operations, and the currency, rating and level.
+// panel change goes through, and the panel operations. Happiness, rating and level are kept by
+// IslandProgress; the operations of that name here forward to it for the scenes that call them.
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,9 +17,10 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/audio/AudioManager.h"
-#include "game/structures/StructureData.h"
+#include "game/core/IslandProgress.h"
 #include "game/events/EventData.h"
 #include "game/island/IslandButton.h"
+#include "game/structures/StructureData.h"
 
 namespace game {
 
@@ -134,11 +136,13 @@ public:
     // The island that start-up opens: the last record naming a known island scene.
     std::string IslandToOpen() const;
 
-    // Currency, rating and level.
-    void AddHappiness(int amount);
+    // Happiness, rating and level, kept in the save record and shown on this screen's counters.
+    IslandProgress& Progress() { return progress_; }
+    // The scenes' names for what Progress() does.
+    void AddHappiness(int amount) { progress_.AddHappiness(amount); }
     void Give10000() { AddHappiness(10000); }
-    void AddRating();
-    void UpdateRating();
+    void AddRating() { progress_.AddRating(); }
+    void UpdateRating() { progress_.UpdateRating(); }
     // Stars fly from a world object's place on the screen to the level counter. Each point
     // is in the record from the moment the star exists; the counters catch up as they land.
     void SpawnStar(int qty, engine::GameObject* spawnLocation);
@@ -146,8 +150,8 @@ public:
     // is in the record at once; the counter shows it as the heart lands.
     void SpawnHearts(int count, engine::Vec2 screen);
     // A flyer reached its counter, or went without reaching it: what it carried is shown.
-    void HeartLanded(int amount);
-    void StarLanded(bool credited);
+    void HeartLanded(int amount) { progress_.HappinessLanded(amount); }
+    void StarLanded(bool credited) { progress_.StarLanded(credited); }
 
     // Panels, each behind the fade.
     void EnterShop();
@@ -214,13 +218,22 @@ private:
     uint64_t worldTapFrame_ = 0;
     // Creates a heart or star under the canvas at a screen point.
     engine::GameObject* SpawnFlyer(const engine::TemplateRef& flyer, engine::Vec2 screen);
-    // One rating point into the record, unless the last level is reached (counting the
-    // levels the points already in the record will bring); true when it was added.
-    bool CreditRatingPoint();
-    void ShowHappiness();
-    // Earned and in the record, not yet on the counters: carried by flyers still in the air.
-    int heldHappiness_ = 0;
-    int heldStars_ = 0;
+    // Progress kept in SaveManager's record and shown on this screen's counters and level-up pop-up.
+    class ProgressScreen final : public IslandProgress::Keeper, public IslandProgress::Counters {
+    public:
+        explicit ProgressScreen(GameManager& gm) : gm_(gm) {}
+        SaveManager::Data& Record() override;
+        void Save() override;
+        void ReportProgress(int rating, int level) override;
+        void ShowHappiness(int shown) override;
+        void ShowRating(int points, int needed, int level) override;
+        void LevelGained(int level, bool first) override;
+
+    private:
+        GameManager& gm_;
+    };
+    ProgressScreen progressScreen_{*this};
+    IslandProgress progress_{progressScreen_, progressScreen_, islandRating.RatingRequirement};
 };
 
 }  // namespace game
