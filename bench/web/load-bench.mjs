@@ -79,6 +79,13 @@ async function coldLoad(url) {
       const name = (requests.get(e.requestId) || '').replace(/^https?:\/\/[^/]+\//, '') || 'index.html';
       if (firstFrameAt === null) { before += e.encodedDataLength; files.push([name, e.encodedDataLength]); } else after += e.encodedDataLength;
     });
+    // Main-thread tasks over 50 ms, as the browser reports them, to count those after the first frame.
+    await page.evaluateOnNewDocument(() => {
+      window.tinyIslesLongTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.tinyIslesLongTasks.push([e.startTime, e.duration]);
+      }).observe({ type: 'longtask', buffered: true });
+    });
     const start = Date.now();
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     // A page without the mark (an older build) hides its status once the program runs.
@@ -88,7 +95,10 @@ async function coldLoad(url) {
     firstFrameAt = Date.now() - start;
     // Let what follows the first frame arrive, to count it.
     await new Promise((r) => setTimeout(r, 15000));
-    return { before, after, ms, files };
+    // Blocking time in the 15 s after the first frame: what each long task holds the page past 50 ms.
+    const longTasks = await page.evaluate((from) => window.tinyIslesLongTasks.filter(([at]) => at >= from), ms);
+    const blocked = longTasks.reduce((sum, [, d]) => sum + Math.max(0, d - 50), 0);
+    return { before, after, ms, files, longTasks: longTasks.length, blocked };
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -128,8 +138,10 @@ for (const site of sites) {
   console.log(`== ${site}`);
   for (const [name, bytes] of mid.files.sort((a, b) => b[1] - a[1]).slice(0, 8)) console.log(`   ${mb(bytes).padStart(9)}  ${name}`);
 }
-console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms: median; each round) | after it | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms');
+console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms: median; each round) | after it | ' +
+            'long tasks in 15 s after it (count, ms past 50) | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms | TTI ms');
 for (const { site, mid, lh, all } of rows) {
-  const audit = lh ? [lh.score.toFixed(2), Math.round(lh.tbt), Math.round(lh.fcp), Math.round(lh.lcp), Math.round(lh.si)] : ['-', '-', '-', '-', '-'];
-  console.log([site, mb(mid.before), `${Math.round(mid.ms)}; ${all.join(', ')}`, mb(mid.after), ...audit].join(' | '));
+  const audit = lh ? [lh.score.toFixed(2), ...[lh.tbt, lh.fcp, lh.lcp, lh.si, lh.tti].map(Math.round)] : Array(6).fill('-');
+  console.log([site, mb(mid.before), `${Math.round(mid.ms)}; ${all.join(', ')}`, mb(mid.after),
+               `${mid.longTasks}, ${Math.round(mid.blocked)}`, ...audit].join(' | '));
 }
