@@ -4,8 +4,10 @@
 // Caddy sends) and loaded in Debian's headless Chromium with a fresh profile on a 9 Mbit/s,
 // 40 ms profile (Chromium's network emulation). Printed per site: bytes on the wire before
 // the first playable frame, time to it, bytes fetched after it, then Lighthouse 12.2.3's
-// mobile audit (its own simulated throttling) of the same server.
-//   ROUNDS=N cold loads per site (2), LANGUAGE_CODE=JPN the page's ?language=, LIGHTHOUSE=0 no audit.
+// mobile audit (its own simulated throttling) of the same server. Each cold load also counts
+// the main thread's tasks over 50 ms in the 15 s after the first frame.
+//   ROUNDS=N cold loads per site (2), AUDITS=N Lighthouse audits per site (3, the median shown),
+//   LANGUAGE_CODE=JPN the page's ?language=, LIGHTHOUSE=0 no audit.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,6 +23,7 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const rounds = Number(process.env.ROUNDS || 2);
 const language = process.env.LANGUAGE_CODE || '';  // e.g. JPN: the page's ?language=
 const audits = process.env.LIGHTHOUSE !== '0';      // LIGHTHOUSE=0 leaves the audit out
+const auditRounds = Number(process.env.AUDITS || 3);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
@@ -130,18 +133,23 @@ for (const site of sites) {
   const url = `http://127.0.0.1:${server.address().port}/` + (language ? `?language=${language}` : '');
   const loads = [];
   for (let i = 0; i < rounds; ++i) loads.push(await coldLoad(url));
-  const lh = audits ? await audit(url) : null;
+  // Lighthouse's simulated throttling scales the tasks it saw, so a busy machine moves its
+  // figures a lot: the median of several audits (by blocking time) is the one shown.
+  const lhs = [];
+  for (let i = 0; audits && i < auditRounds; ++i) lhs.push(await audit(url));
+  lhs.sort((a, b) => a.tbt - b.tbt);
+  const lh = lhs.length ? lhs[Math.floor((lhs.length - 1) / 2)] : null;
   server.close();
   loads.sort((a, b) => a.ms - b.ms);
   const mid = loads[Math.floor((loads.length - 1) / 2)];
-  rows.push({ site, mid, lh, all: loads.map((l) => Math.round(l.ms)) });
+  rows.push({ site, mid, lh, all: loads.map((l) => Math.round(l.ms)), tbts: lhs.map((l) => Math.round(l.tbt)) });
   console.log(`== ${site}`);
   for (const [name, bytes] of mid.files.sort((a, b) => b[1] - a[1]).slice(0, 8)) console.log(`   ${mb(bytes).padStart(9)}  ${name}`);
 }
 console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms: median; each round) | after it | ' +
             'long tasks in 15 s after it (count, ms past 50) | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms | TTI ms');
-for (const { site, mid, lh, all } of rows) {
+for (const { site, mid, lh, all, tbts } of rows) {
   const audit = lh ? [lh.score.toFixed(2), ...[lh.tbt, lh.fcp, lh.lcp, lh.si, lh.tti].map(Math.round)] : Array(6).fill('-');
   console.log([site, mb(mid.before), `${Math.round(mid.ms)}; ${all.join(', ')}`, mb(mid.after),
-               `${mid.longTasks}, ${Math.round(mid.blocked)}`, ...audit].join(' | '));
+               `${mid.longTasks}, ${Math.round(mid.blocked)}`, ...audit].join(' | ') + (tbts.length > 1 ? ` (TBT of each audit: ${tbts.join(', ')})` : ''));
 }
