@@ -151,9 +151,8 @@ target_link_options(tiny-isles PRIVATE
   -sENVIRONMENT=web -sMAX_WEBGL_VERSION=2 -sFORCE_FILESYSTEM=1 -lidbfs.js
   # SDL calls these, but this Emscripten includes them only for its own SDL port.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_CURRENT_LIST_DIR}/library-functions.json
-  --pre-js ${CMAKE_SOURCE_DIR}/web/storage.js --js-library ${CMAKE_SOURCE_DIR}/web/drawing-ratio.js)
-set_property(TARGET tiny-isles APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/storage.js
-                                                            ${CMAKE_SOURCE_DIR}/web/drawing-ratio.js)
+  --pre-js ${CMAKE_SOURCE_DIR}/web/storage.js)
+set_property(TARGET tiny-isles APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/storage.js)
 
 # The page and its companions, then the service worker stamped with what it caches.
 file(GLOB web_page_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/site/*)
