@@ -213,8 +213,11 @@ public:
     Session& operator=(const Session&) = delete;
     ~Session();
 
-    // An exit code to stop with, or nothing to run frames.
+    // An exit code to stop with, or nothing to run frames. A page loads the content in its
+    // first animation frame instead (see Frame), so the browser gets its turn in between.
     std::optional<int> Start();
+    // The content and the first scene: the last step of the start.
+    std::optional<int> StartContent();
     // One frame; false when the run is over.
     bool Frame();
     // Benchmark and screenshot, then the orderly shutdown; the exit code.
@@ -257,6 +260,8 @@ private:
     ScriptEnvironment env;
     int exitCode = 0;
     long framesRun = 0;
+    bool contentDue = false;   // the start's last step waits for the first frame
+    bool startFailed = false;  // that step gave an exit code
     bool shutDown = false;
 };
 
@@ -288,6 +293,14 @@ std::optional<int> Session::Start() {
     if (auto code = OpenPlatform()) return code;
     if (auto code = ChooseLanguage()) return code;
     HandleLifecycle();
+    if (host::PacesFrames()) {
+        contentDue = true;
+        return std::nullopt;
+    }
+    return StartContent();
+}
+
+std::optional<int> Session::StartContent() {
     if (auto code = LoadContent()) return code;
     PrepareScriptEnvironment();
     return std::nullopt;
@@ -449,8 +462,9 @@ std::optional<int> Session::LoadContent() {
     const bool opened = AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir);
     if (ContentBrokenReported() || !opened) return 3;
     // Content with any problem stops the game before it saves anything: the same check as
-    // --strict, so what one reports the other stops on.
-    ValidateAllContent();
+    // --strict, so what one reports the other stops on. A page's content was checked when
+    // it was built.
+    if (!host::ContentCheckedWhenBuilt()) ValidateAllContent();
     if (ContentBrokenReported()) return 3;
     if (!o.previewLayout.empty()) {
         if (!PreviewLayout(*application, o.previewLayout)) return 1;
@@ -490,6 +504,15 @@ void Session::PrepareScriptEnvironment() {
 }
 
 bool Session::Frame() {
+    if (contentDue) {
+        contentDue = false;
+        if (std::optional<int> code = StartContent()) {
+            exitCode = *code;
+            startFailed = true;
+            return false;
+        }
+        return true;
+    }
     if (application->QuitRequested()) return false;
     if (o.frames >= 0 && framesRun >= o.frames) return false;
     if (system->QuitRequested(*application)) return false;
@@ -520,6 +543,10 @@ bool Session::Frame() {
 }
 
 int Session::Finish() {
+    if (startFailed) {
+        Shutdown();
+        return exitCode;
+    }
     // A benchmark measures the frames after the script that set its scene up.
     if (o.bench > 0 && exitCode == 0 && !application->QuitRequested())
         exitCode = RunBenchmark(*application, *device, o.bench, !script);

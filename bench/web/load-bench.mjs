@@ -4,8 +4,10 @@
 // Caddy sends) and loaded in Debian's headless Chromium with a fresh profile on a 9 Mbit/s,
 // 40 ms profile (Chromium's network emulation). Printed per site: bytes on the wire before
 // the first playable frame, time to it, bytes fetched after it, then Lighthouse 12.2.3's
-// mobile audit (its own simulated throttling) of the same server.
-//   ROUNDS=N cold loads per site (2), LANGUAGE_CODE=JPN the page's ?language=, LIGHTHOUSE=0 no audit.
+// mobile audit (its own simulated throttling) of the same server. Each cold load also counts
+// the main thread's tasks over 50 ms in the 15 s after the first frame.
+//   ROUNDS=N cold loads per site (2), AUDITS=N Lighthouse audits per site (3, the median shown),
+//   LANGUAGE_CODE=JPN the page's ?language=, LIGHTHOUSE=0 no audit.
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,6 +23,7 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 const rounds = Number(process.env.ROUNDS || 2);
 const language = process.env.LANGUAGE_CODE || '';  // e.g. JPN: the page's ?language=
 const audits = process.env.LIGHTHOUSE !== '0';      // LIGHTHOUSE=0 leaves the audit out
+const auditRounds = Number(process.env.AUDITS || 3);
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
@@ -79,6 +82,13 @@ async function coldLoad(url) {
       const name = (requests.get(e.requestId) || '').replace(/^https?:\/\/[^/]+\//, '') || 'index.html';
       if (firstFrameAt === null) { before += e.encodedDataLength; files.push([name, e.encodedDataLength]); } else after += e.encodedDataLength;
     });
+    // Main-thread tasks over 50 ms, as the browser reports them, to count those after the first frame.
+    await page.evaluateOnNewDocument(() => {
+      window.tinyIslesLongTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.tinyIslesLongTasks.push([e.startTime, e.duration]);
+      }).observe({ type: 'longtask', buffered: true });
+    });
     const start = Date.now();
     await page.goto(url, { waitUntil: 'domcontentloaded' });
     // A page without the mark (an older build) hides its status once the program runs.
@@ -88,7 +98,10 @@ async function coldLoad(url) {
     firstFrameAt = Date.now() - start;
     // Let what follows the first frame arrive, to count it.
     await new Promise((r) => setTimeout(r, 15000));
-    return { before, after, ms, files };
+    // Blocking time in the 15 s after the first frame: what each long task holds the page past 50 ms.
+    const longTasks = await page.evaluate((from) => window.tinyIslesLongTasks.filter(([at]) => at >= from), ms);
+    const blocked = longTasks.reduce((sum, [, d]) => sum + Math.max(0, d - 50), 0);
+    return { before, after, ms, files, longTasks: longTasks.length, blocked };
   } finally {
     await browser.close();
     fs.rmSync(profile, { recursive: true, force: true });
@@ -120,16 +133,23 @@ for (const site of sites) {
   const url = `http://127.0.0.1:${server.address().port}/` + (language ? `?language=${language}` : '');
   const loads = [];
   for (let i = 0; i < rounds; ++i) loads.push(await coldLoad(url));
-  const lh = audits ? await audit(url) : null;
+  // Lighthouse's simulated throttling scales the tasks it saw, so a busy machine moves its
+  // figures a lot: the median of several audits (by blocking time) is the one shown.
+  const lhs = [];
+  for (let i = 0; audits && i < auditRounds; ++i) lhs.push(await audit(url));
+  lhs.sort((a, b) => a.tbt - b.tbt);
+  const lh = lhs.length ? lhs[Math.floor((lhs.length - 1) / 2)] : null;
   server.close();
   loads.sort((a, b) => a.ms - b.ms);
   const mid = loads[Math.floor((loads.length - 1) / 2)];
-  rows.push({ site, mid, lh, all: loads.map((l) => Math.round(l.ms)) });
+  rows.push({ site, mid, lh, all: loads.map((l) => Math.round(l.ms)), tbts: lhs.map((l) => Math.round(l.tbt)) });
   console.log(`== ${site}`);
   for (const [name, bytes] of mid.files.sort((a, b) => b[1] - a[1]).slice(0, 8)) console.log(`   ${mb(bytes).padStart(9)}  ${name}`);
 }
-console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms: median; each round) | after it | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms');
-for (const { site, mid, lh, all } of rows) {
-  const audit = lh ? [lh.score.toFixed(2), Math.round(lh.tbt), Math.round(lh.fcp), Math.round(lh.lcp), Math.round(lh.si)] : ['-', '-', '-', '-', '-'];
-  console.log([site, mb(mid.before), `${Math.round(mid.ms)}; ${all.join(', ')}`, mb(mid.after), ...audit].join(' | '));
+console.log('\nsite | before first frame (gzip) | first frame, 9 Mbit/s 40 ms (ms: median; each round) | after it | ' +
+            'long tasks in 15 s after it (count, ms past 50) | Lighthouse perf | TBT ms | FCP ms | LCP ms | SI ms | TTI ms');
+for (const { site, mid, lh, all, tbts } of rows) {
+  const audit = lh ? [lh.score.toFixed(2), ...[lh.tbt, lh.fcp, lh.lcp, lh.si, lh.tti].map(Math.round)] : Array(6).fill('-');
+  console.log([site, mb(mid.before), `${Math.round(mid.ms)}; ${all.join(', ')}`, mb(mid.after),
+               `${mid.longTasks}, ${Math.round(mid.blocked)}`, ...audit].join(' | ') + (tbts.length > 1 ? ` (TBT of each audit: ${tbts.join(', ')})` : ''));
 }

@@ -6,9 +6,10 @@ set(TINY_ISLES_SITE ${CMAKE_BINARY_DIR}/site)
 set(TINY_ISLES_HOST_BUILD ${CMAKE_SOURCE_DIR}/build/release CACHE PATH "The desktop build whose tools the web build runs")
 find_program(TINY_ISLES_HOST_SYNTH synth PATHS ${TINY_ISLES_HOST_BUILD}/tools/synth NO_DEFAULT_PATH)
 find_program(TINY_ISLES_HOST_SVG_PREVIEW svg-preview PATHS ${TINY_ISLES_HOST_BUILD}/tools/svg-preview NO_DEFAULT_PATH)
-if(NOT TINY_ISLES_HOST_SYNTH OR NOT TINY_ISLES_HOST_SVG_PREVIEW)
-  message(FATAL_ERROR "The web build runs the desktop build's synth and svg-preview: build them first "
-                      "(cmake --preset release && cmake --build --preset release --target synth svg-preview)")
+find_program(TINY_ISLES_HOST_GAME tiny-isles PATHS ${TINY_ISLES_HOST_BUILD} NO_DEFAULT_PATH)
+if(NOT TINY_ISLES_HOST_SYNTH OR NOT TINY_ISLES_HOST_SVG_PREVIEW OR NOT TINY_ISLES_HOST_GAME)
+  message(FATAL_ERROR "The web build runs the desktop build's synth, svg-preview and game: build them first "
+                      "(cmake --preset release && cmake --build --preset release --target synth svg-preview tiny-isles)")
 endif()
 find_program(TINY_ISLES_OGGENC oggenc REQUIRED)
 # Debian's fonttools belongs to Debian's Python.
@@ -94,6 +95,15 @@ endif()
 file(GLOB_RECURSE web_asset_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 list(FILTER web_asset_sources EXCLUDE REGEX "/audio-src/")
 set(web_font_list ${web_fonts}/fonts.json)
+# The page trusts its content (host::ContentCheckedWhenBuilt): what is staged is checked here,
+# as --strict checks it, and nothing is packed when it has a problem.
+set(web_content_checked ${CMAKE_BINARY_DIR}/content-checked)
+add_custom_command(OUTPUT ${web_content_checked}
+  COMMAND ${TINY_ISLES_HOST_GAME} --strict --assets ${TINY_ISLES_STAGED_ASSETS}
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_content_checked}
+  DEPENDS ${web_asset_sources} ${TINY_ISLES_HOST_GAME} assets
+  COMMENT "Checking the content"
+  VERBATIM)
 set(web_music ${TINY_ISLES_STAGED_ASSETS}/audio/music_island.ogg)
 # The islands a new game has not reached yet (the first is Greenland; the map has pictures
 # of its own) and the fish, which only fishing and the fish book show.
@@ -111,8 +121,8 @@ tiny_isles_web_package(tiny-isles
         ${web_fonts}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf
         ${web_fonts}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf
   ARGS --exclude ${web_music} ${web_later_art_excluded}
-  DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} assets)
-tiny_isles_web_package(art FILES ${web_later_art_files} DEPENDS ${web_asset_sources} assets)
+  DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} ${web_content_checked} assets)
+tiny_isles_web_package(art FILES ${web_later_art_files} DEPENDS ${web_asset_sources} ${web_content_checked} assets)
 foreach(font ja:NotoSansCJKJP-Regular-subset.otf ko:NotoSansCJKKR-Regular-subset.otf
         zh-hans:NotoSansCJKSC-Regular-subset.otf zh-hant:NotoSansCJKTC-Regular-subset.otf)
   string(REPLACE ":" ";" pair ${font})

@@ -25,6 +25,11 @@ bool PacesFrames();
 // is done in place at a moment that may wait.
 bool HasThreads();
 
+// True where the content was checked whole when the program was built and cannot change
+// after (a page's packages hold just the files the build checked), so the start need not read
+// it all again: in a browser that reading is a third of a second before the first frame.
+bool ContentCheckedWhenBuilt();
+
 // Where the host paces frames: the frames it offers in the next `seconds` pass without a
 // call, unless input is waiting (a quiet screen drawn a few times a second). Nothing on the
 // desktop, whose window waits for itself.

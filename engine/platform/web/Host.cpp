@@ -64,6 +64,9 @@ bool PacesFrames() { return true; }
 
 bool HasThreads() { return false; }
 
+// cmake/web/Web.cmake checks the staged assets with the desktop build's --strict before packing them.
+bool ContentCheckedWhenBuilt() { return true; }
+
 void HoldNextFrame(double seconds) { gHeldUntil = seconds > 0 ? emscripten_get_now() + 1000.0 * seconds : 0; }
 
 double MsSinceStart() { return emscripten_get_now(); }
