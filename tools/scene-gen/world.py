@@ -183,9 +183,59 @@ UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on th
 }
 
 
-def upgrade_offer(tx, name, at_canvas, icon, up, index):
+# What an upgrade's badge and its timer plate cover (canvas pixels from the badge's centre, y
+# up), and what they keep clear of: every structure's art, free fluffy and event on the island.
+BADGE_HALF = 60
+PLATE_FROM_BADGE = (90, -80)   # x towards the island's middle
+PLATE_HALF = (210, 35)
+SCREEN_MARGIN = 10
+BADGE_GAP = 8                  # art pixels kept free around what the badge and plate clear
+
+
+def _overlap(a, b, gap=0):
+    return a[0] < b[2] + gap and b[0] < a[2] + gap and a[1] < b[3] + gap and b[1] < a[3] + gap
+
+
+def upgrade_badge_place(isle, corner, scale, side):
+    """Where an upgrade's badge goes, from its corner in canvas pixels: the nearest place to
+    above the corner, clear of all that stands on the island, so neither the badge nor its
+    timer hides an event, a fluffy or a structure."""
+    taken = [(x - 110, y - 100, x + 110, y + 120) for x, y in isle.slots]
+    taken += [(x - 60, y - 10, x + 60, y + 110) for x, y in isle.fluffies]
+    taken += [(x - 55, y - 45, x + 55, y + 169) for x, y in isle.events]
+    cx, cy = corner[0] * scale, corner[1] * scale  # canvas pixels from the island's middle
+
+    def boxes(bx, by):
+        px, py = bx + side * PLATE_FROM_BADGE[0], by + PLATE_FROM_BADGE[1]
+        b = (bx - BADGE_HALF, by - BADGE_HALF, bx + BADGE_HALF, by + BADGE_HALF)
+        p = (px - PLATE_HALF[0], py - PLATE_HALF[1], px + PLATE_HALF[0], py + PLATE_HALF[1])
+        return b, p
+
+    def clear(bx, by):
+        for box in boxes(cx + bx, cy + by):
+            if box[0] < SCREEN_MARGIN - 540 or box[2] > 540 - SCREEN_MARGIN:
+                return False
+            art = tuple(v / scale for v in box)
+            if any(_overlap(art, t, BADGE_GAP) for t in taken):
+                return False
+        return True
+
+    best = None
+    for dy in range(150, -261, -10):
+        for dx in range(-200, 201, 10):
+            if clear(dx, dy):
+                d = dx * dx + (dy - 150) ** 2
+                if best is None or d < best[0]:
+                    best = (d, dx, dy)
+    if best is None:
+        raise ValueError(f"{isle.scene}: no room for the upgrade badge at {corner}")
+    return best[1], best[2]
+
+
+def upgrade_offer(tx, name, at_canvas, icon, up, index, badge_at=(0, 150)):
     """The card offering an upgrade, over its corner of the island: it pops in on a tap."""
     x, y = at_canvas
+    bx, by = badge_at
     price = obj("Value", inset(80, 4, 20, 4), label("0", size=44, bold=True, wrap=False))
     stars = obj("Value", inset(80, 4, 20, 4), label("0", size=44, bold=True, wrap=False))
     side = 1 if x < 540 else -1
@@ -202,15 +252,16 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index):
         for c in part["components"]:
             if c["type"] == "Image":
                 c["raycastTarget"] = False
-    badge = obj("Badge", at(0, 150, 120, 120), image("ui/button_round", raycast=False), children=[
+    badge = obj("Badge", at(bx, by, 120, 120), image("ui/button_round", raycast=False), children=[
         obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
     # while the upgrade is next but not yet offered: its badge, greyed, and the time left
     wait_time = obj("Time", inset(84, 4, 20, 4), label("", size=34, bold=True, wrap=False, color=WHITE, min_size=20))
     wait = obj(f"UpgradeWait{index}", at(x - 540, y - 960, 10, 10), active=False, children=[
-        obj("Badge", at(0, 150, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
+        obj("Badge", at(bx, by, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
             obj("Icon", at(0, 0, 76, 76, anchor=(0.5, 0.55)),
                 image("icons/build", color="#FFFFFF99", raycast=False, preserve=True))]),
-        obj("Plate", at(side * 90, 70, 420, 70), image("ui/timer_badge", raycast=False), children=[wait_time])])
+        obj("Plate", at(bx + side * PLATE_FROM_BADGE[0], by + PLATE_FROM_BADGE[1], 420, 70), image("ui/timer_badge", raycast=False),
+            children=[wait_time])])
     up["wait"], up["waitTime"] = wait, wait_time
     up.update(obj(name, at(x - 540, y - 960, 10, 10),
                   {"type": "UpgradeButton", "price": cref(price, "Label"), "rating": cref(stars, "Label")},
@@ -259,7 +310,9 @@ def island_scene(isle, show_fluffies=False):
         upgrades.append(structure)
         wx = corners[i][0] / PPU * scale
         wy = corners[i][1] / PPU * scale + ISLAND_Y
-        offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i)
+        side = 1 if corners[i][0] < 0 else -1
+        badge_at = upgrade_badge_place(isle, corners[i], scale, side)
+        offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i, badge_at)
         wait, wait_time = offer.pop("wait"), offer.pop("waitTime")
         offers += [wait, offer]
         records.append({"_upgradeStructure": ref(structure), "cost": bought["cost"],
