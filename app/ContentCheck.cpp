@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "app/IslandLayoutCheck.h"
+
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/Codecs.h"
@@ -29,7 +31,8 @@ void LoadCatalogue(const std::string& name) {
     else ContentErrors::Failed("data/" + name + ".json: no catalogue of the game is called \"" + name + "\"");
 }
 
-// Scenes are read, not opened: nothing in them runs, so nothing is saved.
+// Scenes are read, not opened: nothing in them runs, so nothing is saved. An island is also
+// looked over for event spots that hide what stands near them.
 void ReadSceneFile(const std::string& name) {
     const std::string file = "scenes/" + name + ".scene.json";
     auto text = AssetIndex::Current().ReadText(AssetKind::Scene, name);
@@ -42,6 +45,7 @@ void ReadSceneFile(const std::string& name) {
     ctx.ResolveFixups();
     if (roots.empty()) ContentErrors::Failed(ctx.Errors(), file + ": the scene has no objects");
     else ContentErrors::Report(ctx.Errors());
+    for (const auto& root : roots) ContentErrors::Report(IslandLayoutProblems(file, *root));
 }
 
 // What one catalogue names in another: the diary's structure numbers.

@@ -1,7 +1,8 @@
 #pragma once
 // The one check of every content file the game ships: scenes, templates, catalogues,
-// animation clips and animators, each read as the game reads it. The game runs it before it
-// starts and stops on any problem; --strict runs it and lists every problem.
+// animation clips and animators, each read as the game reads it, and the islands' event
+// spots. The game runs it before it starts and stops on any problem; --strict runs it and
+// lists every problem.
 
 #include <cstddef>
 

@@ -30,10 +30,11 @@ Routine GameManager::GetDiary() {
     // The tutorial's greeting comes before the first award, so wait for it as for a pop-up;
     // a second award sequence (another island started meanwhile) never shows its entry over
     // one still open, and an open panel holds the award until the player is back on the island.
+    // A tutorial step's box on screen holds it too: the award never opens under the box.
     auto held = [this] {
         auto* tutorial = ComponentOf<TutorialScript>(ui.Tutorial);
         return Wait || Shown(ui.diaryPopUp) || !IslandScreenFree() ||
-               (tutorial && Shown(ui.Tutorial) && tutorial->GreetingPending());
+               (tutorial && Shown(ui.Tutorial) && (tutorial->GreetingPending() || tutorial->StepShown()));
     };
     while (held()) co_await Seconds(1.0);
     auto* book = ComponentOf<EventLogBook>(ui.eventLogBook);

@@ -96,6 +96,13 @@ void TutorialScript::TutorialPart2Completd() {
     Analytics::Send("tutorial_finish", {{"", ""}});
 }
 
+bool TutorialScript::StepShown() const {
+    // The first part's boxes; the greeting holds the award through GreetingPending and Wait.
+    for (const Ref<GameObject>* step : {&TutorialObject1, &TutorialObject2, &TutorialObject3, &TutorialObject4})
+        if (GameObject* o = step->Get(); o && o->ActiveInHierarchy()) return true;
+    return false;
+}
+
 void TutorialScript::SendTutorialEvent(const std::string& steps) { Analytics::Send("Tutorial", {{"Step", steps}}); }
 
 Routine TutorialScript::ShowAfter(Ref<GameObject> object, double seconds) {
@@ -104,8 +111,13 @@ Routine TutorialScript::ShowAfter(Ref<GameObject> object, double seconds) {
 }
 
 Routine TutorialScript::ShowWhenFree(Ref<GameObject> object) {
+    // A diary award already open keeps the screen until it is folded, so the box never covers it.
+    auto awardShown = [](GameManager* gm) {
+        GameObject* award = gm->ui.diaryPopUp.Get();
+        return award && award->ActiveInHierarchy();
+    };
     GameManager* gm = GameManager::instance;
-    while (gm && (gm->Wait || !IslandController::instance)) {
+    while (gm && (gm->Wait || !IslandController::instance || awardShown(gm))) {
         co_await Seconds(1.0);
         gm = GameManager::instance;
     }

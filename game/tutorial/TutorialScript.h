@@ -29,6 +29,9 @@ public:
     void SendTutorialEvent(const std::string& steps);
     // Part 2 has started but not yet greeted the player; the diary's first award waits for it.
     bool GreetingPending() const { return greetingPending_; }
+    // A box of the first part is on screen: the diary's award waits for it rather than open
+    // under it.
+    bool StepShown() const;
 
     void OnFirstRun() override;
 

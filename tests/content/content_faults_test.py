@@ -81,6 +81,19 @@ def add_component(type_name):
     return lambda path: edit_json(path, lambda d: d["objects"][0]["components"].append({"type": type_name}))
 
 
+def spawn_at(name, x, y):
+    """Moves an island's event spawn point (world units, in the island's own space)."""
+    def change(d):
+        for obj in d["objects"]:
+            for group in obj.get("children", []):
+                for spawn in group.get("children", []) if group.get("name") == "Spawns" else []:
+                    if spawn["name"] == name:
+                        spawn["position"] = [x, y]
+                        return
+        raise AssertionError(f"the island has no {name}")
+    return lambda path: edit_json(path, change)
+
+
 def wrong_entry(path):
     edit_json(path, lambda d: d["structureData"].__setitem__(1, "a house"))
 
@@ -131,6 +144,12 @@ CASES = [
         "structures", "../../structures.json")), ["index.json: /data/structures", "outside the asset folder"]),
     ("falling level table", "scenes/GameManager.scene.json", level_table([3, 5, 4, 8]),
      ["RatingRequirement", "entry 2", "fall"]),
+    ("event bubble over a structure", "scenes/BeachIsle.scene.json", spawn_at("Spawn 0", 0, 1.2),
+     ["scenes/BeachIsle.scene.json: Spawn 0 (0, 230)", "bubble covers the structure at Slot 0 (0, 310)"]),
+    ("event bubble over a fluffy", "scenes/BeachIsle.scene.json", spawn_at("Spawn 1", 0, -0.39),
+     ["scenes/BeachIsle.scene.json: Spawn 1 (0, -75)", "bubble covers the fluffy at Fluffy 0 (0, 25)"]),
+    ("event bubble over another event", "scenes/HeartIsle.scene.json", spawn_at("Spawn 1", -1.0, 2.2),
+     ["scenes/HeartIsle.scene.json: Spawn 1", "covers the event at Spawn 0"]),
 ]
 
 

@@ -65,8 +65,10 @@ std::string Main() {
      "children": [{"name": "Picture", "components": [{"type": "Image", "id": 30}]}, {"id": 31, "name": "Read"},
                   {"name": "Close", "components": [{"type": "Button", "onClick": [{"target": {"ref": 3}, "call": "DiaryPopUp.Close"}]}]}]},
     {"id": 4, "name": "Tutorial", "active": false,
-     "components": [{"type": "TutorialScript", "TutorialObject5": {"ref": 40}, "TutorialObject6": {"ref": 41}}],
-     "children": [{"id": 40, "name": "T5", "active": false}, {"id": 41, "name": "T6", "active": false}]},
+     "components": [{"type": "TutorialScript", "TutorialObject4": {"ref": 42}, "TutorialObject5": {"ref": 40},
+                     "TutorialObject6": {"ref": 41}}],
+     "children": [{"id": 40, "name": "T5", "active": false}, {"id": 41, "name": "T6", "active": false},
+                  {"id": 42, "name": "T4", "active": false}]},
     {"id": 5, "name": "Shop", "active": false}]}]})";
 }
 
@@ -472,6 +474,36 @@ TEST_F(DiaryTest, AnAwardDuringTheTutorialsFirstPartLeavesItAloneAndIsEarnedAgai
     Get<DiaryPopUp>("Canvas/Pop")->SetInActive();
     Frames(62);
     EXPECT_TRUE(Shown("Canvas/Tutorial/T6"));
+}
+
+// Start after start with the first structure standing and "Well done" never tapped: its box
+// and the award share the screen one after the other, whichever came first, never one over
+// the other.
+TEST_F(DiaryTest, TheWellDoneBoxAndTheAwardNeverShowTogether) {
+    quests_ = {kAtOnce};
+    const std::string record = R"({"islandSaves": [{"islandName": "Isle", "islandSlotStructure": [0, -1, -1]}], "mapTutorial": true})";
+    for (int start = 0; start < 3; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        Start(quests_, record);
+        GameManager::instance->Wait = false;  // the set-up's pop-up of new fluffies is closed
+        bool together = false, box = false;
+        for (int f = 0; f < 180; ++f, Frames(1)) {
+            together |= Shown("Canvas/Pop") && Shown("Canvas/Tutorial/T4");
+            box |= Shown("Canvas/Tutorial/T4");
+        }
+        EXPECT_FALSE(together);
+        EXPECT_TRUE(box || Shown("Canvas/Pop")) << "one of them is up";
+        if (Shown("Canvas/Pop")) {
+            Get<DiaryPopUp>("Canvas/Pop")->SetInActive();
+            Frames(65);
+            EXPECT_TRUE(Shown("Canvas/Tutorial/T4")) << "the box comes once the award is folded";
+        } else {
+            ASSERT_TRUE(Shown("Canvas/Tutorial/T4"));
+            Find("Canvas/Tutorial/T4")->SetActive(false);
+            EXPECT_LE(UntilShown(), 1.05) << "the award comes once the box is closed";
+        }
+        EXPECT_FALSE(Shown("Canvas/Pop") && Shown("Canvas/Tutorial/T4"));
+    }
 }
 
 TEST(DiaryDataTest, LookForDataFindsTheLastEntryWithThePictureAndLeavesTheFieldWithoutOne) {

@@ -110,3 +110,82 @@ TEST(IslandLayoutTest, NoEventSpotOverlapsASlotOrAFluffysPopUpOnAnyIsland) {
         }
     }
 }
+
+namespace {
+
+struct Rect {
+    double left, bottom, right, top;
+};
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// A canvas object's rectangle (anchored at the middle) from its parent's centre.
+Rect RectOf(const Json& o, double px, double py) {
+    for (const Json& c : o["components"])
+        if (c["type"] == "RectTransform") {
+            double x = px + c["anchoredPosition"][0].get<double>(), y = py + c["anchoredPosition"][1].get<double>();
+            double w = c["sizeDelta"][0].get<double>() / 2, h = c["sizeDelta"][1].get<double>() / 2;
+            return {x - w, y - h, x + w, y + h};
+        }
+    return {0, 0, 0, 0};
+}
+
+const Json* Named(const Json& j, const std::string& name) {
+    if (j.is_object()) {
+        auto it = j.find("name");
+        if (it != j.end() && it->is_string() && *it == name) return &j;
+        for (const auto& [k, v] : j.items())
+            if (const Json* found = Named(v, name)) return found;
+    } else if (j.is_array()) {
+        for (const Json& v : j)
+            if (const Json* found = Named(v, name)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// The greyed badge of an island's next upgrade and its timer stay clear of every event (its
+// object and bubble), on the screen, on every island: the timer never hides the chest at a
+// corner nor the other way round.
+TEST(IslandLayoutTest, NoUpgradeBadgeOrTimerCoversAnEvent) {
+    const fs::path assets = TEST_ASSETS_DIR;
+    const double kCanvasPerUnit = 192;  // the reference canvas is 1920 px for the camera's 10 units
+    int checked = 0;
+    for (const auto& file : fs::directory_iterator(assets / "scenes")) {
+        const Json scene = Read(file.path());
+        const Json* island = Named(scene, "Island");
+        const Json* spawnGroup = island ? Named(*island, "Spawns") : nullptr;
+        if (!spawnGroup) continue;
+        SCOPED_TRACE(file.path().filename().string());
+        Json at = island->value("position", Json::array({0, 0}));
+        double scale = island->contains("scale") ? (*island)["scale"][0].get<double>() : 1.0;
+        std::vector<Rect> events;
+        for (const Json& spawn : (*spawnGroup)["children"]) {
+            Json p = spawn["position"];
+            double x = (at[0].get<double>() + scale * p[0].get<double>()) * kCanvasPerUnit;
+            double y = (at[1].get<double>() + scale * p[1].get<double>()) * kCanvasPerUnit;
+            // the object (about 100x90) and its bubble above it, in art pixels scaled with the island
+            events.push_back({x - 55 * scale, y - 45 * scale, x + 55 * scale, y + 169 * scale});
+        }
+        for (int i = 0;; ++i) {
+            const Json* wait = Named(scene, "UpgradeWait" + std::to_string(i));
+            if (!wait) break;
+            Rect root = RectOf(*wait, 0, 0);
+            double cx = (root.left + root.right) / 2, cy = (root.bottom + root.top) / 2;
+            for (const char* part : {"Badge", "Plate"}) {
+                const Json* shown = Named(*wait, part);
+                ASSERT_TRUE(shown) << "UpgradeWait" << i << " has no " << part;
+                Rect r = RectOf(*shown, cx, cy);
+                EXPECT_GE(r.left, -540) << "UpgradeWait" << i << "'s " << part << " leaves the screen";
+                EXPECT_LE(r.right, 540) << "UpgradeWait" << i << "'s " << part << " leaves the screen";
+                for (size_t e = 0; e < events.size(); ++e)
+                    EXPECT_FALSE(Overlap(r, events[e])) << "UpgradeWait" << i << "'s " << part << " covers Spawn " << e;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
+}

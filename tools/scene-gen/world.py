@@ -126,47 +126,47 @@ ISLANDS = [
     Island("Greenland", "islands/greenland", "GreenIsle", (1000, 960),
            [(-218, 248), (216, 240), (-210, -20), (200, -20)],
            [(-350, 158), (362, 152), (-80, 138), (-108, -116), (140, -122)],
-           [(-345, -85), (60, 320), (345, -85), (0, 28)],
+           [(-385, -85), (45, 320), (375, -90), (15, -102)],
            ((10, -73), (1, 1)), ((0, -50), (1, 1))),
     Island("PirateIsle", "islands/pirate_isle", "PirateIsle", (1060, 1140),
            [(-210, 270), (210, 270), (0, 63), (-185, -140), (185, -137)],
            [(0, 390), (0, 241), (-360, 60), (360, 60), (0, -185)],
-           [(-380, 185), (380, 185), (-355, -85), (355, -85)],
+           [(-385, 185), (385, 185), (-360, -180), (360, -180)],
            ((-9, -78), (0.933, 1.24)), ((-9, -54), (1.011, 1.332))),
     Island("BeachIsle", "islands/beach_isle", "BeachIsle", (1060, 1140),
            [(0, 310), (-240, 75), (240, 75), (-185, -140), (185, -137)],
            [(0, 75), (0, -185), (-240, 265), (240, 265), (-415, 10), (415, 10)],
-           [(-140, 170), (-360, -150), (360, -150)],
+           [(-175, 380), (-360, -230), (360, -230)],
            ((-12, -83), (0.92, 1.258)), ((-12, -59), (0.996, 1.353))),
     Island("MushroomIsle", "islands/mushroom_isle", "MushroomIsle", (1060, 1220),
            [(-210, 315), (210, 315), (-230, 60), (230, 60), (-190, -175), (190, -175)],
-           [(0, 430), (0, 180), (0, -70), (0, -280), (-400, 190), (400, 190)],
-           [(-30, 295), (-30, 45), (-380, -70), (380, -70)],
+           [(0, 540), (0, 290), (0, -70), (0, -280), (-400, 190), (400, 190)],
+           [(-125, 490), (-30, 45), (-405, -70), (405, -70)],
            ((-4, -73), (0.903, 1.318)), ((-4, -49), (0.976, 1.424))),
     Island("AutumnIsle", "islands/autumn_isle", "AutumnIsle", (1060, 1260),
            [(-230, 310), (190, 325), (-200, 60), (240, 65), (-210, -175), (200, -180)],
-           [(-15, 440), (-10, 190), (10, -60), (0, -275), (-410, 170), (410, 190)],
-           [(-45, 305), (15, 65), (-390, -60), (385, -65)],
+           [(-15, 550), (-10, 300), (10, -60), (0, -275), (-410, 170), (410, 190)],
+           [(-140, 485), (15, 55), (-390, -70), (415, -65)],
            ((2, -74), (0.917, 1.353)), ((2, -50), (0.992, 1.465))),
     Island("RockIsle", "islands/rock_isle", "RockIsle", (1060, 1260),
            [(-200, 320), (220, 310), (-240, 65), (220, 55), (-190, -180), (195, -180)],
-           [(10, 435), (-10, 185), (-5, -60), (0, -280), (-415, 200), (405, 180)],
-           [(30, 295), (-45, 50), (-390, -50), (380, -80)],
+           [(10, 545), (-10, 305), (-5, -60), (0, -280), (-415, 200), (405, 180)],
+           [(135, 485), (-25, 60), (-415, -50), (395, -80)],
            ((-6, -77), (0.912, 1.357)), ((-6, -53), (0.986, 1.47))),
     Island("MetropolisIsle", "islands/metropolis_isle", "MetropolisIsle", (1100, 1280),
            [(-220, 330), (220, 330), (-335, 60), (0, 60), (335, 60), (-190, -185), (190, -185)],
            [(0, 280), (0, -120), (0, -300), (-420, 250), (420, 250)],
-           [(0, 420), (-445, -135), (445, -135)],
+           [(0, 420), (-435, -220), (435, -220)],
            ((-4, -99), (0.965, 1.36)), ((-4, -75), (1.048, 1.473))),
     Island("HeartIsle", "islands/heart_isle", "HeartIsle", (1100, 1280),
            [(-295, 295), (0, 300), (295, 295), (-285, 45), (0, 50), (285, 45), (0, -205)],
            [(-170, -100), (170, -100), (0, -360), (-460, 170), (460, 170)],
-           [(-220, 462), (220, 462), (-395, -150), (395, -150)],
+           [(-220, 472), (220, 472), (-462, -90), (462, -90)],
            ((0, -98), (0.982, 1.409)), ((0, -73), (1, 1)), foam_sprite="sea/foam_ring_heart"),
     Island("ForestIsle", "islands/forest_isle", "ForestIsle", (1080, 1440),
            [(-210, 390), (210, 390), (-300, 150), (0, 150), (300, 150), (-300, -90), (0, -90), (300, -90)],
-           [(0, 530), (0, 400), (-160, -245), (160, -245), (0, -370)],
-           [(-140, -400), (-405, -320), (405, -320)],
+           [(0, 530), (0, 400), (-262, -255), (160, -245), (0, -370)],
+           [(-140, -400), (-385, -370), (380, -370)],
            ((-8, -146), (0.924, 1.595)), ((-8, -122), (1.0, 1.752))),
 ]
 FLUFFY_COLOURS = ["pink", "blue", "yellow", "mint", "lavender", "peach"]
@@ -183,9 +183,59 @@ UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on th
 }
 
 
-def upgrade_offer(tx, name, at_canvas, icon, up, index):
+# What an upgrade's badge and its timer plate cover (canvas pixels from the badge's centre, y
+# up), and what they keep clear of: every structure's art, free fluffy and event on the island.
+BADGE_HALF = 60
+PLATE_FROM_BADGE = (90, -80)   # x towards the island's middle
+PLATE_HALF = (210, 35)
+SCREEN_MARGIN = 10
+BADGE_GAP = 8                  # art pixels kept free around what the badge and plate clear
+
+
+def _overlap(a, b, gap=0):
+    return a[0] < b[2] + gap and b[0] < a[2] + gap and a[1] < b[3] + gap and b[1] < a[3] + gap
+
+
+def upgrade_badge_place(isle, corner, scale, side):
+    """Where an upgrade's badge goes, from its corner in canvas pixels: the nearest place to
+    above the corner, clear of all that stands on the island, so neither the badge nor its
+    timer hides an event, a fluffy or a structure."""
+    taken = [(x - 110, y - 100, x + 110, y + 120) for x, y in isle.slots]
+    taken += [(x - 60, y - 10, x + 60, y + 110) for x, y in isle.fluffies]
+    taken += [(x - 55, y - 45, x + 55, y + 169) for x, y in isle.events]
+    cx, cy = corner[0] * scale, corner[1] * scale  # canvas pixels from the island's middle
+
+    def boxes(bx, by):
+        px, py = bx + side * PLATE_FROM_BADGE[0], by + PLATE_FROM_BADGE[1]
+        b = (bx - BADGE_HALF, by - BADGE_HALF, bx + BADGE_HALF, by + BADGE_HALF)
+        p = (px - PLATE_HALF[0], py - PLATE_HALF[1], px + PLATE_HALF[0], py + PLATE_HALF[1])
+        return b, p
+
+    def clear(bx, by):
+        for box in boxes(cx + bx, cy + by):
+            if box[0] < SCREEN_MARGIN - 540 or box[2] > 540 - SCREEN_MARGIN:
+                return False
+            art = tuple(v / scale for v in box)
+            if any(_overlap(art, t, BADGE_GAP) for t in taken):
+                return False
+        return True
+
+    best = None
+    for dy in range(150, -261, -10):
+        for dx in range(-200, 201, 10):
+            if clear(dx, dy):
+                d = dx * dx + (dy - 150) ** 2
+                if best is None or d < best[0]:
+                    best = (d, dx, dy)
+    if best is None:
+        raise ValueError(f"{isle.scene}: no room for the upgrade badge at {corner}")
+    return best[1], best[2]
+
+
+def upgrade_offer(tx, name, at_canvas, icon, up, index, badge_at=(0, 150)):
     """The card offering an upgrade, over its corner of the island: it pops in on a tap."""
     x, y = at_canvas
+    bx, by = badge_at
     price = obj("Value", inset(80, 4, 20, 4), label("0", size=44, bold=True, wrap=False))
     stars = obj("Value", inset(80, 4, 20, 4), label("0", size=44, bold=True, wrap=False))
     side = 1 if x < 540 else -1
@@ -202,15 +252,16 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index):
         for c in part["components"]:
             if c["type"] == "Image":
                 c["raycastTarget"] = False
-    badge = obj("Badge", at(0, 150, 120, 120), image("ui/button_round", raycast=False), children=[
+    badge = obj("Badge", at(bx, by, 120, 120), image("ui/button_round", raycast=False), children=[
         obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
     # while the upgrade is next but not yet offered: its badge, greyed, and the time left
     wait_time = obj("Time", inset(84, 4, 20, 4), label("", size=34, bold=True, wrap=False, color=WHITE, min_size=20))
     wait = obj(f"UpgradeWait{index}", at(x - 540, y - 960, 10, 10), active=False, children=[
-        obj("Badge", at(0, 150, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
+        obj("Badge", at(bx, by, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
             obj("Icon", at(0, 0, 76, 76, anchor=(0.5, 0.55)),
                 image("icons/build", color="#FFFFFF99", raycast=False, preserve=True))]),
-        obj("Plate", at(side * 90, 70, 420, 70), image("ui/timer_badge", raycast=False), children=[wait_time])])
+        obj("Plate", at(bx + side * PLATE_FROM_BADGE[0], by + PLATE_FROM_BADGE[1], 420, 70), image("ui/timer_badge", raycast=False),
+            children=[wait_time])])
     up["wait"], up["waitTime"] = wait, wait_time
     up.update(obj(name, at(x - 540, y - 960, 10, 10),
                   {"type": "UpgradeButton", "price": cref(price, "Label"), "rating": cref(stars, "Label")},
@@ -259,7 +310,9 @@ def island_scene(isle, show_fluffies=False):
         upgrades.append(structure)
         wx = corners[i][0] / PPU * scale
         wy = corners[i][1] / PPU * scale + ISLAND_Y
-        offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i)
+        side = 1 if corners[i][0] < 0 else -1
+        badge_at = upgrade_badge_place(isle, corners[i], scale, side)
+        offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i, badge_at)
         wait, wait_time = offer.pop("wait"), offer.pop("waitTime")
         offers += [wait, offer]
         records.append({"_upgradeStructure": ref(structure), "cost": bought["cost"],
