@@ -44,6 +44,171 @@ bool CutsPiecesOn(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
 }
+// Culling works on cells of 8x8 pixels, each with a bit for every pixel already hidden.
+constexpr int kCell = 8;
+
+// Pixels [x0, x1) x [y0, y1), y down.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool Empty() const { return x0 >= x1 || y0 >= y1; }
+};
+
+// Cells [c0, c1] x [r0, r1], inclusive.
+struct Piece {
+    int c0, c1, r0, r1;
+};
+using CellBox = Piece;
+
+struct CellState {
+    bool anyCovered = false, anyOpen = false;
+};
+
+CellBox CellsOf(const PixelBox& box) { return {box.x0 / kCell, (box.x1 - 1) / kCell, box.y0 / kCell, (box.y1 - 1) / kCell}; }
+
+// What opaque draws made later already hide, over the whole target; the bits live in a
+// buffer the device keeps from frame to frame.
+class Coverage {
+public:
+    // Nothing hidden yet but the pixels past the target's edge.
+    Coverage(std::vector<uint64_t>& bits, int width, int height)
+        : bits_(bits), cols_((width + kCell - 1) / kCell), rows_((height + kCell - 1) / kCell) {
+        bits_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), 0);
+        if (int past = cols_ * kCell - width; past > 0) {
+            uint64_t m = ((0xFFull << (kCell - past)) & 0xFF) * 0x0101010101010101ull;
+            for (int cy = 0; cy < rows_; ++cy) bits_[static_cast<size_t>(cy) * cols_ + cols_ - 1] |= m;
+        }
+        if (int past = rows_ * kCell - height; past > 0)
+            for (int cx = 0; cx < cols_; ++cx) bits_[static_cast<size_t>(rows_ - 1) * cols_ + cx] |= ~uint64_t{0} << ((kCell - past) * kCell);
+    }
+
+    bool Full(int cx, int cy) const { return bits_[static_cast<size_t>(cy) * cols_ + cx] == ~uint64_t{0}; }
+
+    CellState StateOf(const CellBox& cells) const {
+        CellState state;
+        for (int cy = cells.r0; cy <= cells.r1; ++cy)
+            for (int cx = cells.c0; cx <= cells.c1; ++cx) (Full(cx, cy) ? state.anyCovered : state.anyOpen) = true;
+        return state;
+    }
+
+    // The open cells as rects: runs along each row, joined with the same run above; past 64
+    // rects, their bounding box.
+    const std::vector<Piece>& OpenPieces(const CellBox& cells) {
+        open_.clear();
+        pieces_.clear();
+        for (int cy = cells.r0; cy <= cells.r1; ++cy) {
+            next_.clear();
+            for (int cx = cells.c0; cx <= cells.c1;) {
+                if (Full(cx, cy)) { ++cx; continue; }
+                int end = cx;
+                while (end < cells.c1 && !Full(end + 1, cy)) ++end;
+                auto same = std::find_if(open_.begin(), open_.end(), [&](const Piece& p) { return p.c0 == cx && p.c1 == end; });
+                if (same != open_.end()) {
+                    next_.push_back({cx, end, same->r0, cy});
+                    open_.erase(same);
+                } else {
+                    next_.push_back({cx, end, cy, cy});
+                }
+                cx = end + 1;
+            }
+            pieces_.insert(pieces_.end(), open_.begin(), open_.end());
+            std::swap(open_, next_);
+        }
+        pieces_.insert(pieces_.end(), open_.begin(), open_.end());
+        if (pieces_.size() > 64) {
+            Piece box{cells.c1, cells.c0, cells.r1, cells.r0};
+            for (const Piece& p : pieces_)
+                box = {std::min(box.c0, p.c0), std::max(box.c1, p.c1), std::min(box.r0, p.r0), std::max(box.r1, p.r1)};
+            pieces_.assign(1, box);
+        }
+        return pieces_;
+    }
+
+    // Marks the pixels of a box (within the target) as hidden.
+    void Hide(const PixelBox& box) {
+        if (box.Empty()) return;
+        for (int cy = box.y0 / kCell; cy <= (box.y1 - 1) / kCell; ++cy) {
+            int r0 = std::max(box.y0 - cy * kCell, 0), r1 = std::min(box.y1 - cy * kCell, kCell);
+            uint64_t rowsMask = r1 - r0 == kCell ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0) * kCell)) - 1) << (r0 * kCell);
+            for (int cx = box.x0 / kCell; cx <= (box.x1 - 1) / kCell; ++cx) {
+                int b0 = std::max(box.x0 - cx * kCell, 0), b1 = std::min(box.x1 - cx * kCell, kCell);
+                uint64_t colMask = ((1u << (b1 - b0)) - 1) << b0;
+                bits_[static_cast<size_t>(cy) * cols_ + cx] |= rowsMask & (colMask * 0x0101010101010101ull);
+            }
+        }
+    }
+
+private:
+    std::vector<uint64_t>& bits_;
+    int cols_, rows_;
+    std::vector<Piece> open_, next_, pieces_;
+};
+
+using Command = RenderDevice::Command;
+
+// The pixels a draw may touch: its rect (turned: the reach of its corners about the centre;
+// triangles: their box), within its clip and the target.
+PixelBox Reach(const Command& c, const SDL_Vertex* vertices, int width, int height) {
+    float fx0 = c.x, fy0 = c.y, fx1 = c.x + c.w, fy1 = c.y + c.h;
+    if (c.kind == Command::kCopy && c.angle != 0) {
+        float px = c.x + c.cx, py = c.y + c.cy;
+        float reach = std::max(std::hypot(c.cx, c.cy), std::hypot(c.w - c.cx, c.h - c.cy)) + 1;
+        fx0 = px - reach, fy0 = py - reach, fx1 = px + reach, fy1 = py + reach;
+    } else if (c.kind == Command::kGeometry) {
+        fx0 = fy0 = 1e9f;
+        fx1 = fy1 = -1e9f;
+        for (int v = 0; v < c.vertexCount; ++v) {
+            const SDL_FPoint& p = vertices[c.firstVertex + v].position;
+            fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x), fy1 = std::max(fy1, p.y);
+        }
+    }
+    PixelBox box{std::max(0, static_cast<int>(std::floor(fx0)) - 1), std::max(0, static_cast<int>(std::floor(fy0)) - 1),
+                 std::min(width, static_cast<int>(std::ceil(fx1)) + 1), std::min(height, static_cast<int>(std::ceil(fy1)) + 1)};
+    if (c.hasClip) {
+        box.x0 = std::max(box.x0, c.clip[0]), box.y0 = std::max(box.y0, c.clip[1]);
+        box.x1 = std::min(box.x1, c.clip[0] + c.clip[2]), box.y1 = std::min(box.y1, c.clip[1] + c.clip[3]);
+    }
+    return box;
+}
+
+// Plain copies and fills can be cut by a clip without changing a pixel; stretched or turned
+// ones are sampled by where the clip falls in the software renderer.
+bool CutsExactly(const Command& c) {
+    return c.kind == Command::kFill ||
+           (c.kind == Command::kCopy && c.angle == 0 && c.flip == 0 && c.w == static_cast<float>(c.srcW) &&
+            c.h == static_cast<float>(c.srcH));
+}
+
+// The draw clipped to the pixels of one open piece of its reach.
+Command ClippedToPiece(const Command& c, const PixelBox& reach, const Piece& p) {
+    Command part = c;
+    int px0 = std::max(reach.x0, p.c0 * kCell), py0 = std::max(reach.y0, p.r0 * kCell);
+    int px1 = std::min(reach.x1, (p.c1 + 1) * kCell), py1 = std::min(reach.y1, (p.r1 + 1) * kCell);
+    part.hasClip = true;
+    part.clip[0] = px0, part.clip[1] = py0, part.clip[2] = px1 - px0, part.clip[3] = py1 - py0;
+    return part;
+}
+
+bool IsOpaque(const Command& c) {
+    return c.kind == Command::kOccluder || (c.kind == Command::kFill && c.a == 255) || (c.kind == Command::kCopy && !c.blend && c.angle == 0);
+}
+
+// The pixels an opaque draw hides: those inside its rect (a pixel in from an edge that is not
+// on a whole pixel, whichever way SDL rounds it), within its clip and the target.
+PixelBox OpaqueBox(const Command& c, int width, int height) {
+    auto in = [](float v, bool up) {
+        float r = std::round(v);
+        if (r == v) return static_cast<int>(r);
+        return static_cast<int>(up ? std::ceil(v) + 1 : std::floor(v) - 1);
+    };
+    PixelBox box{in(c.x, true), in(c.y, true), in(c.x + c.w, false), in(c.y + c.h, false)};
+    if (c.hasClip) {
+        box.x0 = std::max(box.x0, c.clip[0]), box.y0 = std::max(box.y0, c.clip[1]);
+        box.x1 = std::min(box.x1, c.clip[0] + c.clip[2]), box.y1 = std::min(box.y1, c.clip[1] + c.clip[3]);
+    }
+    box.x0 = std::max(box.x0, 0), box.y0 = std::max(box.y0, 0), box.x1 = std::min(box.x1, width), box.y1 = std::min(box.y1, height);
+    return box;
+}
+
 }  // namespace
 
 std::vector<std::function<void(SDL_Renderer*)>>& RenderDevice::TextureOwners() {
@@ -397,123 +562,24 @@ void RenderDevice::DestroyTexture(SDL_Texture* texture) {
 
 void RenderDevice::Cull(std::vector<Command>& out, size_t begin, size_t end) {
     out.clear();
-    // Cells of 8x8 pixels, each with a bit for every pixel already hidden.
-    constexpr int kCell = 8;
-    const int cols = (width_ + kCell - 1) / kCell, rows = (height_ + kCell - 1) / kCell;
-    covered_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), 0);
-    // Pixels past the target's edge count as hidden.
-    if (int past = cols * kCell - width_; past > 0) {
-        uint64_t m = ((0xFFull << (kCell - past)) & 0xFF) * 0x0101010101010101ull;
-        for (int cy = 0; cy < rows; ++cy) covered_[static_cast<size_t>(cy) * cols + cols - 1] |= m;
-    }
-    if (int past = rows * kCell - height_; past > 0)
-        for (int cx = 0; cx < cols; ++cx) covered_[static_cast<size_t>(rows - 1) * cols + cx] |= ~uint64_t{0} << ((kCell - past) * kCell);
-    auto cell = [&](int cx, int cy) { return covered_[static_cast<size_t>(cy) * cols + cx] == ~uint64_t{0}; };
-    struct Piece { int c0, c1, r0, r1; };
-    std::vector<Piece> open, next, pieces;
+    Coverage coverage(covered_, width_, height_);
     const SDL_Vertex* vertices = reinterpret_cast<const SDL_Vertex*>(list_.empty() ? nullptr : vertices_.data());
     for (size_t i = end; i-- > begin;) {
         const Command& c = list_[i];
-        // The pixels it may touch: its rect (turned: the reach of its corners about the
-        // centre; triangles: their box), within its clip and the target.
-        float fx0 = c.x, fy0 = c.y, fx1 = c.x + c.w, fy1 = c.y + c.h;
-        if (c.kind == Command::kCopy && c.angle != 0) {
-            float px = c.x + c.cx, py = c.y + c.cy;
-            float reach = std::max(std::hypot(c.cx, c.cy), std::hypot(c.w - c.cx, c.h - c.cy)) + 1;
-            fx0 = px - reach, fy0 = py - reach, fx1 = px + reach, fy1 = py + reach;
-        } else if (c.kind == Command::kGeometry) {
-            fx0 = fy0 = 1e9f;
-            fx1 = fy1 = -1e9f;
-            for (int v = 0; v < c.vertexCount; ++v) {
-                const SDL_FPoint& p = vertices[c.firstVertex + v].position;
-                fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x), fy1 = std::max(fy1, p.y);
-            }
-        }
-        int x0 = std::max(0, static_cast<int>(std::floor(fx0)) - 1), y0 = std::max(0, static_cast<int>(std::floor(fy0)) - 1);
-        int x1 = std::min(width_, static_cast<int>(std::ceil(fx1)) + 1), y1 = std::min(height_, static_cast<int>(std::ceil(fy1)) + 1);
-        if (c.hasClip) {
-            x0 = std::max(x0, c.clip[0]), y0 = std::max(y0, c.clip[1]);
-            x1 = std::min(x1, c.clip[0] + c.clip[2]), y1 = std::min(y1, c.clip[1] + c.clip[3]);
-        }
-        if (x0 >= x1 || y0 >= y1) continue;
+        const PixelBox reach = Reach(c, vertices, width_, height_);
+        if (reach.Empty()) continue;
         // An occluder draws nothing: it only hides.
         if (c.kind != Command::kOccluder) {
-        int cx0 = x0 / kCell, cx1 = (x1 - 1) / kCell, cy0 = y0 / kCell, cy1 = (y1 - 1) / kCell;
-        bool anyCovered = false, anyOpen = false;
-        for (int cy = cy0; cy <= cy1; ++cy)
-            for (int cx = cx0; cx <= cx1; ++cx) (cell(cx, cy) ? anyCovered : anyOpen) = true;
-        if (!anyOpen) continue;  // wholly under opaque draws made after it
-        // Plain copies and fills can be cut by a clip without changing a pixel; stretched
-        // or turned ones are sampled by where the clip falls in the software renderer.
-        bool plain = c.kind == Command::kFill ||
-                     (c.kind == Command::kCopy && c.angle == 0 && c.flip == 0 &&
-                      c.w == static_cast<float>(c.srcW) && c.h == static_cast<float>(c.srcH));
-        if (!anyCovered || !plain || !cutsPieces_) {
-            out.push_back(c);
-        } else {
-            // The open cells as rects: runs along each row, joined with the same run above.
-            open.clear();
-            pieces.clear();
-            for (int cy = cy0; cy <= cy1; ++cy) {
-                next.clear();
-                for (int cx = cx0; cx <= cx1;) {
-                    if (cell(cx, cy)) { ++cx; continue; }
-                    int end = cx;
-                    while (end < cx1 && !cell(end + 1, cy)) ++end;
-                    auto same = std::find_if(open.begin(), open.end(), [&](const Piece& p) { return p.c0 == cx && p.c1 == end; });
-                    if (same != open.end()) {
-                        next.push_back({cx, end, same->r0, cy});
-                        open.erase(same);
-                    } else {
-                        next.push_back({cx, end, cy, cy});
-                    }
-                    cx = end + 1;
-                }
-                pieces.insert(pieces.end(), open.begin(), open.end());
-                std::swap(open, next);
-            }
-            pieces.insert(pieces.end(), open.begin(), open.end());
-            if (pieces.size() > 64) {
-                Piece box{cx1, cx0, cy1, cy0};
-                for (const Piece& p : pieces)
-                    box = {std::min(box.c0, p.c0), std::max(box.c1, p.c1), std::min(box.r0, p.r0), std::max(box.r1, p.r1)};
-                pieces.assign(1, box);
-            }
-            for (const Piece& p : pieces) {
-                Command part = c;
-                int px0 = std::max(x0, p.c0 * kCell), py0 = std::max(y0, p.r0 * kCell);
-                int px1 = std::min(x1, (p.c1 + 1) * kCell), py1 = std::min(y1, (p.r1 + 1) * kCell);
-                part.hasClip = true;
-                part.clip[0] = px0, part.clip[1] = py0, part.clip[2] = px1 - px0, part.clip[3] = py1 - py0;
-                out.push_back(part);
+            const CellBox cells = CellsOf(reach);
+            const CellState state = coverage.StateOf(cells);
+            if (!state.anyOpen) continue;  // wholly under opaque draws made after it
+            if (!state.anyCovered || !CutsExactly(c) || !cutsPieces_) {
+                out.push_back(c);
+            } else {
+                for (const Piece& p : coverage.OpenPieces(cells)) out.push_back(ClippedToPiece(c, reach, p));
             }
         }
-        }
-        // Opaque over its whole rect: the pixels inside it (a pixel in from an edge that is
-        // not on a whole pixel, whichever way SDL rounds it) hide what comes before.
-        bool opaque = c.kind == Command::kOccluder || (c.kind == Command::kFill && c.a == 255) || (c.kind == Command::kCopy && !c.blend && c.angle == 0);
-        if (!opaque) continue;
-        auto in = [](float v, bool up) {
-            float r = std::round(v);
-            if (r == v) return static_cast<int>(r);
-            return static_cast<int>(up ? std::ceil(v) + 1 : std::floor(v) - 1);
-        };
-        int ix0 = in(c.x, true), iy0 = in(c.y, true), ix1 = in(c.x + c.w, false), iy1 = in(c.y + c.h, false);
-        if (c.hasClip) {
-            ix0 = std::max(ix0, c.clip[0]), iy0 = std::max(iy0, c.clip[1]);
-            ix1 = std::min(ix1, c.clip[0] + c.clip[2]), iy1 = std::min(iy1, c.clip[1] + c.clip[3]);
-        }
-        ix0 = std::max(ix0, 0), iy0 = std::max(iy0, 0), ix1 = std::min(ix1, width_), iy1 = std::min(iy1, height_);
-        if (ix0 >= ix1 || iy0 >= iy1) continue;
-        for (int cy = iy0 / kCell; cy <= (iy1 - 1) / kCell; ++cy) {
-            int r0 = std::max(iy0 - cy * kCell, 0), r1 = std::min(iy1 - cy * kCell, kCell);
-            uint64_t rowsMask = r1 - r0 == kCell ? ~uint64_t{0} : ((uint64_t{1} << ((r1 - r0) * kCell)) - 1) << (r0 * kCell);
-            for (int cx = ix0 / kCell; cx <= (ix1 - 1) / kCell; ++cx) {
-                int b0 = std::max(ix0 - cx * kCell, 0), b1 = std::min(ix1 - cx * kCell, kCell);
-                uint64_t colMask = ((1u << (b1 - b0)) - 1) << b0;
-                covered_[static_cast<size_t>(cy) * cols + cx] |= rowsMask & (colMask * 0x0101010101010101ull);
-            }
-        }
+        if (IsOpaque(c)) coverage.Hide(OpaqueBox(c, width_, height_));
     }
     std::reverse(out.begin(), out.end());
 }
