@@ -67,6 +67,87 @@ void FindInk(const SDL_Surface* s, TextMetrics& m) {
     }
 }
 
+struct FittedLayout {
+    int pixelSize;
+    LayoutResult result;
+};
+
+// Lays a text out at pixel sizes and finds the one its box takes.
+struct FontSizing {
+    FontSizing(TextLayout& layout, const TextRequest& request, float fontSize, double scale)
+        : layout(layout), request(request), fontSize(fontSize),
+          boxW(ToPixels(request.boxWidth, scale)), boxH(ToPixels(request.boxHeight, scale)),
+          maxWidth(request.wrap ? boxW : 0) {}
+
+    TextLayout& layout;
+    const TextRequest& request;
+    const float fontSize;
+    const int boxW, boxH;  // 0: no limit
+    const int maxWidth;    // wrapping width, 0: none
+
+    // Span sizes scale with the base size, so <size=N> text shrinks along with the rest.
+    LayoutResult Lay(int px) const { return layout.Lay(static_cast<double>(px) / fontSize, maxWidth, request.lineSpacing); }
+    bool FitsBox(const LayoutResult& r) const { return (boxW <= 0 || r.width <= boxW) && (boxH <= 0 || r.height <= boxH); }
+    // Shrinking also goes on while a word is too wide for a line and would be cut.
+    bool Fits(const LayoutResult& r) const { return FitsBox(r) && (!request.shrinkToFit || r.cutWords == 0); }
+
+    // At the base size, or, when the text shrinks to fit and does not, the largest size
+    // from minPx up that does (else minPx).
+    FittedLayout Fit(int basePx, int minPx) const {
+        int px = basePx;
+        LayoutResult result = Lay(px);
+        if (!request.shrinkToFit || Fits(result)) return {px, std::move(result)};
+        // Jump to the size the overflow suggests (text grows linearly in width, and
+        // roughly quadratically in area when wrapping), then settle on the largest size
+        // that fits between that and the last one that did not.
+        int tooBig = px;
+        while (!Fits(result) && px > minPx) {
+            tooBig = px;
+            double ratio = 1.0;
+            if (boxW > 0 && result.width > boxW) ratio = std::min(ratio, static_cast<double>(boxW) / result.width);
+            if (boxH > 0 && result.height > boxH) {
+                const double r = static_cast<double>(boxH) / result.height;
+                ratio = std::min(ratio, maxWidth > 0 ? std::sqrt(r) : r);
+            }
+            px = std::clamp(static_cast<int>(std::floor(px * ratio)), minPx, px - 1);
+            result = Lay(px);
+        }
+        if (Fits(result)) {
+            int lo = px;
+            int hi = tooBig - 1;
+            while (lo < hi) {
+                const int mid = lo + (hi - lo + 1) / 2;
+                LayoutResult candidate = Lay(mid);
+                if (Fits(candidate)) {
+                    lo = mid;
+                    px = mid;
+                    result = std::move(candidate);
+                } else {
+                    hi = mid - 1;
+                }
+            }
+        }
+        return {px, std::move(result)};
+    }
+};
+
+struct ImageSize {
+    int width, height;
+};
+
+// Within the texture limits, whatever box or text a designer gives; a clipped image is logged.
+ImageSize ClampedImageSize(int width, int height) {
+    if (width > TextRasterizer::kMaxImageSide || height > TextRasterizer::kMaxImageSide ||
+        static_cast<int64_t>(width) * height > TextRasterizer::kMaxImagePixels) {
+        const int clippedW = std::min(width, TextRasterizer::kMaxImageSide);
+        const int clippedH = static_cast<int>(
+            std::min<int64_t>({height, TextRasterizer::kMaxImageSide, TextRasterizer::kMaxImagePixels / clippedW}));
+        Log::Warning("Text: a {}x{} px text image is clipped to {}x{}", width, height, clippedW, clippedH);
+        return {clippedW, clippedH};
+    }
+    return {width, height};
+}
+
 }  // namespace
 
 TextRasterizer::TextRasterizer() : owned_(std::make_unique<FontLibrary>()), fonts_(owned_.get()) {}
@@ -116,52 +197,10 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
 
     const int basePx = std::clamp(static_cast<int>(std::lround(fontSize * scale)), 1, kMaxPixelSize);
     const int minPx = std::clamp(static_cast<int>(std::lround(request.minFontSize * scale)), 1, basePx);
-    const int boxW = ToPixels(request.boxWidth, scale);
-    const int boxH = ToPixels(request.boxHeight, scale);
-    const int maxWidth = request.wrap ? boxW : 0;
-
-    // Span sizes scale with the base size, so <size=N> text shrinks along with the rest.
-    auto lay = [&](int px) { return layout.Lay(static_cast<double>(px) / fontSize, maxWidth, request.lineSpacing); };
-    auto fitsBox = [&](const LayoutResult& r) {
-        return (boxW <= 0 || r.width <= boxW) && (boxH <= 0 || r.height <= boxH);
-    };
-    // Shrinking also goes on while a word is too wide for a line and would be cut.
-    auto fits = [&](const LayoutResult& r) { return fitsBox(r) && (!request.shrinkToFit || r.cutWords == 0); };
-
-    int px = basePx;
-    LayoutResult result = lay(px);
-    if (request.shrinkToFit && !fits(result)) {
-        // Jump to the size the overflow suggests (text grows linearly in width, and
-        // roughly quadratically in area when wrapping), then settle on the largest size
-        // that fits between that and the last one that did not.
-        int tooBig = px;
-        while (!fits(result) && px > minPx) {
-            tooBig = px;
-            double ratio = 1.0;
-            if (boxW > 0 && result.width > boxW) ratio = std::min(ratio, static_cast<double>(boxW) / result.width);
-            if (boxH > 0 && result.height > boxH) {
-                const double r = static_cast<double>(boxH) / result.height;
-                ratio = std::min(ratio, maxWidth > 0 ? std::sqrt(r) : r);
-            }
-            px = std::clamp(static_cast<int>(std::floor(px * ratio)), minPx, px - 1);
-            result = lay(px);
-        }
-        if (fits(result)) {
-            int lo = px;
-            int hi = tooBig - 1;
-            while (lo < hi) {
-                const int mid = lo + (hi - lo + 1) / 2;
-                LayoutResult candidate = lay(mid);
-                if (fits(candidate)) {
-                    lo = mid;
-                    px = mid;
-                    result = std::move(candidate);
-                } else {
-                    hi = mid - 1;
-                }
-            }
-        }
-    }
+    const FontSizing sizing(layout, request, fontSize, scale);
+    const FittedLayout fitted = sizing.Fit(basePx, minPx);
+    const LayoutResult& result = fitted.result;
+    const int px = fitted.pixelSize;
 
     metrics.textWidth = result.width;
     metrics.textHeight = result.height;
@@ -170,33 +209,30 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
     metrics.cutWords = result.cutWords;
     metrics.pixelFontSize = px;
     metrics.fontSize = px == basePx ? fontSize : static_cast<float>(px / scale);
-    metrics.fits = fitsBox(result);
+    metrics.fits = sizing.FitsBox(result);
 
-    int width = boxW > 0 ? boxW : result.width;
-    int height = boxH > 0 ? boxH : result.height;
-    if (width > kMaxImageSide || height > kMaxImageSide || static_cast<int64_t>(width) * height > kMaxImagePixels) {
-        const int clippedW = std::min(width, kMaxImageSide);
-        const int clippedH = static_cast<int>(std::min<int64_t>({height, kMaxImageSide, kMaxImagePixels / clippedW}));
-        Log::Warning("Text: a {}x{} px text image is clipped to {}x{}", width, height, clippedW, clippedH);
-        width = clippedW;
-        height = clippedH;
-    }
-    if (width <= 0 || height <= 0) return TextImage(nullptr, metrics);
+    const ImageSize size = ClampedImageSize(sizing.boxW > 0 ? sizing.boxW : result.width, sizing.boxH > 0 ? sizing.boxH : result.height);
+    if (size.width <= 0 || size.height <= 0) return TextImage(nullptr, metrics);
 
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
-        Log::Error("Text: cannot create a {}x{} surface: {}", width, height, SDL_GetError());
+        Log::Error("Text: cannot create a {}x{} surface: {}", size.width, size.height, SDL_GetError());
         return TextImage(nullptr, metrics);
     }
     SDL_FillRect(surface, nullptr, 0);
+    DrawLines(surface, result, request);
+    FindInk(surface, metrics);
+    return TextImage(surface, metrics);
+}
 
+void TextRasterizer::DrawLines(SDL_Surface* surface, const LayoutResult& result, const TextRequest& request) {
     int offsetY = 0;
-    if (request.vertical == VerticalAlign::Middle) offsetY = (height - result.height) / 2;
-    if (request.vertical == VerticalAlign::Bottom) offsetY = height - result.height;
+    if (request.vertical == VerticalAlign::Middle) offsetY = (surface->h - result.height) / 2;
+    if (request.vertical == VerticalAlign::Bottom) offsetY = surface->h - result.height;
     for (const LayoutLine& line : result.lines) {
         int offsetX = 0;
-        if (request.horizontal == HorizontalAlign::Center) offsetX = (width - line.width) / 2;
-        if (request.horizontal == HorizontalAlign::Right) offsetX = width - line.width;
+        if (request.horizontal == HorizontalAlign::Center) offsetX = (surface->w - line.width) / 2;
+        if (request.horizontal == HorizontalAlign::Right) offsetX = surface->w - line.width;
         for (const LayoutRun& run : line.runs) {
             if (run.color.a == 0) continue;  // SDL_ttf would draw alpha 0 as opaque
             TTF_Font* font = fonts_->Get(run.face, run.bold, run.pixelSize);
@@ -216,8 +252,6 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
             SDL_FreeSurface(glyphs);
         }
     }
-    FindInk(surface, metrics);
-    return TextImage(surface, metrics);
 }
 
 }  // namespace engine

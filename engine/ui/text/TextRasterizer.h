@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct LayoutResult;
+
 class TextRasterizer {
 public:
     // Owns a FontLibrary with the default chain.
@@ -39,6 +41,9 @@ public:
     static constexpr int kMaxImagePixels = 4096 * 4096;
 
 private:
+    // Draws the laid-out lines onto the cleared surface, placed by the request's alignment.
+    void DrawLines(SDL_Surface* surface, const LayoutResult& result, const TextRequest& request);
+
     std::unique_ptr<FontLibrary> owned_;
     FontLibrary* fonts_;
     bool loggedNoFonts_ = false;
