@@ -382,58 +382,77 @@ void ShopPage::Build() {
         return;
     }
     inBuildMode_ = false;
-    if (!SaveManager::data->tutorialPart1Completed) {
-        GameObject* overlay = gm->ui.Tutorial.Get();
-        if (auto* tutorial = overlay ? overlay->GetComponent<TutorialScript>() : nullptr)
-            if (GameObject* next = tutorial->TutorialObject4.Get()) next->SetActive(true);
-    }
+    ShowNextTutorialStep();
+    PlaceStructure(p, s, *r);
+    const int moved = RecordBuild(p, s);
+    ReturnHomeAfterBuild(moved);
+}
 
+void ShopPage::ShowNextTutorialStep() {
+    if (SaveManager::data->tutorialPart1Completed) return;
+    GameObject* overlay = GameManager::instance->ui.Tutorial.Get();
+    if (auto* tutorial = overlay ? overlay->GetComponent<TutorialScript>() : nullptr)
+        if (GameObject* next = tutorial->TutorialObject4.Get()) next->SetActive(true);
+}
+
+void ShopPage::PlaceStructure(int slotNum, int structureNum, const StructureData::Data& r) {
+    GameManager* gm = GameManager::instance;
+    IslandController* island = IslandController::instance;
     // EnterBuild checked the balance; the price is taken in full, also over an old structure.
-    gm->AddHappiness(-r->price);
-    IslandController::IslandSlot& slot = island->islandSlots[static_cast<size_t>(p)];
+    gm->AddHappiness(-r.price);
+    IslandController::IslandSlot& slot = island->islandSlots[static_cast<size_t>(slotNum)];
     if (GameObject* old = slot._structure.Get()) Destroy(old);
     slot._structure.Reset();
     GameObject* anchor = slot.structureTransform.Get();
-    gm->SpawnStar(r->structureRating, anchor);
-    if (!anchor) Log::Warning("{}: slot {} has no anchor; the structure is recorded but not shown", island->SceneName(), p);
+    gm->SpawnStar(r.structureRating, anchor);
+    if (!anchor) Log::Warning("{}: slot {} has no anchor; the structure is recorded but not shown", island->SceneName(), slotNum);
     if (anchor && gm->ui.contruction.IsSet()) Instantiate(gm->ui.contruction, anchor);
-    slot.structureNum = s;
-    if (anchor && r->structurePrefab.IsSet()) slot._structure.Reset(Instantiate(r->structurePrefab, anchor));
+    slot.structureNum = structureNum;
+    if (anchor && r.structurePrefab.IsSet()) slot._structure.Reset(Instantiate(r.structurePrefab, anchor));
+}
 
-    int moved = 0;
-    if (SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName())) {
-        if (p >= static_cast<int>(record->islandSlotStructure.size())) record->islandSlotStructure.resize(static_cast<size_t>(p) + 1, -1);
-        record->islandSlotStructure[static_cast<size_t>(p)] = s;
-        // Backwards, so the entries still to visit keep the numbers their pop-ups carry.
-        auto& fluffies = record->activeFluffies;
-        for (int j = static_cast<int>(fluffies.size()) - 1; j >= 0; --j) {
-            if (fluffies[static_cast<size_t>(j)].slotNum != p) continue;
-            auto& popUps = island->happinessPopUps;
-            for (auto it = popUps.begin(); it != popUps.end();) {
-                GameObject* o = it->Get();
-                auto* h = o ? o->GetComponent<HappinessPopUp>() : nullptr;
-                if (h && h->fluffyNum == j) {
-                    Destroy(o);
-                    it = popUps.erase(it);
-                } else {
-                    ++it;
-                }
-            }
-            fluffies.erase(fluffies.begin() + j);
-            ++moved;
-        }
-    } else {
+int ShopPage::RecordBuild(int slotNum, int structureNum) {
+    IslandController* island = IslandController::instance;
+    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
+    if (!record) {
         Log::Warning("{} has no save record; the structure is not saved", island->SceneName());
+        return 0;
     }
+    if (slotNum >= static_cast<int>(record->islandSlotStructure.size())) record->islandSlotStructure.resize(static_cast<size_t>(slotNum) + 1, -1);
+    record->islandSlotStructure[static_cast<size_t>(slotNum)] = structureNum;
+    int moved = 0;
+    // Backwards, so the entries still to visit keep the numbers their pop-ups carry.
+    auto& fluffies = record->activeFluffies;
+    for (int j = static_cast<int>(fluffies.size()) - 1; j >= 0; --j) {
+        if (fluffies[static_cast<size_t>(j)].slotNum != slotNum) continue;
+        auto& popUps = island->happinessPopUps;
+        for (auto it = popUps.begin(); it != popUps.end();) {
+            GameObject* o = it->Get();
+            auto* h = o ? o->GetComponent<HappinessPopUp>() : nullptr;
+            if (h && h->fluffyNum == j) {
+                Destroy(o);
+                it = popUps.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        fluffies.erase(fluffies.begin() + j);
+        ++moved;
+    }
+    return moved;
+}
 
+void ShopPage::ReturnHomeAfterBuild(int movedFluffies) {
+    GameManager* gm = GameManager::instance;
+    IslandController* island = IslandController::instance;
     Show(gm->ui.FoodObject, true);
     Show(gm->ui.homePageUI, true);
     Show(gm->ui.backToShopBtn, false);
     Show(upgradeIcon, true);
     SaveManager::SaveGame();
 
-    if (moved > 0) {
-        island->RandomFluffy(moved, false);
+    if (movedFluffies > 0) {
+        island->RandomFluffy(movedFluffies, false);
         island->LoadFluffy();
         // The new places are kept at once rather than with the next save.
         SaveManager::SaveGame();

@@ -90,6 +90,16 @@ private:
     // The catalogue record of a structure number, or nullptr.
     static const StructureData::Data* Record(int structureNum);
 
+    // The steps of a confirmed build, on the island on screen.
+    void ShowNextTutorialStep();
+    // Takes the price, puts the structure (and its construction dust and stars) in the slot.
+    void PlaceStructure(int slotNum, int structureNum, const StructureData::Data& r);
+    // Saves the structure in the island's record and sends off the fluffies that stood in the
+    // slot, with their pop-ups; returns how many went.
+    int RecordBuild(int slotNum, int structureNum);
+    // The home screen again; fluffies sent off find new places.
+    void ReturnHomeAfterBuild(int movedFluffies);
+
     // The level up to which the current tab's structures have been seen.
     int SeenLevel() const;
     bool tabsShown_[4] = {false, false, false, false};  // in this opening
