@@ -606,6 +606,21 @@ _ROWS = {
                          "Ausbau bereit", "Miglioramenti pronti", "준비된 업그레이드", "Nâng cấp sẵn sàng",
                          "Naik taraf sedia", "อัปเกรด|ที่|พร้อม|แล้ว"],
 
+    # {n}: the happiness the cheapest upgrade on offer still needs
+    "welcome_upgrades_need": ["Upgrades ready: {n} more happiness for the cheapest",
+                              "Mejoras listas: te falta {n} de felicidad para la más barata",
+                              "Améliorations prêtes : encore {n} de bonheur pour la moins chère",
+                              "Melhorias prontas: faltam {n} de felicidade para a mais barata",
+                              "Улучшения готовы: на самое дешёвое нужно ещё {n} счастья",
+                              "岛屿改造已就绪：最便宜的还差{n}点幸福", "島嶼改造已就緒：最便宜的還差{n}點幸福",
+                              "アップグレードできるよ：いちばん安いものまで、しあわせがあと{n}",
+                              "Ausbau bereit: Für den günstigsten fehlen noch {n} Glück",
+                              "Miglioramenti pronti: per il più economico servono ancora {n} di felicità",
+                              "업그레이드 준비 완료: 가장 싼 것까지 행복이 {n} 더 필요해요",
+                              "Nâng cấp sẵn sàng: cần thêm {n} hạnh phúc cho mục rẻ nhất",
+                              "Naik taraf sedia: perlu {n} lagi kebahagiaan untuk yang termurah",
+                              "อัปเกรด|พร้อม|แล้ว: |อัน|ที่|ถูก|ที่สุด|ยัง|ขาด|ความสุข|อีก {n}"],
+
     # ---------------------------------------------------------------- short of happiness
     "short_title": ["Not enough happiness", "Falta felicidad", "Pas assez de bonheur", "Falta felicidade",
                     "Не хватает счастья", "幸福不够", "幸福不夠", "しあわせが足りない", "Nicht genug Glück",
