@@ -188,7 +188,8 @@ def home(gm):
                        ("buildForFluffies", "wait_build_for_fluffies"),
                        ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
                        ("minutesOnly", "time_minutes"),
-                       ("upgradeIn", "upgrade_in"), ("upgradeSoon", "upgrade_soon")]:
+                       ("upgradeIn", "upgrade_in"), ("upgradeSoon", "upgrade_soon"),
+                       ("upgradeNoteIn", "upgrade_note_in"), ("upgradeNoteSoon", "upgrade_note_soon")]:
         waits[field] = texts.string_t(key)
 
     add(root, top, dock, fishing_wait, R.fishingButton, fluffy_wait)
