@@ -635,14 +635,14 @@ _ROWS = {
 
     # {n}: the happiness the cheapest upgrade on offer still needs
     "welcome_upgrades_need": ["Upgrades ready: {n} more happiness for the cheapest",
-                              "Mejoras listas: te falta {n} de felicidad para la más barata",
+                              "Mejoras listas: a la más barata le faltan {n} de felicidad",
                               "Améliorations prêtes : encore {n} de bonheur pour la moins chère",
                               "Melhorias prontas: faltam {n} de felicidade para a mais barata",
                               "Улучшения готовы: на самое дешёвое нужно ещё {n} счастья",
                               "岛屿改造已就绪：最便宜的还差{n}点幸福", "島嶼改造已就緒：最便宜的還差{n}點幸福",
                               "アップグレードできるよ：いちばん安いものまで、しあわせがあと{n}",
                               "Ausbau bereit: Für den günstigsten fehlen noch {n} Glück",
-                              "Miglioramenti pronti: per il più economico servono ancora {n} di felicità",
+                              "Miglioramenti pronti: al più economico mancano {n} di felicità",
                               "업그레이드 준비 완료: 가장 싼 것까지 행복이 {n} 더 필요해요",
                               "Nâng cấp sẵn sàng: cần thêm {n} hạnh phúc cho mục rẻ nhất",
                               "Naik taraf sedia: perlu {n} lagi kebahagiaan untuk yang termurah",
