@@ -10,9 +10,10 @@
 #include "game/core/Show.h"
 #include "game/fishing/CountDownTimer.h"
 #include "game/fishing/Fishing.h"
-#include "game/island/IslandBadges.h"
 #include "game/island/IslandController.h"
 #include "game/island/IslandWaits.h"
+#include "game/island/UpgradePrices.h"
+#include "game/text/Placeholder.h"
 #include "game/text/Readout.h"
 
 namespace game {
@@ -35,6 +36,9 @@ void WelcomeBack::Describe(ClassBuilder<WelcomeBack>& c) {
     c.Field("firstRowY", &WelcomeBack::firstRowY);
     c.Field("rowStep", &WelcomeBack::rowStep);
     c.Field("baseHeight", &WelcomeBack::baseHeight);
+    c.Field("upgradesReady", &WelcomeBack::upgradesReady);
+    c.Field("upgradesNeedText", &WelcomeBack::upgradesNeedText);
+    c.Field("upgradesNeed", &WelcomeBack::upgradesNeed);
     c.Operation("Close", &WelcomeBack::Close);
 }
 TINY_CLASS(WelcomeBack);
@@ -57,22 +61,26 @@ void WelcomeBack::NoteFluffies(int arrivedCount, int leftCount) {
 }
 
 WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::string& currentIsland,
-                                         const std::function<int(const std::string&)>& upgradesOf,
+                                         const std::function<std::vector<int>(const std::string&)>& upgradePricesOf,
                                          const CountDownTimer* baitTimer, LocalMs now) {
     News n;
     // A time away ahead of now (the clock was set back) leaves nothing that came meanwhile.
     LocalMs away = SavedTime::Since(d.awayOA, now);
     auto cameWhileAway = [&](LocalMs due) { return due > away && due <= now; };
+    int cheapest = -1;  // of the upgrades on offer anywhere, not only those that came due
     if (baitTimer && d.fishingTutorialPart02Completed)
         n.bait = std::max(0, baitTimer->GrantAt(d, now) - baitTimer->GrantAt(d, away));
     for (const SaveManager::IslandSave& island : d.islandSaves) {
         if (island.islandName != currentIsland && cameWhileAway(IslandWaits::ResetDueAt(island, d, now)) &&
             IslandWaits::Food(island) > 0)
             ++n.islands;
-        if (IslandWaits::Upgrade(island, d, upgradesOf(island.islandName), now) &&
-            cameWhileAway(IslandWaits::UpgradeDueAt(island, now)))
-            ++n.upgrades;
+        const std::vector<int> prices = upgradePricesOf(island.islandName);
+        if (!IslandWaits::Upgrade(island, d, static_cast<int>(prices.size()), now)) continue;
+        int price = prices[static_cast<size_t>(island.upgradeLevel)];
+        cheapest = cheapest < 0 ? price : std::min(cheapest, price);
+        if (cameWhileAway(IslandWaits::UpgradeDueAt(island, now))) ++n.upgrades;
     }
+    if (n.upgrades > 0 && cheapest > d.happiness) n.upgradeShort = cheapest - std::max(0, d.happiness);
     return n;
 }
 
@@ -92,13 +100,15 @@ void WelcomeBack::IslandSetUp(const IslandController& island, const SaveManager:
     if (game::Fishing* fishing = gm->fishing.Get())
         if (GameObject* countDown = fishing->countDownTimer.Get()) timer = countDown->GetComponent<CountDownTimer>();
     std::string here = record.islandName;
-    int hereUpgrades = static_cast<int>(island.islandUpgrades.size());
+    std::vector<int> herePrices;
+    for (const IslandController::IslandUpgrade& u : island.islandUpgrades) herePrices.push_back(u.cost);
     News away = WhileAway(
-        *d, here, [&](const std::string& name) { return name == here ? hereUpgrades : IslandBadges::UpgradesOf(name); },
+        *d, here, [&](const std::string& name) { return name == here ? herePrices : UpgradePrices::Of(name); },
         timer, Clock::Current().Now());
     news_.bait = away.bait;
     news_.islands = away.islands;
     news_.upgrades = away.upgrades;
+    news_.upgradeShort = away.upgradeShort;
     if (!news_.Any()) return;
     // Held from now, as the pop-ups it stands in for are: what waits for the screen comes after.
     gm->Wait = true;
@@ -121,6 +131,13 @@ void WelcomeBack::Present() {
         if (auto* rect = row ? row->GetComponent<RectTransform>() : nullptr)
             rect->SetAnchoredPosition({rect->AnchoredPosition().x, firstRowY - shown * rowStep});
         ++shown;
+    }
+    // Ready but none affordable: the line says what the cheapest still needs instead.
+    bool short_ = news_.upgrades > 0 && news_.upgradeShort > 0;
+    Show(upgradesReady, !short_);
+    if (Label* need = upgradesNeedText.Get()) {
+        need->gameObject()->SetActive(short_);
+        if (short_) need->SetText(Placeholder::Put(upgradesNeed.Get(), "n", Readout::Number(news_.upgradeShort)));
     }
     if (RectTransform* card = panel.Get()) card->SetSizeDelta({card->sizeDelta.x, baseHeight + shown * rowStep});
     gameObject()->SetActive(true);

@@ -8,6 +8,7 @@
 // waits for the island screen, and does not show when nothing happened.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
@@ -16,6 +17,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "game/save/SaveManager.h"
+#include "game/text/StringT.h"
 
 namespace game {
 
@@ -36,6 +38,11 @@ public:
     float firstRowY = -240;  // the first line's centre, from the card's top
     float rowStep = 136;
     float baseHeight = 400;  // the card without lines
+    // The upgrades line's words: "Upgrades ready", or, when none is affordable yet, what the
+    // cheapest still needs ({n}: the happiness missing).
+    engine::Ref<engine::GameObject> upgradesReady;
+    engine::Ref<engine::Label> upgradesNeedText;
+    StringT upgradesNeed;
 
     struct News {
         int arrived = 0;   // fluffies that moved in on this island
@@ -45,6 +52,9 @@ public:
         int bait = 0;      // bait regained while away
         int islands = 0;   // other islands whose hearts came back while away
         int upgrades = 0;  // islands whose next upgrade came due while away
+        // with upgrades come due: the happiness the cheapest one on offer still needs, 0 when
+        // one is affordable
+        int upgradeShort = 0;
         bool Any() const { return arrived || left || hearts || events || bait || islands || upgrades; }
     };
 
@@ -59,10 +69,11 @@ public:
     void IslandSetUp(const IslandController& island, const SaveManager::IslandSave& record, bool resetRan);
 
     // What the record says came while away (from awayOA to now): bait regained, other
-    // islands' hearts, upgrades come due. upgradesOf gives an island's number of upgrades.
+    // islands' hearts, upgrades come due. upgradePricesOf gives the prices of an island's
+    // upgrades, in order.
     static News WhileAway(const SaveManager::Data& d, const std::string& currentIsland,
-                          const std::function<int(const std::string&)>& upgradesOf, const CountDownTimer* baitTimer,
-                          engine::LocalMs now);
+                          const std::function<std::vector<int>(const std::string&)>& upgradePricesOf,
+                          const CountDownTimer* baitTimer, engine::LocalMs now);
 
     void Present();
     // OK (and the back key through it): the card goes and the screen is free again.

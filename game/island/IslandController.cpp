@@ -38,6 +38,7 @@ void IslandController::IslandUpgrade::Describe(RecordBuilder<IslandUpgrade>& r) 
     r.Field("buyObject", &IslandUpgrade::buyObject);
     r.Field("waitObject", &IslandUpgrade::waitObject);
     r.Field("waitTime", &IslandUpgrade::waitTime);
+    r.Field("waitNoteText", &IslandUpgrade::waitNoteText);
 }
 
 void IslandController::IslandSlot::Describe(RecordBuilder<IslandSlot>& r) {

@@ -25,6 +25,8 @@ public:
         // shown while the upgrade is next but not yet offered, with the time left
         engine::Ref<engine::GameObject> waitObject;
         engine::Ref<engine::Label> waitTime;
+        // the words of the line a tap on the timer opens
+        engine::Ref<engine::Label> waitNoteText;
         static void Describe(engine::RecordBuilder<IslandUpgrade>& r);
     };
     struct IslandSlot {

@@ -31,6 +31,8 @@ void WaitingTimes::Describe(ClassBuilder<WaitingTimes>& c) {
     c.Field("minutesOnly", &WaitingTimes::minutesOnly);
     c.Field("upgradeIn", &WaitingTimes::upgradeIn);
     c.Field("upgradeSoon", &WaitingTimes::upgradeSoon);
+    c.Field("upgradeNoteIn", &WaitingTimes::upgradeNoteIn);
+    c.Field("upgradeNoteSoon", &WaitingTimes::upgradeNoteSoon);
 }
 TINY_CLASS(WaitingTimes);
 
@@ -107,6 +109,8 @@ void WaitingTimes::ShowUpgradeWait(IslandController* island) {
         int64_t left = SavedTime::SecondsTo(IslandWaits::UpgradeDueAt(*record, now), now);
         // Says what comes, not only when: a bare time reads like any other countdown.
         SetText(upgrade.waitTime, left > 0 ? Put(upgradeIn.Get(), Wait(left)) : upgradeSoon.Get());
+        if (Label* note = upgrade.waitNoteText.Get(); note && note->gameObject()->ActiveInHierarchy())
+            SetText(upgrade.waitNoteText, left > 0 ? Put(upgradeNoteIn.Get(), Wait(left)) : upgradeNoteSoon.Get());
     }
 }
 

@@ -31,6 +31,8 @@ public:
     // the upgrade timer's words: "Upgrade in {t}", and "Upgrade soon" once it is due (it is
     // offered when the island is opened again)
     StringT upgradeIn, upgradeSoon;
+    // the line a tap on the upgrade timer opens: what it counts down to, in words
+    StringT upgradeNoteIn, upgradeNoteSoon;
 
     // Seconds until the island brings the fishing button back, or a negative number when it
     // is not counting down.

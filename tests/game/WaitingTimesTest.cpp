@@ -7,6 +7,7 @@
 #include "game/core/GameManager.h"
 #include "game/core/SavedTime.h"
 #include "game/island/IslandController.h"
+#include "game/island/UpgradeWaitNote.h"
 #include "game/island/WaitingTimes.h"
 #include "game/save/SaveManager.h"
 #include "game/text/Readout.h"
@@ -72,7 +73,8 @@ const char* kMain = R"({"objects": [
         "fluffiesOnReturn": {"EN": "Fluffies when you come back"}, "heartsOnReturn": {"EN": "Hearts when you come back"},
         "buildForFluffies": {"EN": "Build and fluffies come"},
         "hoursMinutes": {"EN": "{h} h {m} min"}, "hoursOnly": {"EN": "{h} h"}, "minutesOnly": {"EN": "{m} min"},
-        "upgradeIn": {"EN": "Upgrade in {t}"}, "upgradeSoon": {"EN": "Upgrade soon"}}],
+        "upgradeIn": {"EN": "Upgrade in {t}"}, "upgradeSoon": {"EN": "Upgrade soon"},
+        "upgradeNoteIn": {"EN": "Next upgrade in {t}"}, "upgradeNoteSoon": {"EN": "Next upgrade on your next visit"}}],
      "children": [
       {"id": 2, "name": "FluffyWait", "active": false, "children": [{"name": "Text", "components": [{"type": "Label", "id": 3}]}]},
       {"id": 4, "name": "Fishing", "active": false},
@@ -85,11 +87,14 @@ const char* kIsle = R"({"objects": [
   {"name": "Controller", "components": [{"type": "IslandController",
      "islandSlots": [{"structureTransform": {"ref": 10}}],
      "islandUpgrades": [
-       {"cost": 100, "rating": 1, "buyObject": {"ref": 20}, "waitObject": {"ref": 21}, "waitTime": {"ref": 22}},
+       {"cost": 100, "rating": 1, "buyObject": {"ref": 20}, "waitObject": {"ref": 21}, "waitTime": {"ref": 22},
+        "waitNoteText": {"ref": 24}},
        {"cost": 200, "rating": 2, "buyObject": {"ref": 30}, "waitObject": {"ref": 31}, "waitTime": {"ref": 32}}]}]},
   {"id": 10, "name": "Slot 0"},
   {"id": 20, "name": "Offer0", "active": false},
-  {"id": 21, "name": "Wait0", "active": false, "children": [{"name": "Time", "components": [{"type": "Label", "id": 22}]}]},
+  {"id": 21, "name": "Wait0", "active": false, "components": [{"type": "UpgradeWaitNote", "note": {"ref": 23}}],
+   "children": [{"name": "Time", "components": [{"type": "Label", "id": 22}]},
+    {"id": 23, "name": "Note", "active": false, "children": [{"name": "Text", "components": [{"type": "Label", "id": 24}]}]}]},
   {"id": 30, "name": "Offer1", "active": false},
   {"id": 31, "name": "Wait1", "active": false, "children": [{"name": "Time", "components": [{"type": "Label", "id": 32}]}]}]})";
 
@@ -220,6 +225,44 @@ TEST_F(WaitingTimesTest, TheNextUpgradeShowsWhenItIsOffered) {
     app->GetClock().Set(*CivilTime::Parse("2026-12-24T09:00:00"));
     Frames(1);
     EXPECT_EQ(wait("Wait0"), "Upgrade soon") << "the timer says what it counts down to";
+}
+
+TEST_F(WaitingTimesTest, ATapOnTheUpgradeTimerSaysInWordsWhatItCountsDownTo) {
+    Start(std::string(R"("lastResetOA": )") + kTenMinutesAgo + R"(, "upgradeLevel": 0, "lastUpgradeOA": 46379.375)",
+          R"("tutorialPart2Completed": true)");
+    Frames(1);
+    auto* timer = Get<game::UpgradeWaitNote>("Wait0");
+    ASSERT_TRUE(Shown("Wait0"));
+    EXPECT_FALSE(Shown("Wait0/Note")) << "closed until tapped";
+
+    timer->Toggle();
+    Frames(1);
+    ASSERT_TRUE(Shown("Wait0/Note"));
+    EXPECT_EQ(Text("Wait0/Note/Text"), "Next upgrade in 23 h");
+    timer->Toggle();
+    Frames(1);
+    EXPECT_FALSE(Shown("Wait0/Note")) << "a second tap closes it";
+
+    timer->Toggle();
+    Frames(60 * 3);
+    EXPECT_TRUE(Shown("Wait0/Note")) << "still open after three seconds";
+    Frames(60 * 2);
+    EXPECT_FALSE(Shown("Wait0/Note")) << "it closes by itself";
+
+    // Due while on screen: the words follow the timer's.
+    timer->Toggle();
+    app->GetClock().Set(*CivilTime::Parse("2026-12-24T09:00:00"));
+    Frames(1);
+    EXPECT_EQ(Text("Wait0/Note/Text"), "Next upgrade on your next visit");
+
+    // The timer goes (another upgrade is next) and comes back: the note went with it.
+    SaveManager::GetIsland("Isle")->upgradeLevel = 1;
+    Frames(1);
+    EXPECT_FALSE(Shown("Wait0"));
+    SaveManager::GetIsland("Isle")->upgradeLevel = 0;
+    Frames(1);
+    ASSERT_TRUE(Shown("Wait0"));
+    EXPECT_FALSE(Shown("Wait0/Note"));
 }
 
 }  // namespace

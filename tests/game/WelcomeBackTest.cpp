@@ -30,10 +30,15 @@ std::string Card() {
     for (int i = 0; i < 7; ++i) {
         int row = 41 + 2 * i, value = row + 1;
         fields += fmt::format(R"(, "{}": {{"row": {{"ref": {}}}, "value": {{"ref": {}}}}})", kRows[i], row, value);
+        // the upgrades line's words, and the line that takes their place
+        std::string words = i == 6 ? R"(, {"id": 60, "name": "Text"}, {"name": "Need", "active": false,
+            "components": [{"type": "Label", "id": 61}]})" : "";
         lines += fmt::format(R"({}{{"id": {}, "name": "{}", "components": [{{"type": "RectTransform", "anchorMin": [0.5, 1],
-            "anchorMax": [0.5, 1]}}], "children": [{{"name": "Value", "components": [{{"type": "Label", "id": {}}}]}}]}})",
-                             i ? ", " : "", row, kRows[i], value);
+            "anchorMax": [0.5, 1]}}], "children": [{{"name": "Value", "components": [{{"type": "Label", "id": {}}}]}}{}]}})",
+                             i ? ", " : "", row, kRows[i], value, words);
     }
+    fields += R"(, "upgradesReady": {"ref": 60}, "upgradesNeedText": {"ref": 61},
+        "upgradesNeed": {"ID": "need", "EN": "Ready: {n} more", "JPN": "あと{n}"})";
     return fmt::format(R"({{"id": 40, "name": "Welcome", "active": false, "children": [{{"name": "Panel", "components": [
         {{"type": "RectTransform", "id": 39, "sizeDelta": [800, 900]}}], "children": [{}]}}],
         "components": [{{"type": "WelcomeBack", "panel": {{"ref": 39}}, "firstRowY": -240, "rowStep": 130,
@@ -318,10 +323,64 @@ TEST_F(WelcomeBackTest, WhileAwayCountsWhatCameBetweenLeavingAndNow) {
         c.set(d);
         std::string before = SaveManager::ToJson(d);
         WelcomeBack::News n = WelcomeBack::WhileAway(
-            d, "Isle", [](const std::string& name) { return name == "Isle" ? 1 : 2; }, &bait, now);
+            d, "Isle",
+            [](const std::string& name) { return name == "Isle" ? std::vector<int>{100} : std::vector<int>{100, 200}; },
+            &bait, now);
         EXPECT_EQ(n.bait, c.bait) << c.name;
         EXPECT_EQ(n.islands, c.islands) << c.name;
         EXPECT_EQ(n.upgrades, c.upgrades) << c.name;
         EXPECT_EQ(SaveManager::ToJson(d), before) << c.name << ": read only";
+    }
+}
+
+TEST_F(WelcomeBackTest, TheUpgradesLineSaysWhatTheCheapestOnOfferStillNeeds) {
+    // Isle's upgrade costs 100; Other's two cost 100 and 200. Left at 06:00, back at 10:00.
+    LocalMs now = *CivilTime::Parse("2026-12-23T10:00:00");
+    auto oa = [](const char* when) { return OADate::FromLocal(*CivilTime::Parse(when)); };
+    auto prices = [](const std::string& name) {
+        return name == "Isle" ? std::vector<int>{100} : std::vector<int>{100, 200};
+    };
+    struct Case {
+        const char* name;
+        int happiness;
+        const char* isleUpgrade;   // when Isle's last upgrade was bought (due a day later)
+        const char* otherUpgrade;
+        int otherLevel;
+        int upgrades, upgradeShort;
+    } cases[] = {
+        {"one due, short of it", 40, "2026-12-22T07:00:00", "2026-12-23T09:00:00", 0, 1, 60},
+        {"one due, just affordable", 100, "2026-12-22T07:00:00", "2026-12-23T09:00:00", 0, 1, 0},
+        {"the dearer came due, the cheaper was on offer before", 40, "2026-12-22T05:00:00", "2026-12-22T07:00:00", 1,
+         1, 60},
+        {"only the dearer on offer", 40, "2026-12-23T09:00:00", "2026-12-22T07:00:00", 1, 1, 160},
+        {"nothing came due: nothing to say", 40, "2026-12-22T05:00:00", "2026-12-23T09:00:00", 0, 0, 0},
+        {"happiness below zero in an old record", -5, "2026-12-22T07:00:00", "2026-12-23T09:00:00", 0, 1, 100},
+    };
+    for (const Case& c : cases) {
+        SaveManager::Data d;
+        d.tutorialPart2Completed = true;
+        d.happiness = c.happiness;
+        d.awayOA = oa("2026-12-23T06:00:00");
+        d.islandSaves = {SaveManager::IslandSave("Isle", 2), SaveManager::IslandSave("Other", 2)};
+        for (auto& island : d.islandSaves) island.lastResetOA = oa("2026-12-23T09:00:00");
+        d.islandSaves[0].lastUpgradeOA = oa(c.isleUpgrade);
+        d.islandSaves[1].lastUpgradeOA = oa(c.otherUpgrade);
+        d.islandSaves[1].upgradeLevel = c.otherLevel;
+        WelcomeBack::News n = WelcomeBack::WhileAway(d, "Isle", prices, nullptr, now);
+        EXPECT_EQ(n.upgrades, c.upgrades) << c.name;
+        EXPECT_EQ(n.upgradeShort, c.upgradeShort) << c.name;
+    }
+
+    // On the card: the words give way to what is missing, and come back when one is affordable.
+    for (int happiness : {30, 500}) {
+        Reset();
+        Start(R"("fluffyCount": 3, "islandSlotStructure": [0, -1], "lastResetOA": 46379.41, "lastUpgradeOA": 46378.3)",
+              std::string(kDone) + ", " + kAway + R"(, "happiness": )" + std::to_string(happiness));
+        Frames(1);
+        ASSERT_EQ(Lines(), "upgrades 1") << happiness;
+        bool isShort = happiness < 100;
+        EXPECT_EQ(Shown("Canvas/Welcome/Panel/upgrades/Need"), isShort) << happiness;
+        EXPECT_EQ(Shown("Canvas/Welcome/Panel/upgrades/Text"), !isShort) << happiness;
+        if (isShort) EXPECT_EQ(Text("Canvas/Welcome/Panel/upgrades/Need"), "Ready: 70 more");
     }
 }

@@ -188,7 +188,8 @@ def home(gm):
                        ("buildForFluffies", "wait_build_for_fluffies"),
                        ("hoursMinutes", "time_hours_minutes"), ("hoursOnly", "time_hours"),
                        ("minutesOnly", "time_minutes"),
-                       ("upgradeIn", "upgrade_in"), ("upgradeSoon", "upgrade_soon")]:
+                       ("upgradeIn", "upgrade_in"), ("upgradeSoon", "upgrade_soon"),
+                       ("upgradeNoteIn", "upgrade_note_in"), ("upgradeNoteSoon", "upgrade_note_soon")]:
         waits[field] = texts.string_t(key)
 
     add(root, top, dock, fishing_wait, R.fishingButton, fluffy_wait)
@@ -1053,6 +1054,15 @@ def welcome_back(gm, canvas, audio):
                                 min_size=28, align="MiddleLeft", spacing=1.0, group="WelcomeRow"),
                        obj("Count", at(-94, 8, 140, 84, anchor=(1, 0.5)), image("ui/counter", raycast=False),
                            children=[value])])
+        if field == "upgrades":
+            # in the place of its words while no upgrade on offer is affordable yet
+            text = line["children"][1]
+            need = obj("Need", at(140, 8, 520, 96, anchor=(0, 0.5), pivot=(0, 0.5)),
+                       label(texts.english("welcome_upgrades_need"), size=34, min_size=24, align="MiddleLeft",
+                             spacing=0.95), active=False)
+            line["children"].insert(2, need)
+            card.update({"upgradesReady": ref(text), "upgradesNeedText": cref(need, "Label"),
+                         "upgradesNeed": texts.string_t("welcome_upgrades_need")})
         add(box, line)
         card[field] = {"row": ref(line), "value": cref(value, "Label")}
     add(box, ok_button(tx, [action(root, "WelcomeBack.Close")]))

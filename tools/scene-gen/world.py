@@ -6,7 +6,7 @@ construction 25, build icons 30.
 """
 
 import balance
-from uikit import WHITE, Texts, action, at, counter, cref, image, inset, label, obj, ref, text_button
+from uikit import WHITE, Texts, action, at, button, counter, cref, image, inset, label, obj, ref, text_button
 
 PPU = 192.0
 
@@ -187,6 +187,7 @@ UPGRADE_CORNERS = {  # where the rule below would stand them in the sea or on th
 # up), and what they keep clear of: every structure's art, free fluffy and event on the island.
 BADGE_HALF = 60
 PLATE_FROM_BADGE = (90, -80)   # x towards the island's middle
+NOTE_ABOVE_BADGE = 150         # the timer's note, over the badge, its middle over the time
 PLATE_HALF = (210, 35)
 SCREEN_MARGIN = 10
 BADGE_GAP = 8                  # art pixels kept free around what the badge and plate clear
@@ -256,13 +257,23 @@ def upgrade_offer(tx, name, at_canvas, icon, up, index, badge_at=(0, 150)):
         obj("Icon", at(0, 0, 84, 84, anchor=(0.5, 0.55)), image("icons/build", raycast=False, preserve=True))])
     # while the upgrade is next but not yet offered: its badge, greyed, and the time left
     wait_time = obj("Time", inset(84, 4, 20, 4), label("", size=34, bold=True, wrap=False, color=WHITE, min_size=20))
-    wait = obj(f"UpgradeWait{index}", at(x - 540, y - 960, 10, 10), active=False, children=[
-        obj("Badge", at(bx, by, 110, 110), image("ui/button_round", color="#C9C1B8", raycast=False), children=[
+    # a tap on the badge or its time opens a line saying what the time counts down to
+    note_text = obj("Text", inset(26, 16, 26, 16), label("", size=32, min_size=22, spacing=0.95))
+    plate_x = bx + side * PLATE_FROM_BADGE[0]
+    note = obj("Note", at(plate_x, by + NOTE_ABOVE_BADGE, 460, 150), image("ui/panel", raycast=False), active=False,
+               children=[note_text])
+    wait = obj(f"UpgradeWait{index}", at(x - 540, y - 960, 10, 10), active=False, children=[])
+    toggle = [action(wait, "UpgradeWaitNote.Toggle")]
+    wait["children"] = [
+        obj("Badge", at(bx, by, 110, 110), image("ui/button_round", color="#C9C1B8"),
+            button(toggle, pressed_color="#B5ADA4"), children=[
             obj("Icon", at(0, 0, 76, 76, anchor=(0.5, 0.55)),
                 image("icons/build", color="#FFFFFF99", raycast=False, preserve=True))]),
-        obj("Plate", at(bx + side * PLATE_FROM_BADGE[0], by + PLATE_FROM_BADGE[1], 420, 70), image("ui/timer_badge", raycast=False),
-            children=[wait_time])])
-    up["wait"], up["waitTime"] = wait, wait_time
+        obj("Plate", at(plate_x, by + PLATE_FROM_BADGE[1], 420, 70), image("ui/timer_badge"),
+            button(toggle, pressed_color="#D9D9D9"), children=[wait_time]),
+        note]
+    wait["components"].append({"type": "UpgradeWaitNote", "note": ref(note)})
+    up["wait"], up["waitTime"], up["waitNote"] = wait, wait_time, note_text
     up.update(obj(name, at(x - 540, y - 960, 10, 10),
                   {"type": "UpgradeButton", "price": cref(price, "Label"), "rating": cref(stars, "Label")},
                   {"type": "Animator", "controller": {"states": [
@@ -313,11 +324,12 @@ def island_scene(isle, show_fluffies=False):
         side = 1 if corners[i][0] < 0 else -1
         badge_at = upgrade_badge_place(isle, corners[i], scale, side)
         offer = upgrade_offer(tx, f"UpgradeOffer{i}", (540 + wx * PPU, 960 + wy * PPU), template, {}, i, badge_at)
-        wait, wait_time = offer.pop("wait"), offer.pop("waitTime")
+        wait, wait_time, wait_note = offer.pop("wait"), offer.pop("waitTime"), offer.pop("waitNote")
         offers += [wait, offer]
         records.append({"_upgradeStructure": ref(structure), "cost": bought["cost"],
                         "rating": bought["rating"], "buyObject": ref(offer),
-                        "waitObject": ref(wait), "waitTime": cref(wait_time, "Label")})
+                        "waitObject": ref(wait), "waitTime": cref(wait_time, "Label"),
+                        "waitNoteText": cref(wait_note, "Label")})
     layer = obj("IslandUI", {"type": "Canvas", "sortingOrder": -1}, children=offers)
     layer["components"].append(tx.component())
     island = obj("Island", position=[0, ISLAND_Y], scale=None if scale == 1 else [scale, scale], children=[
