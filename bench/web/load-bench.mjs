@@ -55,7 +55,7 @@ async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'tiny-isles-load-'));
   const browser = await puppeteer.launch({
     executablePath: chromium, headless: true, userDataDir: profile,
-    args: ['--no-sandbox', '--autoplay-policy=user-gesture-required', '--window-size=412,915'],
+    args: [...(process.getuid?.() === 0 ? ['--no-sandbox'] : []), '--autoplay-policy=user-gesture-required', '--window-size=412,915'],
   });
   return { browser, profile };
 }

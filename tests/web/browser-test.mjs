@@ -2,10 +2,9 @@
 // picture matches the desktop's, hiding the tab saves the record, and a second browser
 // session on the same profile loads it.
 //   tests/web/run   (or node tests/web/browser-test.mjs after tools/build-web and the release build)
-import puppeteer from 'puppeteer-core';
-import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { launchChromium, serveSite, sleep } from './harness.mjs';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -39,22 +38,11 @@ const check = (ok, what) => {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
 };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const frames = (page, n) => page.evaluate((n) => new Promise((resolve) => {
   let k = 0;
   const step = () => (++k >= n ? resolve() : requestAnimationFrame(step));
   requestAnimationFrame(step);
 }), n);
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 async function waitFor(predicate, ms, what) {
   const end = Date.now() + ms;
@@ -91,16 +79,7 @@ function buildPlaces() {
   return places;
 }
 
-async function launch() {
-  return puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    // As on a phone, audio may start only after a tap, so audio that starts without one fails
-    // the audio check. ("user-gesture-required" lets a page's own audio start untapped.)
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--autoplay-policy=document-user-activation-required'],
-  });
-}
+const launch = () => launchChromium(profile);
 
 async function openGame(browser, url, log, viewport = { width: 540, height: 960, deviceScaleFactor: 1 }) {
   const page = await browser.newPage();
@@ -197,15 +176,10 @@ async function storedRecord(page) {
   }));
 }
 
-const port = await freePort();
-const server = spawn('/usr/bin/python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
-  { cwd: site, stdio: 'ignore' });
+const server = await serveSite(site);
+const port = server.port;
 let browser;
 try {
-  await waitFor(() => new Promise((resolve) => {
-    const c = net.connect(port, '127.0.0.1', () => { c.end(); resolve(true); });
-    c.on('error', () => resolve(false));
-  }), 10000, 'the server');
   const url = `http://127.0.0.1:${port}/?seed=${seed}&clock=${clock}&language=EN`;
   const reference = desktopPicture();
 

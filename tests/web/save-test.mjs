@@ -10,10 +10,9 @@
 // last (of the last, when the page was closed and got its notice, or its copy had arrived).
 //   tests/web/run --closes 50   (6 closes by default), or node tests/web/save-test.mjs
 //   [--closes N] [--seed N] after tools/build-web and the release build
-import puppeteer from 'puppeteer-core';
-import { execFileSync, spawn } from 'node:child_process';
+import { launchChromium, serveSite, sleep } from './harness.mjs';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -42,22 +41,11 @@ const random = () => {
   t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
   return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
 };
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const failures = [];
 const check = (ok, what) => {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
 };
-
-function freePort() {
-  return new Promise((resolve) => {
-    const s = net.createServer();
-    s.listen(0, '127.0.0.1', () => {
-      const { port } = s.address();
-      s.close(() => resolve(port));
-    });
-  });
-}
 
 async function waitFor(predicate, ms) {
   const end = Date.now() + ms;
@@ -68,14 +56,7 @@ async function waitFor(predicate, ms) {
   return false;
 }
 
-function launch() {
-  return puppeteer.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args: ['--no-sandbox', '--use-angle=swiftshader', '--autoplay-policy=document-user-activation-required'],
-  });
-}
+const launch = () => launchChromium(profile);
 
 // The player's record as the desktop stores it, put where the page keeps its folder before
 // the game first opens (the page's own format: Emscripten's IDBFS records).
@@ -149,17 +130,11 @@ async function tapPopUp(page, land) {
 
 const kinds = ['closed', 'crashed', 'browser killed', 'hidden, then closed', 'hidden, then crashed',
   'hidden, then browser killed', 'hidden, then crashed as its save reached IndexedDB'];
-const port = await freePort();
-const origin = `http://127.0.0.1:${port}`;
-const server = spawn('/usr/bin/python3', ['-m', 'http.server', '--bind', '127.0.0.1', String(port)],
-  { cwd: site, stdio: 'ignore' });
+const server = await serveSite(site);
+const origin = `http://127.0.0.1:${server.port}`;
 let browser;
 const tally = { last: 0, before: 0 };
 try {
-  await waitFor(() => new Promise((resolve) => {
-    const c = net.connect(port, '127.0.0.1', () => { c.end(); resolve(true); });
-    c.on('error', () => resolve(false));
-  }), 10000);
   browser = await launch();
   await giveThePlayerARecord(browser, origin);
 
