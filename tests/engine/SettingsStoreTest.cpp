@@ -425,7 +425,9 @@ TEST_F(SettingsStoreTest, EveryWholeRowComesBackWhateverSingleByteIsDamaged) {
                 EXPECT_TRUE(store.IsPersistent());
                 EXPECT_EQ(store.GetString("save"), c.save);
                 EXPECT_EQ(store.GetString("language"), "fr");
-                if (d.bigIsWhole || pristine == inWal) EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+                if (d.bigIsWhole || pristine == inWal) {
+                    EXPECT_EQ(store.GetString("save.damaged.46000"), c.big);
+                }
             }
             // What came back is in the file the next start opens.
             SettingsStore again(data.string());
