@@ -4,7 +4,9 @@
 //
 // ReplaceFile: the text goes to <path>.tmp, is flushed and synced, and only a write, sync and
 // close that all succeeded let the rename put it over the old file, which a failure leaves as
-// it was. WriteFile writes in place (an output the user names, which may be a device).
+// it was. WriteOutput is the same for an output the user names (a screenshot, a dumped save),
+// except that a device or a pipe there (/dev/stdout) is written in place. WriteFile writes in
+// place without a sync, for a small note whose loss costs nothing (the store's mark).
 //
 //   if (std::string error = ReplaceFile(path, text); !error.empty()) Log::Warning("{}", error);
 #include <string>
@@ -14,6 +16,8 @@ namespace engine {
 
 // Empty on success, else what failed (the old file, if any, is untouched).
 std::string ReplaceFile(const std::string& path, std::string_view text);
+// Empty on success, else what failed (an old file there is untouched).
+std::string WriteOutput(const std::string& path, std::string_view text);
 // Empty on success, else what failed.
 std::string WriteFile(const std::string& path, std::string_view text);
 
