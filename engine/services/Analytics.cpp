@@ -1,9 +1,19 @@
 #include "engine/services/Analytics.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
+#include "engine/storage/ReplaceFile.h"
 
 namespace engine {
 namespace {
@@ -34,22 +44,81 @@ std::string JsonLinesAnalytics::ToJsonLine(const AnalyticsEvent& e) {
 
 JsonLinesAnalytics::JsonLinesAnalytics(const std::string& dataDir) : path_(dataDir + "/analytics.jsonl") {}
 
-JsonLinesAnalytics::~JsonLinesAnalytics() {
-    if (file_) std::fclose(file_);
+JsonLinesAnalytics::~JsonLinesAnalytics() { Close(); }
+
+bool JsonLinesAnalytics::Open() {
+    if (fd_ >= 0) return true;
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
+        NoteFailure(fmt::format("cannot open it: {}", std::strerror(errno)));
+        Close();
+        return false;
+    }
+    size_ = static_cast<size_t>(st.st_size);
+    return true;
+}
+
+void JsonLinesAnalytics::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void JsonLinesAnalytics::NoteFailure(const std::string& error) {
+    if (failing_) return;
+    failing_ = true;
+    Log::Warning("analytics: cannot write {} ({}); events go to the log only until it can", path_, error);
+}
+
+bool JsonLinesAnalytics::KeepNewest(const std::string& line) {
+    std::ifstream in(path_, std::ios::binary);
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.eof() && in.fail()) return false;
+    size_t from = text.size() > kKeptBytes ? text.size() - kKeptBytes : 0;
+    // Whole lines only: from just after a line's end (the start is one).
+    if (from > 0) {
+        const size_t end = text.find('\n', from - 1);
+        from = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::string kept = text.substr(from) + line;
+    if (std::string error = ReplaceFile(path_, kept); !error.empty()) {
+        NoteFailure(error);
+        return false;
+    }
+    Close();
+    return Open();
 }
 
 void JsonLinesAnalytics::Send(const AnalyticsEvent& e) {
-    if (!file_ && !failed_) {
-        file_ = std::fopen(path_.c_str(), "a");
-        if (!file_) {
-            failed_ = true;
-            Log::Warning("analytics: cannot write {}; events go to the log only", path_);
+    const std::string line = ToJsonLine(e) + "\n";
+    if (!Open()) return;
+    // Past the bound the line goes in with the newest part; if that cannot be written, the
+    // line is appended all the same and the next one tries again.
+    if (size_ + line.size() > kMaxBytes && KeepNewest(line)) {
+        failing_ = false;
+        return;
+    }
+    size_t done = 0;
+    int error = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+        if (n > 0) done += static_cast<size_t>(n);
+        else if (n < 0 && errno == EINTR) continue;
+        else {
+            error = n < 0 ? errno : ENOSPC;
+            break;
         }
     }
-    if (!file_) return;
-    std::string line = ToJsonLine(e) + "\n";
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fflush(file_);
+    if (done == line.size()) {
+        size_ += done;
+        failing_ = false;
+        return;
+    }
+    // A part of a line would join the next one into something no reader can parse.
+    if (done > 0 && ::ftruncate(fd_, static_cast<off_t>(size_)) != 0) {
+        Close();  // reopened next time, at whatever size the file has
+    }
+    NoteFailure(std::strerror(error));
 }
 
 AnalyticsCapture::AnalyticsCapture() : previous_(Analytics::Sink()) { Analytics::SetSink(this); }
