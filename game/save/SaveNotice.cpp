@@ -21,6 +21,7 @@ void SaveNotice::Describe(ClassBuilder<SaveNotice>& c) {
     c.Field("cannotSave", &SaveNotice::cannotSave);
     c.Field("newGameAfterDamage", &SaveNotice::newGameAfterDamage);
     c.Field("repaired", &SaveNotice::repaired);
+    c.Field("newerVersion", &SaveNotice::newerVersion);
     c.Operation("Dismiss", &SaveNotice::Dismiss);
 }
 TINY_CLASS(SaveNotice);
@@ -30,11 +31,13 @@ SaveNotice::Kind SaveNotice::Current() {
     if (store && !store->IsInMemoryOnly() && !store->IsPersistent()) return Kind::CannotSave;
     if (!gDecided && SaveManager::data) {
         gDecided = true;
-        const bool fileDamaged = store && !store->DamagedFileKeptAs().empty();
+        const bool fileKeptAside = store && !store->DamagedFileKeptAs().empty();
         using Outcome = SaveManager::LoadOutcome;
-        if (SaveManager::lastLoad == Outcome::NewAfterDamage || (fileDamaged && SaveManager::lastLoad == Outcome::NewPlayer))
+        if (SaveManager::lastLoad == Outcome::NewAfterDamage || (fileKeptAside && SaveManager::lastLoad == Outcome::NewPlayer))
             gDamage = Kind::NewGameAfterDamage;
-        else if (fileDamaged)
+        else if (fileKeptAside && store->KeptAsideWasNewer())
+            gDamage = Kind::NewerVersion;
+        else if (fileKeptAside)
             gDamage = Kind::Repaired;
     }
     return gDismissed ? Kind::None : gDamage;
@@ -54,6 +57,7 @@ void SaveNotice::OnFrame() {
         const StringT* words = now == Kind::CannotSave           ? &cannotSave
                                : now == Kind::NewGameAfterDamage ? &newGameAfterDamage
                                : now == Kind::Repaired           ? &repaired
+                               : now == Kind::NewerVersion       ? &newerVersion
                                                                  : nullptr;
         if (words) label->SetText(words->Get());
     }

@@ -551,6 +551,24 @@ TEST(SaveNoticeTest, AStoreThatCannotWriteIsShownWhileItLastsAndADamagedFileAfte
         EXPECT_EQ(SaveManager::data->happiness, 2000);
         EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded);
         EXPECT_EQ(game::SaveNotice::Current(), Kind::Repaired);
+        mended.SetString("save", R"({"happiness": 3150})");
+    }
+    {
+        // A newer game's store (its format version above this one's): not damage, and its
+        // record is the one played on.
+        std::fstream file(dir + "/settings.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(60);
+        file.write("\0\0\0\x02", 4);
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore newer(dir);
+        SettingsStore::SetCurrent(&newer);
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::data->happiness, 3150);
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::NewerVersion);
+        game::SaveNotice().Dismiss();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::None) << "tapped away";
     }
     SettingsStore::SetCurrent(nullptr);
     game::SaveNotice::Reset();

@@ -77,6 +77,21 @@ _ROWS = {
                       "Simpanan permainan anda rosak dan telah dibaiki. Satu salinan disimpan.",
                       "เกม|ที่|บันทึก|ไว้|เสียหาย|และ|ซ่อม|แล้ว เก็บ|สำเนา|ไว้|ด้วย"],
 
+    "save_newer": ["Your save is from a newer version of Tiny Isles. You can play on with it here; the original is kept untouched. Update the game to use all of it.",
+                   "Tu partida es de una versión más nueva de Tiny Isles. Puedes seguir jugando con ella aquí; el original se guarda intacto. Actualiza el juego para aprovecharla entera.",
+                   "Ta sauvegarde vient d'une version plus récente de Tiny Isles. Tu peux continuer à jouer avec ici ; l'original est conservé intact. Mets le jeu à jour pour tout en profiter.",
+                   "Seu jogo salvo é de uma versão mais nova de Tiny Isles. Você pode continuar jogando com ele aqui; o original foi guardado intacto. Atualize o jogo para aproveitar tudo.",
+                   "Сохранение сделано более новой версией Tiny Isles. Здесь можно играть с ним дальше, а оригинал сохранён нетронутым. Обновите игру, чтобы пользоваться им полностью.",
+                   "你的存档来自更新版本的 Tiny Isles。你可以在这里继续玩，原始存档已原样保留。更新游戏后即可使用其中的全部内容。",
+                   "你的存檔來自較新版本的 Tiny Isles。你可以在這裡繼續玩，原始存檔已原封不動保留。更新遊戲後即可使用其中的全部內容。",
+                   "このセーブデータは新しいバージョンの Tiny Isles のものです。ここでもこのまま遊べます。元のデータはそのまま残してあります。すべて使うには、ゲームを更新してください。",
+                   "Dein Spielstand stammt aus einer neueren Version von Tiny Isles. Du kannst hier damit weiterspielen; das Original bleibt unverändert. Aktualisiere das Spiel, um alles zu nutzen.",
+                   "Il salvataggio viene da una versione più recente di Tiny Isles. Puoi continuare a giocarci qui; l'originale è conservato intatto. Aggiorna il gioco per sfruttarlo tutto.",
+                   "이 저장 데이터는 더 새로운 버전의 Tiny Isles에서 만들어졌어요. 여기서도 이어서 플레이할 수 있고, 원본은 그대로 보관했어요. 전부 사용하려면 게임을 업데이트하세요.",
+                   "Bản lưu của bạn đến từ phiên bản Tiny Isles mới hơn. Bạn vẫn có thể chơi tiếp ở đây; bản gốc được giữ nguyên. Hãy cập nhật trò chơi để dùng được đầy đủ.",
+                   "Simpanan permainan anda daripada versi Tiny Isles yang lebih baharu. Anda boleh terus bermain dengannya di sini; yang asal disimpan tanpa diubah. Kemas kini permainan untuk menggunakan semuanya.",
+                   "เกม|ที่|บันทึก|ไว้|มา|จาก Tiny Isles รุ่น|ที่|ใหม่|กว่า เล่น|ต่อ|ที่|นี่|ได้ ต้นฉบับ|ยัง|เก็บ|ไว้|ตาม|เดิม อัปเดต|เกม|เพื่อ|ใช้|ได้|ครบ|ทุก|อย่าง"],
+
     # ---------------------------------------------------------------- build shop
     "build_shop": ["Build shop", "Construcciones", "Constructions", "Construções", "Постройки", "建筑商店",
                    "建築商店", "建物ショップ", "Gebäude", "Costruzioni", "건물 상점", "Công trình",
