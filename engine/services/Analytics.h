@@ -36,8 +36,8 @@ public:
 // newest lines up to kKeptBytes, cut at a line boundary, and the new line after them.
 class JsonLinesAnalytics : public AnalyticsSink {
 public:
-    // A few hours of play each (a line is 100 to 150 bytes), and small enough that the
-    // browser's copy of the folder after each save stays cheap.
+    // The newest 700 or so events at least (a line is 75 to 100 bytes), and small enough that
+    // the browser's copy of the folder after each save stays cheap.
     static constexpr size_t kMaxBytes = 128 * 1024;
     static constexpr size_t kKeptBytes = 64 * 1024;
 
