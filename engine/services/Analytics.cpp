@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -71,17 +72,22 @@ void JsonLinesAnalytics::NoteFailure(const std::string& error) {
 }
 
 bool JsonLinesAnalytics::KeepNewest(const std::string& line) {
-    std::ifstream in(path_, std::ios::binary);
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.eof() && in.fail()) return false;
-    size_t from = text.size() > kKeptBytes ? text.size() - kKeptBytes : 0;
-    // Whole lines only: from just after a line's end (the start is one).
-    if (from > 0) {
-        const size_t end = text.find('\n', from - 1);
-        from = end == std::string::npos ? text.size() : end + 1;
+    // Only the newest part is read (a file an older game let grow may be large), with one byte
+    // before it, to tell whether it starts on a line's start.
+    std::ifstream in(path_, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    const std::streamoff start = std::max<std::streamoff>(0, size - static_cast<std::streamoff>(kKeptBytes) - 1);
+    in.seekg(start);
+    std::string tail{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return false;
+    size_t from = 0;
+    if (start > 0) {
+        const size_t end = tail.find('\n');
+        from = end == std::string::npos ? tail.size() : end + 1;
     }
-    std::string kept = text.substr(from) + line;
-    if (std::string error = ReplaceFile(path_, kept); !error.empty()) {
+    // Not synced: a frame may be waiting, and a power cut costs at most this rewrite.
+    if (std::string error = ReplaceFile(path_, tail.substr(from) + line, Durability::Unsynced); !error.empty()) {
         NoteFailure(error);
         return false;
     }

@@ -35,9 +35,9 @@ std::string WriteAll(const std::string& path, std::string_view text, bool sync) 
 
 }  // namespace
 
-std::string ReplaceFile(const std::string& path, std::string_view text) {
+std::string ReplaceFile(const std::string& path, std::string_view text, Durability durability) {
     const std::string tmp = path + ".tmp";
-    std::string error = WriteAll(tmp, text, true);
+    std::string error = WriteAll(tmp, text, durability == Durability::Synced);
     if (error.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) error = Failed("renaming", path, errno);
     if (!error.empty()) ::unlink(tmp.c_str());
     return error;

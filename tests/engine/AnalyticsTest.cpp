@@ -90,12 +90,19 @@ TEST(Analytics, TheFileKeepsItsNewestLinesWithinItsBound) {
     const size_t lineBytes = JsonLinesAnalytics::ToJsonLine(Numbered(10000)).size() + 1;
     const int perBound = static_cast<int>(JsonLinesAnalytics::kMaxBytes / lineBytes);
     int sent = 0;
+    {
+        // What an older game that let the file grow left: three times the bound.
+        std::ofstream older(path, std::ios::binary);
+        for (; sent < 3 * perBound; ++sent) older << JsonLinesAnalytics::ToJsonLine(Numbered(10000 + sent)) << "\n";
+    }
     size_t largest = 0;
     for (int run = 0; run < 3; ++run) {
         JsonLinesAnalytics sink(dir);
         for (int i = 0; i < perBound; ++i) {
             sink.Send(Numbered(10000 + sent++));
             largest = std::max(largest, FileSize(path));
+            // The first line of a run takes the file an older game left back within the bound.
+            if (run == 0 && i == 0) EXPECT_LE(FileSize(path), JsonLinesAnalytics::kMaxBytes);
         }
     }
     EXPECT_LE(largest, JsonLinesAnalytics::kMaxBytes);
