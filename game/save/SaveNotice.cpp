@@ -22,6 +22,7 @@ void SaveNotice::Describe(ClassBuilder<SaveNotice>& c) {
     c.Field("newGameAfterDamage", &SaveNotice::newGameAfterDamage);
     c.Field("repaired", &SaveNotice::repaired);
     c.Field("newerVersion", &SaveNotice::newerVersion);
+    c.Field("newerVersionNewGame", &SaveNotice::newerVersionNewGame);
     c.Operation("Dismiss", &SaveNotice::Dismiss);
 }
 TINY_CLASS(SaveNotice);
@@ -32,10 +33,15 @@ SaveNotice::Kind SaveNotice::Current() {
     if (!gDecided && SaveManager::data) {
         gDecided = true;
         const bool fileKeptAside = store && !store->DamagedFileKeptAs().empty();
+        const bool newer = fileKeptAside && store->KeptAsideWasNewer();
         using Outcome = SaveManager::LoadOutcome;
-        if (SaveManager::lastLoad == Outcome::NewAfterDamage || (fileKeptAside && SaveManager::lastLoad == Outcome::NewPlayer))
+        // A record text that does not parse is damage whoever wrote it; a newer game's file
+        // with no record under this game's key holds it in a form this game does not know.
+        if (SaveManager::lastLoad == Outcome::NewAfterDamage)
             gDamage = Kind::NewGameAfterDamage;
-        else if (fileKeptAside && store->KeptAsideWasNewer())
+        else if (fileKeptAside && SaveManager::lastLoad == Outcome::NewPlayer)
+            gDamage = newer ? Kind::NewerVersionNewGame : Kind::NewGameAfterDamage;
+        else if (newer)
             gDamage = Kind::NewerVersion;
         else if (fileKeptAside)
             gDamage = Kind::Repaired;
@@ -58,6 +64,7 @@ void SaveNotice::OnFrame() {
                                : now == Kind::NewGameAfterDamage ? &newGameAfterDamage
                                : now == Kind::Repaired           ? &repaired
                                : now == Kind::NewerVersion       ? &newerVersion
+                               : now == Kind::NewerVersionNewGame ? &newerVersionNewGame
                                                                  : nullptr;
         if (words) label->SetText(words->Get());
     }

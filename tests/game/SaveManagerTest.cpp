@@ -629,6 +629,23 @@ TEST(SaveNoticeTest, AStoreThatCannotWriteIsShownWhileItLastsAndADamagedFileAfte
         EXPECT_EQ(game::SaveNotice::Current(), Kind::NewerVersion);
         game::SaveNotice().Dismiss();
         EXPECT_EQ(game::SaveNotice::Current(), Kind::None) << "tapped away";
+        // Now a newer game's file that keeps its record under a key this game does not know.
+        newer.DeleteKey("save");
+        newer.SetString("save.v2", R"({"happiness": 3150})");
+    }
+    {
+        std::fstream file(dir + "/settings.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(60);
+        file.write("\0\0\0\x02", 4);
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore newer(dir);
+        SettingsStore::SetCurrent(&newer);
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::NewPlayer);
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::NewerVersionNewGame);
+        EXPECT_EQ(newer.GetString("save.v2"), R"({"happiness": 3150})") << "the newer game's record is still here";
     }
     SettingsStore::SetCurrent(nullptr);
     game::SaveNotice::Reset();

@@ -207,7 +207,8 @@ def save_notice():
                                         "cannotSave": texts.string_t("save_cannot"),
                                         "newGameAfterDamage": texts.string_t("save_new_game"),
                                         "repaired": texts.string_t("save_repaired"),
-                                        "newerVersion": texts.string_t("save_newer")}, children=[box])
+                                        "newerVersion": texts.string_t("save_newer"),
+                                        "newerVersionNewGame": texts.string_t("save_newer_new_game")}, children=[box])
     box["components"].append(button([action(notice, "SaveNotice.Dismiss")]))
     return notice
 

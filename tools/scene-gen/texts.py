@@ -92,6 +92,21 @@ _ROWS = {
                    "Simpanan permainan anda daripada versi Tiny Isles yang lebih baharu. Anda boleh terus bermain dengannya di sini; yang asal disimpan tanpa diubah. Kemas kini permainan untuk menggunakan semuanya.",
                    "เกม|ที่|บันทึก|ไว้|มา|จาก Tiny Isles รุ่น|ที่|ใหม่|กว่า เล่น|ต่อ|ที่|นี่|ได้ ต้นฉบับ|ยัง|เก็บ|ไว้|ตาม|เดิม อัปเดต|เกม|เพื่อ|ใช้|ได้|ครบ|ทุก|อย่าง"],
 
+    "save_newer_new_game": ["Your save is from a newer version of Tiny Isles that this one cannot read, so a new game has started. The original is kept untouched; update the game to play it again.",
+                            "Tu partida es de una versión más nueva de Tiny Isles que esta no puede leer, así que empezó una partida nueva. El original se guarda intacto; actualiza el juego para volver a jugarla.",
+                            "Ta sauvegarde vient d'une version plus récente de Tiny Isles que celle-ci ne sait pas lire : une nouvelle partie a donc commencé. L'original est conservé intact ; mets le jeu à jour pour la retrouver.",
+                            "Seu jogo salvo é de uma versão mais nova de Tiny Isles que esta não consegue ler, então um novo jogo começou. O original foi guardado intacto; atualize o jogo para voltar a jogá-lo.",
+                            "Сохранение сделано более новой версией Tiny Isles, и эта версия не может его прочитать, поэтому начата новая игра. Оригинал сохранён нетронутым; обновите игру, чтобы вернуться к нему.",
+                            "你的存档来自更新版本的 Tiny Isles，此版本无法读取，因此开始了新游戏。原始存档已原样保留；更新游戏后即可继续玩它。",
+                            "你的存檔來自較新版本的 Tiny Isles，此版本無法讀取，因此開始了新遊戲。原始存檔已原封不動保留；更新遊戲後即可繼續玩它。",
+                            "このセーブデータは新しいバージョンの Tiny Isles のもので、ここでは読めないため新しいゲームを始めました。元のデータは残してあります。更新すると、また遊べます。",
+                            "Dein Spielstand stammt aus einer neueren Version von Tiny Isles, die diese nicht lesen kann; darum beginnt ein neues Spiel. Das Original bleibt unverändert. Aktualisiere das Spiel, um weiterzuspielen.",
+                            "Il salvataggio viene da una versione più recente di Tiny Isles che questa non sa leggere, quindi è iniziata una nuova partita. L'originale è conservato intatto; aggiorna il gioco per riprenderlo.",
+                            "저장 데이터가 더 새로운 버전의 Tiny Isles에서 만들어져서 이 버전으로는 읽을 수 없어 새 게임을 시작했어요. 원본은 그대로 보관했어요. 게임을 업데이트하면 다시 플레이할 수 있어요.",
+                            "Bản lưu đến từ phiên bản Tiny Isles mới hơn, bản này không đọc được nên đã bắt đầu trò chơi mới. Bản gốc vẫn được giữ nguyên; hãy cập nhật để chơi tiếp.",
+                            "Simpanan permainan anda daripada versi Tiny Isles yang lebih baharu dan tidak dapat dibaca oleh versi ini, jadi permainan baharu dimulakan. Yang asal disimpan tanpa diubah; kemas kini permainan untuk memainkannya semula.",
+                            "เกม|ที่|บันทึก|ไว้|มา|จาก Tiny Isles รุ่น|ที่|ใหม่|กว่า ซึ่ง|รุ่น|นี้|อ่าน|ไม่ได้ จึง|เริ่ม|เกม|ใหม่ ต้นฉบับ|ยัง|เก็บ|ไว้|ตาม|เดิม อัปเดต|เกม|เพื่อ|กลับ|ไป|เล่น|ต่อ"],
+
     # ---------------------------------------------------------------- build shop
     "build_shop": ["Build shop", "Construcciones", "Constructions", "Construções", "Постройки", "建筑商店",
                    "建築商店", "建物ショップ", "Gebäude", "Costruzioni", "건물 상점", "Công trình",
