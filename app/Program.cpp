@@ -242,7 +242,7 @@ private:
     std::unique_ptr<host::SingleCopy> copy;
     std::unique_ptr<host::SystemSession> system;
     WindowPlatform* windowPlatform = nullptr;
-    LogSink* fileSink = nullptr;
+    FileLogSink* fileSink = nullptr;
     std::optional<ScriptRunner> script;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<JsonLinesAnalytics> analytics;
@@ -313,7 +313,7 @@ std::optional<int> Session::OpenLogFile() {
         Log::Error("cannot open the log file {}", o.logFile);
         return 2;
     }
-    fileSink = Log::AddSink(std::move(sink));
+    fileSink = static_cast<FileLogSink*>(Log::AddSink(std::move(sink)));
     return std::nullopt;
 }
 
@@ -556,6 +556,11 @@ int Session::Finish() {
             Log::Error("{}", error);
             exitCode = exitCode ? exitCode : 1;
         }
+    }
+    // A run whose log is short has not done all it was asked.
+    if (fileSink && !fileSink->WriteError().empty()) {
+        Log::Error("{}; the log is incomplete", fileSink->WriteError());
+        exitCode = exitCode ? exitCode : 1;
     }
     Shutdown();
     return exitCode;

@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/GameObject.h"
@@ -14,6 +13,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
+#include "engine/storage/ReplaceFile.h"
 #include "engine/ui/LabelCheck.h"
 
 namespace app {
@@ -389,10 +389,9 @@ bool ScriptRunner::Screenshot(const ScriptCommand& c, Application&, const Script
 bool ScriptRunner::DumpSave(const ScriptCommand& c, Application&, const ScriptEnvironment& env) {
     std::optional<std::string> text = env.savedRecord ? env.savedRecord() : std::nullopt;
     if (!text) return Fail(c, "there is no stored save record");
-    std::ofstream out(c.args[0], std::ios::binary);
-    out << *text;
-    out.close();
-    return out || Fail(c, fmt::format("cannot write {}", c.args[0]));
+    // A failed write leaves whatever file was there whole.
+    const std::string error = WriteOutput(c.args[0], *text);
+    return error.empty() || Fail(c, error);
 }
 
 // ---------------------------------------------------------------- expectations and objects

@@ -92,6 +92,23 @@ bool ReadFields(const std::vector<FieldInfo>& fields, void* object, const Json& 
     return ok;
 }
 
+OtherMembers CollectOtherMembers(const std::vector<FieldInfo>& fields, const Json& j) {
+    Json other = Json::object();
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::none_of(fields.begin(), fields.end(), [&](const FieldInfo& f) { return f.name == it.key(); }))
+            other[it.key()] = it.value();
+    return {other.empty() ? std::string() : other.dump()};
+}
+
+void AddOtherMembers(Json& record, const OtherMembers& other) {
+    if (other.Empty()) return;
+    const Json members = Json::parse(other.json, nullptr, false);
+    if (!members.is_object()) return;
+    // A member this version writes itself is never overwritten by a kept one.
+    for (auto it = members.begin(); it != members.end(); ++it)
+        if (!record.contains(it.key())) record[it.key()] = it.value();
+}
+
 Json WriteFields(const std::vector<FieldInfo>& fields, const void* object, WriteContext& ctx) {
     Json out = Json::object();
     for (const FieldInfo& f : fields) out[f.name] = f.write(object, ctx);

@@ -154,6 +154,22 @@ void VisitFields(const std::vector<FieldInfo>& fields, void* object, RefVisitor&
 template <typename T>
 concept DescribedRecord = requires(RecordBuilder<T>& b) { T::Describe(b); } && !std::is_base_of_v<Component, T>;
 
+// Members of a stored record that its description does not name (a newer writer's), as a
+// compact JSON object, or empty. A record with a field `otherMembers` of this type keeps them
+// through a read and a write, after its own members, at whatever depth it sits.
+struct OtherMembers {
+    std::string json;
+    bool Empty() const { return json.empty(); }
+    bool operator==(const OtherMembers&) const = default;
+};
+
+template <typename T>
+concept KeepsOtherMembers = requires(T& t) { requires std::is_same_v<decltype(t.otherMembers), OtherMembers>; };
+
+// The members of j that no field names, as OtherMembers; and those put back after a record's own.
+OtherMembers CollectOtherMembers(const std::vector<FieldInfo>& fields, const Json& j);
+void AddOtherMembers(Json& record, const OtherMembers& other);
+
 // ---------------------------------------------------------------- classes (components)
 
 struct OperationInfo {

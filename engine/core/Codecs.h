@@ -250,9 +250,15 @@ struct Codec<T> {
             ctx.Error("expected an object, found " + detail::JsonTypeName(j));
             return false;
         }
-        return ReadFields(RecordInfo<T>::Fields(), &out, j, ctx);
+        const bool ok = ReadFields(RecordInfo<T>::Fields(), &out, j, ctx);
+        if constexpr (KeepsOtherMembers<T>) out.otherMembers = CollectOtherMembers(RecordInfo<T>::Fields(), j);
+        return ok;
     }
-    static Json Write(const T& v, WriteContext& ctx) { return WriteFields(RecordInfo<T>::Fields(), &v, ctx); }
+    static Json Write(const T& v, WriteContext& ctx) {
+        Json out = WriteFields(RecordInfo<T>::Fields(), &v, ctx);
+        if constexpr (KeepsOtherMembers<T>) AddOtherMembers(out, v.otherMembers);
+        return out;
+    }
     static void Visit(T& v, RefVisitor& visitor) { VisitFields(RecordInfo<T>::Fields(), &v, visitor); }
 };
 

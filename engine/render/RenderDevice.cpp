@@ -664,7 +664,7 @@ std::string RenderDevice::SavePng(const std::string& path) const {
     int rc = IMG_SavePNG_RW(shot, sink, 1);
     SDL_FreeSurface(shot);
     if (rc != 0) return "cannot make a picture for " + path + ": " + IMG_GetError();
-    return WriteFile(path, png);
+    return WriteOutput(path, png);
 }
 
 Color RenderDevice::ReadPixel(int x, int y) const {

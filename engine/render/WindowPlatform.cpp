@@ -145,7 +145,7 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
     switch (e.type) {
         case SDL_QUIT:
             // Closing the window or logging out (SDL's SIGTERM) saves as going to the background does.
-            if (!minimised_) app.PostNotice(Notice::ToBackground);
+            if (!minimised_.IsMinimised()) app.PostNotice(Notice::ToBackground);
             app.DeliverPendingNotices();
             app.Quit();
             break;
@@ -195,12 +195,14 @@ void WindowPlatform::Handle(const SDL_Event& e, Application& app) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED: SetMinimised(true, app); break;
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    minimised_.OnWindowEvent(MinimisedState::WindowEvent::Minimised, IsIconic(), app);
+                    break;
                 case SDL_WINDOWEVENT_RESTORED:
+                    minimised_.OnWindowEvent(MinimisedState::WindowEvent::Restored, IsIconic(), app);
+                    break;
                 case SDL_WINDOWEVENT_SHOWN:
-                    // The window's own state decides: a window minimised while it was still being
-                    // mapped gets its "shown" after its "minimised".
-                    SetMinimised(IsIconic(), app);
+                    minimised_.OnWindowEvent(MinimisedState::WindowEvent::Shown, IsIconic(), app);
                     break;
                 case SDL_WINDOWEVENT_FOCUS_GAINED: app.PostNotice(Notice::FocusGained); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: app.PostNotice(Notice::FocusLost); break;
@@ -225,25 +227,15 @@ bool WindowPlatform::IsIconic() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-void WindowPlatform::SetMinimised(bool minimised, Application& app) {
-    if (minimised == minimised_) return;
-    minimised_ = minimised;
-    if (minimised) Log::Info("minimised: drawing stops");
-    else Log::Info("restored: drawing again");
-    app.PostNotice(minimised ? Notice::ToBackground : Notice::ToForeground);
-}
-
 void WindowPlatform::PollEvents(Application& app) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, app);
-    // Events can come out of order while the window is first mapped: a window that is minimised
-    // counts as minimised whatever its last event said.
-    if (!minimised_ && IsIconic()) SetMinimised(true, app);
+    minimised_.AfterEvents(IsIconic(), app);
     // Minimised: nothing to draw, so sleep on events until restored or closed.
     bool slept = false;
-    if (minimised_) app.DeliverPendingNotices();
+    if (minimised_.IsMinimised()) app.DeliverPendingNotices();
     uint64_t asleepSince = SDL_GetTicks64();
-    while (minimised_ && !app.QuitRequested()) {
+    while (minimised_.IsMinimised() && !app.QuitRequested()) {
         // A clock set by --clock moves with frames; asleep, it moves with the wall clock.
         if (uint64_t t = SDL_GetTicks64(); app.GetClock().IsSet()) {
             app.GetClock().Move(static_cast<int64_t>(t - asleepSince));
@@ -264,7 +256,7 @@ void WindowPlatform::PollEvents(Application& app) {
 }
 
 void WindowPlatform::Present(Application& app) {
-    if (minimised_) return;
+    if (minimised_.IsMinimised()) return;
     // A frame that drew nothing new leaves the last one on the screen.
     if (device_->FrameChanged()) SDL_RenderPresent(renderer_);
     SDL_DisplayMode mode;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/MinimisedState.h"
 #include "engine/runtime/Platform.h"
 
 struct SDL_Window;
@@ -41,7 +42,7 @@ public:
     // Whether an OpenGL renderer string names a software rasteriser (llvmpipe and the like),
     // where SDL's software renderer is the cheaper way to draw.
     static bool IsSoftwareGl(const std::string& glRenderer);
-    bool IsMinimised() const { return minimised_; }
+    bool IsMinimised() const { return minimised_.IsMinimised(); }
     // Whether the window itself is minimised now, as the window system last told SDL.
     bool IsIconic() const;
     // Brings the window back from minimised and in front of the others.
@@ -50,15 +51,14 @@ public:
 private:
     WindowPlatform() = default;
     void Handle(const SDL_Event& e, Application& app);
-    // Minimising posts the background notice and restoring the foreground one, once each way.
-    void SetMinimised(bool minimised, Application& app);
     // Window points to drawable pixels, y up.
     void PointerAt(float windowX, float windowY, float& x, float& y) const;
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<RenderDevice> device_;
-    bool minimised_ = false;
+    // Minimising posts the background notice and restoring the foreground one, once each way.
+    MinimisedState minimised_;
     bool vsync_ = false;
     int64_t fingerId_ = -1;
     uint64_t lastCounter_ = 0;

@@ -1,6 +1,10 @@
 #include "engine/runtime/Log.h"
 
+#include <fmt/format.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -60,7 +64,7 @@ void Log::ClearHistory() { State().history.clear(); }
 
 void Log::SetStderr(bool enabled) { State().toStderr = enabled; }
 
-FileLogSink::FileLogSink(const std::string& path) : file_(std::fopen(path.c_str(), "a")) {}
+FileLogSink::FileLogSink(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "a")) {}
 
 FileLogSink::~FileLogSink() {
     if (file_) std::fclose(file_);
@@ -68,8 +72,10 @@ FileLogSink::~FileLogSink() {
 
 void FileLogSink::Write(LogLevel level, std::string_view line) {
     if (!file_) return;
-    std::fprintf(file_, "[%s] %.*s\n", LevelName(level), static_cast<int>(line.size()), line.data());
-    std::fflush(file_);
+    const bool written = std::fprintf(file_, "[%s] %.*s\n", LevelName(level), static_cast<int>(line.size()), line.data()) >= 0;
+    if ((std::fflush(file_) == 0 && written) || !writeError_.empty()) return;
+    writeError_ = fmt::format("cannot write the log file {}: {}", path_, std::strerror(errno));
+    std::fprintf(stderr, "%s; later lines may be missing from it\n", writeError_.c_str());
 }
 
 struct LogCapture::Sink : LogSink {

@@ -49,16 +49,21 @@ public:
     static void SetStderr(bool enabled);
 };
 
-// Appends every line to a file (the --log option).
+// Appends every line to a file (the --log option). A line the disk refuses is said once on
+// stderr (the log cannot say it) and remembered, so the run can end saying its log is short.
 class FileLogSink : public LogSink {
 public:
     explicit FileLogSink(const std::string& path);
     ~FileLogSink() override;
     bool IsOpen() const { return file_ != nullptr; }
     void Write(LogLevel level, std::string_view line) override;
+    // Empty while every line went to the file, else what failed first.
+    const std::string& WriteError() const { return writeError_; }
 
 private:
+    std::string path_;
     std::FILE* file_ = nullptr;
+    std::string writeError_;
 };
 
 // Collects lines in memory; tests install one for the duration of a test.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,12 +35,19 @@ std::string WriteAll(const std::string& path, std::string_view text, bool sync) 
 
 }  // namespace
 
-std::string ReplaceFile(const std::string& path, std::string_view text) {
+std::string ReplaceFile(const std::string& path, std::string_view text, Durability durability) {
     const std::string tmp = path + ".tmp";
-    std::string error = WriteAll(tmp, text, true);
+    std::string error = WriteAll(tmp, text, durability == Durability::Synced);
     if (error.empty() && std::rename(tmp.c_str(), path.c_str()) != 0) error = Failed("renaming", path, errno);
     if (!error.empty()) ::unlink(tmp.c_str());
     return error;
+}
+
+std::string WriteOutput(const std::string& path, std::string_view text) {
+    struct stat st {};
+    // Only a file can be put in place by a rename; a device or a pipe takes the bytes as they come.
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return WriteAll(path, text, false);
+    return ReplaceFile(path, text);
 }
 
 std::string WriteFile(const std::string& path, std::string_view text) { return WriteAll(path, text, false); }

@@ -174,6 +174,16 @@ std::string Unusable(const std::string& path) {
     return {};
 }
 
+// Whether a store file's header carries a format version above this game's: a newer game's file.
+bool StampedNewer(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::array<unsigned char, 100> h{};
+    if (!in.read(reinterpret_cast<char*>(h.data()), h.size())) return false;
+    if (std::memcmp(h.data(), "SQLite format 3", 16) != 0) return false;
+    const uint32_t version = (uint32_t{h[60]} << 24) | (uint32_t{h[61]} << 16) | (uint32_t{h[62]} << 8) | h[63];
+    return version > kFormatVersion;
+}
+
 // Opens the file, checks it is sound and ours before changing anything in it,
 // loads every row, then sets the journal up. A failed attempt keeps the rows it
 // could read, so a file that opens but cannot be written still shows its values.
@@ -636,10 +646,16 @@ bool SettingsStore::RecoverDamaged(const std::string& reason) {
         return false;
     }
     Sync(dataDir_, true);
-    Log::Error("settings store: {} is damaged ({}); kept it as {} and starting a fresh store with what it still holds",
-               filePath_, reason, aside);
+    const bool newer = regular && StampedNewer(aside);
+    if (newer)
+        Log::Error("settings store: {} was written by a newer version of the game ({}); kept it untouched as {} and "
+                   "going on with a store of this version holding every row it has", filePath_, reason, aside);
+    else
+        Log::Error("settings store: {} is damaged ({}); kept it as {} and starting a fresh store with what it still holds",
+                   filePath_, reason, aside);
     if (!PutRecoveredInPlace()) return false;
     damagedKeptAs_ = aside;
+    keptAsideWasNewer_ = newer;
     recoveredKeys_ = found.size();
     if (takeFound) values_ = std::move(found);
     // The recovered file holds everything memory has: nothing is pending any more.
@@ -691,6 +707,7 @@ void SettingsStore::FinishInterruptedRecovery() {
     std::string keptAs = ReadWhole(RecoveredFromPath());
     if (!PutRecoveredInPlace()) return;
     damagedKeptAs_ = keptAs.empty() ? filePath_ + ".damaged-*" : keptAs;
+    keptAsideWasNewer_ = !keptAs.empty() && StampedNewer(keptAs);
     Log::Error("settings store: {} was found damaged by an earlier start, kept as {}; the store recovered then is now in place",
                filePath_, damagedKeptAs_);
 }

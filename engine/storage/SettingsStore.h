@@ -81,6 +81,9 @@ public:
     // Where a damaged file found by this store was moved (empty when none was), and how
     // many keys could be read back from it into this store.
     const std::string& DamagedFileKeptAs() const { return damagedKeptAs_; }
+    // Whether the file kept aside was not damaged but written by a newer version of the game
+    // (a format version above this one's): its rows are all here, the file itself untouched.
+    bool KeptAsideWasNewer() const { return keptAsideWasNewer_; }
     std::size_t RecoveredKeys() const { return recoveredKeys_; }
     // A number kept beside the file rather than in it (<file>.mark, written without a sync, so
     // it costs a save next to nothing): what the last successful write held, so the next start
@@ -122,6 +125,7 @@ private:
     host::StoreJournal journal_;
     std::string filePath_;
     std::string damagedKeptAs_;
+    bool keptAsideWasNewer_ = false;
     std::optional<double> mark_;
     std::size_t recoveredKeys_ = 0;
 

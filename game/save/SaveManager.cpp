@@ -107,14 +107,7 @@ constexpr const char* kRetiredMembers[] = {"lastIsland"};
 
 std::string SaveManager::ToJson(const Data& record) {
     engine::WriteContext w;
-    engine::Json j = engine::Codec<Data>::Write(record, w);
-    if (!record.otherMembers.empty()) {
-        const engine::Json other = engine::Json::parse(record.otherMembers, nullptr, false);
-        if (other.is_object())
-            for (auto it = other.begin(); it != other.end(); ++it)
-                if (!j.contains(it.key())) j[it.key()] = it.value();
-    }
-    return j.dump();
+    return engine::Codec<Data>::Write(record, w).dump();
 }
 
 namespace {
@@ -220,26 +213,24 @@ void BoundNumbers(SaveManager::Data& d, ReadContext& ctx, const std::vector<int>
     }
 }
 
-// Takes the members no field of the record names out of the text: retired ones are dropped,
-// the others (a newer game's) kept to be written back.
-std::string TakeOtherMembers(Json& record) {
-    std::vector<std::string> known;
-    for (const engine::FieldInfo& f : engine::RecordInfo<SaveManager::Data>::Fields()) known.push_back(f.name);
-    Json other = Json::object();
-    for (auto it = record.begin(); it != record.end();) {
-        const std::string key = it.key();
-        const bool isKnown = std::find(known.begin(), known.end(), key) != known.end();
-        const bool retired = std::find(std::begin(kRetiredMembers), std::end(kRetiredMembers), key) != std::end(kRetiredMembers);
-        if (isKnown) {
-            ++it;
-            continue;
-        }
-        if (!retired) other[key] = *it;
-        it = record.erase(it);
+void DropRetiredMembers(Json& record) {
+    for (const char* name : kRetiredMembers) record.erase(std::string(name));
+}
+
+// How many members the record and its nested records hold that this game does not know.
+size_t OtherMemberCount(const SaveManager::Data& d) {
+    const auto count = [](const engine::OtherMembers& other) {
+        return other.Empty() ? size_t{0} : Json::parse(other.json, nullptr, false).size();
+    };
+    size_t n = count(d.otherMembers);
+    for (const SaveManager::IslandSave& island : d.islandSaves) {
+        n += count(island.otherMembers);
+        for (const auto& fluffy : island.activeFluffies) n += count(fluffy.otherMembers);
+        for (const auto& event : island.islandEvents) n += count(event.otherMembers);
     }
-    if (other.empty()) return {};
-    Log::Info("the save holds {} members this game does not know; they are kept as they are", other.size());
-    return other.dump();
+    for (const auto& entry : d.diaryCollected) n += count(entry.otherMembers);
+    for (const auto& card : d.eventsCollected) n += count(card.otherMembers);
+    return n;
 }
 
 }  // namespace
@@ -263,8 +254,10 @@ std::unique_ptr<SaveManager::Data> SaveManager::FromJson(const std::string& text
                               parsed.duplicateMembers, parsed.firstDuplicate));
     CutLists(j, ctx);
     auto record = std::make_unique<Data>();
-    record->otherMembers = TakeOtherMembers(j);
+    DropRetiredMembers(j);
     engine::Codec<Data>::Read(j, *record, ctx);
+    if (const size_t other = OtherMemberCount(*record); other > 0)
+        Log::Info("the save holds {} members this game does not know; they are kept as they are", other);
     BoundNumbers(*record, ctx, levelTable);
     return record;
 }

@@ -19,6 +19,8 @@ public:
             int slotNum = 0;
             int structureNum = 0;
             int fluffyNum = 0;
+            // Members a newer game wrote that this one does not know, written back as they were.
+            engine::OtherMembers otherMembers;
 
             ActiveFluffy() = default;
             ActiveFluffy(int slot, int strucNum, int fluffNum, bool happiness);
@@ -27,6 +29,8 @@ public:
         struct IslandEvent {
             int islandSlotNum = 0;
             int eventNum = 0;
+            // Members a newer game wrote that this one does not know, written back as they were.
+            engine::OtherMembers otherMembers;
 
             IslandEvent() = default;
             IslandEvent(int islandNum, int eventNo);
@@ -42,6 +46,8 @@ public:
         std::vector<ActiveFluffy> activeFluffies;
         std::vector<IslandEvent> islandEvents;  // empty stands for absent
         int fishCaughtCount = 0;
+        // Members a newer game wrote that this one does not know, written back as they were.
+        engine::OtherMembers otherMembers;
 
         IslandSave() = default;
         IslandSave(std::string sceneName, int NumOfSlot);
@@ -51,6 +57,8 @@ public:
     struct DiaryCollected {
         int diaryNum = 0;
         double DateOA = 0;
+        // Members a newer game wrote that this one does not know, written back as they were.
+        engine::OtherMembers otherMembers;
 
         DiaryCollected() = default;
         DiaryCollected(int diary, double date);
@@ -61,6 +69,8 @@ public:
         int eventNum = 0;
         bool goodInteractionCollected = false;
         bool badInteractionCollected = false;
+        // Members a newer game wrote that this one does not know, written back as they were.
+        engine::OtherMembers otherMembers;
 
         EventCard() = default;
         EventCard(int EventNum, int collected);
@@ -108,9 +118,9 @@ public:
         //                        "New!" marks. Older records mark nothing until the next level.
         std::vector<std::string> grantedTransactions;
         std::vector<int> shopSeenLevels;
-        // Members this game does not know (written by a newer one), as a compact JSON object
-        // or empty: kept through every save, after the known ones.
-        std::string otherMembers;
+        // Members this game does not know (written by a newer one): kept through every save,
+        // after the known ones, here as in every nested record.
+        engine::OtherMembers otherMembers;
 
         static void Describe(engine::RecordBuilder<Data>& r);
     };

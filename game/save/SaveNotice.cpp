@@ -21,6 +21,8 @@ void SaveNotice::Describe(ClassBuilder<SaveNotice>& c) {
     c.Field("cannotSave", &SaveNotice::cannotSave);
     c.Field("newGameAfterDamage", &SaveNotice::newGameAfterDamage);
     c.Field("repaired", &SaveNotice::repaired);
+    c.Field("newerVersion", &SaveNotice::newerVersion);
+    c.Field("newerVersionNewGame", &SaveNotice::newerVersionNewGame);
     c.Operation("Dismiss", &SaveNotice::Dismiss);
 }
 TINY_CLASS(SaveNotice);
@@ -30,11 +32,18 @@ SaveNotice::Kind SaveNotice::Current() {
     if (store && !store->IsInMemoryOnly() && !store->IsPersistent()) return Kind::CannotSave;
     if (!gDecided && SaveManager::data) {
         gDecided = true;
-        const bool fileDamaged = store && !store->DamagedFileKeptAs().empty();
+        const bool fileKeptAside = store && !store->DamagedFileKeptAs().empty();
+        const bool newer = fileKeptAside && store->KeptAsideWasNewer();
         using Outcome = SaveManager::LoadOutcome;
-        if (SaveManager::lastLoad == Outcome::NewAfterDamage || (fileDamaged && SaveManager::lastLoad == Outcome::NewPlayer))
+        // A record text that does not parse is damage whoever wrote it; a newer game's file
+        // with no record under this game's key holds it in a form this game does not know.
+        if (SaveManager::lastLoad == Outcome::NewAfterDamage)
             gDamage = Kind::NewGameAfterDamage;
-        else if (fileDamaged)
+        else if (fileKeptAside && SaveManager::lastLoad == Outcome::NewPlayer)
+            gDamage = newer ? Kind::NewerVersionNewGame : Kind::NewGameAfterDamage;
+        else if (newer)
+            gDamage = Kind::NewerVersion;
+        else if (fileKeptAside)
             gDamage = Kind::Repaired;
     }
     return gDismissed ? Kind::None : gDamage;
@@ -54,6 +63,8 @@ void SaveNotice::OnFrame() {
         const StringT* words = now == Kind::CannotSave           ? &cannotSave
                                : now == Kind::NewGameAfterDamage ? &newGameAfterDamage
                                : now == Kind::Repaired           ? &repaired
+                               : now == Kind::NewerVersion       ? &newerVersion
+                               : now == Kind::NewerVersionNewGame ? &newerVersionNewGame
                                                                  : nullptr;
         if (words) label->SetText(words->Get());
     }

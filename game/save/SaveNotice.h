@@ -1,7 +1,9 @@
 #pragma once
 // A small notice on the home screen for what the player must know about their progress:
-// that it cannot be stored right now (shown while that lasts), or that a damaged save was
-// kept aside, either mended or in favour of a new game (shown until tapped away).
+// that it cannot be stored right now (shown while that lasts), that a damaged save was kept
+// aside, either mended or in favour of a new game, or that the save came from a newer
+// version of the game, kept untouched aside while this one plays on with it or, when it
+// holds no record this one can read, with a new game (shown until tapped away).
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
@@ -12,13 +14,15 @@ namespace game {
 
 class SaveNotice : public engine::Behaviour {
 public:
-    enum class Kind { None, CannotSave, NewGameAfterDamage, Repaired };
+    enum class Kind { None, CannotSave, NewGameAfterDamage, Repaired, NewerVersion, NewerVersionNewGame };
 
     engine::Ref<engine::GameObject> box;  // shown with the text, hidden without
     engine::Ref<engine::Label> text;
     StringT cannotSave;
     StringT newGameAfterDamage;
     StringT repaired;
+    StringT newerVersion;
+    StringT newerVersionNewGame;
 
     void OnFrame() override;
     // Bound to the notice's button: a damage notice goes for good; the one about storing

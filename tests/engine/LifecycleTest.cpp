@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "engine/render/MinimisedState.h"
 #include "engine/scene/Instantiate.h"
 #include "support/EngineFixture.h"
 
@@ -143,4 +146,41 @@ TEST_F(EngineTest, NoticesReachActiveBehavioursOnTheNextFrame) {
     EXPECT_EQ(heard, (std::vector<Notice>{Notice::ToBackground}));
     EXPECT_EQ(HooksOf("a")[2], "notice0");
     EXPECT_TRUE(HooksOf("h").empty());
+}
+
+// The window's own flag decides whether it counts as minimised, whatever order its events
+// come in while it is first mapped (or if one never comes); each change brings its notice once.
+TEST_F(EngineTest, AWindowMinimisedWhileBeingMappedCountsAsMinimised) {
+    using Event = MinimisedState::WindowEvent;
+    struct Step {
+        std::optional<Event> event;  // none: a frame's events are over
+        bool iconic;                 // the window's own flag at that moment
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool minimised;
+        std::vector<Notice> notices;
+    } cases[] = {
+        {"shown, then minimised", {{Event::Shown, false}, {Event::Minimised, true}, {{}, true}}, true, {Notice::ToBackground}},
+        {"its shown after its minimised", {{Event::Minimised, true}, {Event::Shown, true}, {{}, true}}, true, {Notice::ToBackground}},
+        {"no minimised event at all", {{Event::Shown, false}, {{}, false}, {{}, true}}, true, {Notice::ToBackground}},
+        {"minimised early, then restored", {{Event::Shown, true}, {{}, true}, {Event::Restored, false}, {{}, false}}, false,
+         {Notice::ToBackground, Notice::ToForeground}},
+        {"shown and never minimised", {{Event::Shown, false}, {{}, false}}, false, {}},
+    };
+    std::vector<Notice> heard;
+    app->AddNoticeListener([&](Notice n) { heard.push_back(n); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        MinimisedState state;
+        for (const Step& s : c.steps) {
+            if (s.event) state.OnWindowEvent(*s.event, s.iconic, *app);
+            else state.AfterEvents(s.iconic, *app);
+        }
+        app->DeliverPendingNotices();
+        EXPECT_EQ(state.IsMinimised(), c.minimised);
+        EXPECT_EQ(heard, c.notices);
+    }
 }

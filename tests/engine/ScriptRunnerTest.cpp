@@ -1,4 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "app/ScriptRunner.h"
 #include "engine/input/Input.h"
@@ -176,4 +183,74 @@ TEST_F(EngineTest, ScriptTapsGoToWhatIsOnTopAndACoveredObjectIsAnErrorNamingTheC
         EXPECT_EQ(script->Failed(), *c.error != '\0');
         EXPECT_EQ(script->Error().rfind(c.error, 0), 0u) << script->Error();
     }
+}
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Runs "dump-save TARGET" with this record; the script's error, empty when it went through.
+std::string DumpSave(Application& app, const std::string& target, const std::string& record) {
+    std::string error;
+    auto script = ScriptRunner::Parse("s.script", "dump-save " + target + "\n", error);
+    if (!script) return error;
+    app::ScriptEnvironment env;
+    env.savedRecord = [&] { return std::optional<std::string>(record); };
+    while (script->BeforeFrame(app, env)) app.RunFrame();
+    return script->Error();
+}
+
+}  // namespace
+
+// A dump that cannot be written stops the script saying why, and a file already there stays
+// whole: the record goes beside it first and only a complete write takes its place.
+TEST_F(EngineTest, ADumpThatCannotBeWrittenStopsTheScriptAndLeavesTheOldFileWhole) {
+    std::string pattern = ::testing::TempDir() + "/dump-save-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::string dir = pattern;
+    const std::string kept = dir + "/save.json";
+    const std::string older = R"({"happiness":2000})";
+    const std::string newer = R"({"happiness":2155,"islandSaves":[)" + std::string(400, ' ') + "]}";
+    {
+        std::ofstream(kept, std::ios::binary) << older;
+    }
+    struct Case {
+        std::string target;
+        const char* why;
+    } cases[] = {
+        {"/dev/full", "No space left on device"},
+        {dir + "/no-such-folder/save.json", "No such file or directory"},
+        {dir, "renaming failed"},  // a folder where the file would go
+    };
+    for (const Case& c : cases) {
+        const std::string error = DumpSave(*app, c.target, newer);
+        EXPECT_NE(error.find("s.script:1: cannot write " + c.target), std::string::npos) << error;
+        EXPECT_NE(error.find(c.why), std::string::npos) << error;
+    }
+
+    // A disk that fills up part way through: a child whose files may not grow past 64 bytes.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{64, 64};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const std::string error = DumpSave(*app, kept, newer);
+        _exit(error.find("cannot write " + kept) != std::string::npos ? 0 : 7);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failed write stops the script";
+    EXPECT_EQ(ReadText(kept), older) << "the file that was there is whole";
+    EXPECT_FALSE(std::filesystem::exists(kept + ".tmp"));
+
+    // Written whole over the old file, and in place to a device.
+    EXPECT_EQ(DumpSave(*app, kept, newer), "");
+    EXPECT_EQ(ReadText(kept), newer);
+    EXPECT_EQ(DumpSave(*app, "/dev/null", newer), "");
+    std::filesystem::remove_all(dir);
 }

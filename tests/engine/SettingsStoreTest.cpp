@@ -514,6 +514,7 @@ TEST_F(SettingsStoreTest, ARecoveryInterruptedAnywhereIsFinishedOrDoneAgain) {
             EXPECT_TRUE(store.IsPersistent());
             EXPECT_EQ(store.GetString("save"), c.save);
             EXPECT_FALSE(store.DamagedFileKeptAs().empty()) << "the player hears of the damage";
+            EXPECT_FALSE(store.KeptAsideWasNewer()) << "damage is not a newer version";
         }
         for (const char* left : {"settings.sqlite.recovering", "settings.sqlite.recovered", "settings.sqlite.recovered-from",
                                  "settings.sqlite.damaged-20270101-000000.part", "settings.sqlite.damaged-20270101-000000.reading"})
@@ -537,12 +538,31 @@ TEST_F(SettingsStoreTest, AStoreFromANewerGameIsKeptAsideNotRestamped) {
         EXPECT_TRUE(log.Contains("newer than this game's")) << ::testing::PrintToString(log.Lines());
         EXPECT_EQ(store.GetString("save"), c.save);
         EXPECT_FALSE(store.DamagedFileKeptAs().empty());
+        EXPECT_TRUE(store.KeptAsideWasNewer()) << "the player hears it is a newer version's, not damage";
     }
     const auto copies = DamagedCopies(dir);
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_TRUE(ReadFile(copies[0]) == newer);
     EXPECT_EQ(QueryOnDisk(copies[0], "PRAGMA user_version"), "7");
     EXPECT_EQ(QueryOnDisk(File(), "PRAGMA user_version"), "1");
+    {
+        SettingsStore later(dir.string());
+        EXPECT_FALSE(later.KeptAsideWasNewer()) << "told once, at the start that found it";
+    }
+
+    // Killed before the recovered store went in place: the next start finishes and still says so.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path built = dir / "built";
+    fs::create_directories(built);
+    WriteStoreWith(built / "settings.sqlite", c);
+    fs::rename(built / "settings.sqlite", dir / "settings.sqlite.recovered");
+    WriteFile(dir / "settings.sqlite.damaged-20270101-000000", newer);
+    WriteFile(dir / "settings.sqlite", newer);
+    WriteFile(dir / "settings.sqlite.recovered-from", (dir / "settings.sqlite.damaged-20270101-000000").string());
+    SettingsStore finished(dir.string());
+    EXPECT_EQ(finished.GetString("save"), c.save);
+    EXPECT_TRUE(finished.KeptAsideWasNewer());
 }
 
 // Shared checks for a store that could not open its file: it keeps working on

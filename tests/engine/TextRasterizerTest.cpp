@@ -678,6 +678,36 @@ TEST_F(TextRasterizerTest, NothingToDrawGivesAnEmptyImage) {
     EXPECT_TRUE(Raster().Rasterize(boxed).Empty());
 }
 
+// An image too large for a texture is clipped to the limits, and only on the side that is
+// over them: a line too long for any texture keeps its height, a box too large in area keeps
+// its width and loses height.
+TEST_F(TextRasterizerTest, AnImageTooLargeIsClippedToTheLimitsOnTheSideOverThem) {
+    constexpr int kSide = TextRasterizer::kMaxImageSide;
+    constexpr int kPixels = TextRasterizer::kMaxImagePixels;
+    struct Case {
+        const char* name;
+        std::string text;
+        float boxWidth, boxHeight;  // 0: the text's own size
+        int width, height;          // expected; -1: the text's own height
+    } cases[] = {
+        {"a line wider than a texture", std::string(400, 'w'), 0, 0, kSide, -1},
+        {"a box over the area", "Hi", 6000, 3000, 6000, kPixels / 6000},
+        {"a box at the widest side", "Hi", static_cast<float>(kSide), 100, kSide, 100},
+        {"a box within the limits", "Hi", 1000, 500, 1000, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextRequest r = Plain(c.text);
+        r.boxWidth = c.boxWidth;
+        r.boxHeight = c.boxHeight;
+        TextImage image = Raster().Rasterize(r);
+        ASSERT_FALSE(image.Empty());
+        EXPECT_EQ(image.Width(), c.width);
+        EXPECT_EQ(image.Height(), c.height < 0 ? image.Metrics().textHeight : c.height);
+        EXPECT_LE(static_cast<int64_t>(image.Width()) * image.Height(), kPixels);
+    }
+}
+
 TEST_F(TextRasterizerTest, OddInputNeverCrashes) {
     const std::string cases[] = {
         std::string("\xFF\xFE"

@@ -435,6 +435,66 @@ TEST_F(SaveTest, MembersOfANewerGameAreKeptThroughASaveAndRetiredOnesAreDropped)
     EXPECT_EQ(store.GetString("save"), saved);
 }
 
+// A newer game may add members to any record, not only the top one: each nested record keeps
+// its own through a load and a save, in its place, after the members this game writes.
+TEST_F(SaveTest, MembersOfANewerGameAreKeptInEveryNestedRecord) {
+    store.SetString("save", R"({"happiness": 40, "top": 1, "islandSaves": [)"
+                            R"({"islandName": "Greenland", "fluffyCount": 2, "weather": {"rain": true}, "activeFluffies": [)"
+                            R"({"slotNum": 1, "hat": "red"}, {"slotNum": 2}],)"
+                            R"( "islandEvents": [{"islandSlotNum": 0, "eventNum": 3, "timer": 9.5}]},)"
+                            R"({"islandName": "PirateIsle", "flag": "skull"}],)"
+                            R"( "diaryCollected": [{"diaryNum": 4, "DateOA": 46379.5, "sticker": 2}],)"
+                            R"( "eventsCollected": [{"eventNum": 7, "badInteractionCollected": true, "shiny": [1, 2]}]})");
+    SaveManager::LoadGame();
+    EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded) << "a newer game's record is not damage";
+    EXPECT_TRUE(DamagedKeys().empty());
+    SaveManager::Data& d = *SaveManager::data;
+    ASSERT_EQ(d.islandSaves.size(), 2u);
+    EXPECT_EQ(d.islandSaves[0].fluffyCount, 2);
+    ASSERT_EQ(d.islandSaves[0].activeFluffies.size(), 2u);
+    EXPECT_EQ(d.islandSaves[0].activeFluffies[0].slotNum, 1);
+    // Played on: the records this game knows change around what it does not.
+    d.happiness = 45;
+    d.islandSaves[0].activeFluffies[0].happinessCollected = true;
+    d.islandSaves[0].activeFluffies.emplace_back(3, -1, 0, false);
+    d.eventsCollected[0].goodInteractionCollected = true;
+    SaveManager::SaveGame();
+    const std::string saved = store.GetString("save");
+    const auto j = engine::Json::parse(saved);
+    const auto& island = j["islandSaves"][0];
+    struct Kept {
+        const engine::Json& record;
+        const char* member;
+        const char* value;
+        const char* lastKnown;  // the record's last member this game writes
+    } kept[] = {
+        {j, "top", "1", "shopSeenLevels"},
+        {island, "weather", R"({"rain":true})", "fishCaughtCount"},
+        {island["activeFluffies"][0], "hat", R"("red")", "fluffyNum"},
+        {island["islandEvents"][0], "timer", "9.5", "eventNum"},
+        {j["islandSaves"][1], "flag", R"("skull")", "fishCaughtCount"},
+        {j["diaryCollected"][0], "sticker", "2", "DateOA"},
+        {j["eventsCollected"][0], "shiny", "[1,2]", "badInteractionCollected"},
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.member);
+        ASSERT_TRUE(k.record.contains(k.member)) << saved;
+        EXPECT_EQ(k.record[k.member].dump(), k.value);
+        std::vector<std::string> order;
+        for (auto it = k.record.begin(); it != k.record.end(); ++it) order.push_back(it.key());
+        EXPECT_EQ(order.back(), k.member) << "after the members this game writes";
+        EXPECT_EQ(order[order.size() - 2], k.lastKnown);
+    }
+    EXPECT_EQ(island["activeFluffies"][0]["happinessCollected"], true) << "what this game changed is written";
+    EXPECT_FALSE(island["activeFluffies"][1].contains("hat")) << "each record keeps its own";
+    EXPECT_EQ(island["activeFluffies"][2].size(), 4u) << "a record made here has only what this game writes";
+    EXPECT_EQ(j["eventsCollected"][0]["goodInteractionCollected"], true);
+    // And again: what was kept is kept once.
+    SaveManager::LoadGame();
+    SaveManager::SaveGame();
+    EXPECT_EQ(store.GetString("save"), saved);
+}
+
 TEST_F(SaveTest, GrantedTransactionsAreBoundedLikeEveryOtherList) {
     std::string ids = "[";
     for (size_t i = 0; i < SaveManager::kMaxTransactions + 10; ++i) ids += (i ? ",\"t" : "\"t") + std::to_string(i) + "\"";
@@ -551,6 +611,41 @@ TEST(SaveNoticeTest, AStoreThatCannotWriteIsShownWhileItLastsAndADamagedFileAfte
         EXPECT_EQ(SaveManager::data->happiness, 2000);
         EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::Loaded);
         EXPECT_EQ(game::SaveNotice::Current(), Kind::Repaired);
+        mended.SetString("save", R"({"happiness": 3150})");
+    }
+    {
+        // A newer game's store (its format version above this one's): not damage, and its
+        // record is the one played on.
+        std::fstream file(dir + "/settings.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(60);
+        file.write("\0\0\0\x02", 4);
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore newer(dir);
+        SettingsStore::SetCurrent(&newer);
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::data->happiness, 3150);
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::NewerVersion);
+        game::SaveNotice().Dismiss();
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::None) << "tapped away";
+        // Now a newer game's file that keeps its record under a key this game does not know.
+        newer.DeleteKey("save");
+        newer.SetString("save.v2", R"({"happiness": 3150})");
+    }
+    {
+        std::fstream file(dir + "/settings.sqlite", std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(60);
+        file.write("\0\0\0\x02", 4);
+    }
+    {
+        game::SaveNotice::Reset();
+        SettingsStore newer(dir);
+        SettingsStore::SetCurrent(&newer);
+        SaveManager::LoadGame();
+        EXPECT_EQ(SaveManager::lastLoad, SaveManager::LoadOutcome::NewPlayer);
+        EXPECT_EQ(game::SaveNotice::Current(), Kind::NewerVersionNewGame);
+        EXPECT_EQ(newer.GetString("save.v2"), R"({"happiness": 3150})") << "the newer game's record is still here";
     }
     SettingsStore::SetCurrent(nullptr);
     game::SaveNotice::Reset();

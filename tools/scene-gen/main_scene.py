@@ -200,13 +200,15 @@ def home(gm):
 
 
 def save_notice():
-    """Below the counters: progress that cannot be stored, or a damaged save kept aside."""
-    text = obj("Text", inset(36, 14, 36, 14), label(texts.english("save_cannot"), size=36, min_size=28))
-    box = obj("Box", at(0, -352, 940, 150, anchor=(0.5, 1)), image("ui/panel"), children=[text], active=False)
+    """Below the counters: progress that cannot be stored, a damaged save kept aside, or a newer version's."""
+    text = obj("Text", inset(36, 30, 36, 20), label(texts.english("save_cannot"), size=36, min_size=28))
+    box = obj("Box", at(0, -382, 940, 210, anchor=(0.5, 1)), image("ui/panel"), children=[text], active=False)
     notice = obj("SaveNotice", full(), {"type": "SaveNotice", "box": ref(box), "text": cref(text, "Label"),
                                         "cannotSave": texts.string_t("save_cannot"),
                                         "newGameAfterDamage": texts.string_t("save_new_game"),
-                                        "repaired": texts.string_t("save_repaired")}, children=[box])
+                                        "repaired": texts.string_t("save_repaired"),
+                                        "newerVersion": texts.string_t("save_newer"),
+                                        "newerVersionNewGame": texts.string_t("save_newer_new_game")}, children=[box])
     box["components"].append(button([action(notice, "SaveNotice.Dismiss")]))
     return notice
 

@@ -57,7 +57,11 @@ int main(int argc, char** argv) {
         std::printf("%s: %dx%d drawn at %dx%d\n", files[i].c_str(), static_cast<int>(w / k), static_cast<int>(h / k), w, h);
         SDL_FreeSurface(img);
     }
-    IMG_SavePNG(sheet, out.c_str());
+    const bool saved = IMG_SavePNG(sheet, out.c_str()) == 0;
     SDL_FreeSurface(sheet);
+    if (!saved) {
+        std::fprintf(stderr, "cannot write %s: %s\n", out.c_str(), IMG_GetError());
+        return 1;
+    }
     return failures ? 1 : 0;
 }

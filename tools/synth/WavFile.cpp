@@ -56,7 +56,13 @@ void WavFile::Write(const std::string& path, const AudioBuffer& audio) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw std::runtime_error(path + ": cannot write the file");
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(path + ": writing failed (disk full?)");
+    // The last bytes reach the disk only when the stream closes: a full disk shows there.
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      throw std::runtime_error(path + ": writing failed (disk full?)");
+    }
   }
   std::error_code error;
   std::filesystem::rename(temporary, path, error);
