@@ -102,7 +102,9 @@ TEST(Analytics, TheFileKeepsItsNewestLinesWithinItsBound) {
             sink.Send(Numbered(10000 + sent++));
             largest = std::max(largest, FileSize(path));
             // The first line of a run takes the file an older game left back within the bound.
-            if (run == 0 && i == 0) EXPECT_LE(FileSize(path), JsonLinesAnalytics::kMaxBytes);
+            if (run == 0 && i == 0) {
+                EXPECT_LE(FileSize(path), JsonLinesAnalytics::kMaxBytes);
+            }
         }
     }
     EXPECT_LE(largest, JsonLinesAnalytics::kMaxBytes);

@@ -105,7 +105,9 @@ TEST_F(LevelUpUnlocksTest, ALevelUpListsTheStructuresAndIslandsItUnlocked) {
         EXPECT_EQ(Listed(), c.listed);
         EXPECT_EQ(Shown("Canvas/LevelUp/Header"), !c.listed.empty());
         EXPECT_EQ(Shown("Canvas/LevelUp/More"), !c.more.empty());
-        if (!c.more.empty()) EXPECT_EQ(Text("Canvas/LevelUp/More/Text"), c.more);
+        if (!c.more.empty()) {
+            EXPECT_EQ(Text("Canvas/LevelUp/More/Text"), c.more);
+        }
         if (!c.listed.empty()) {
             EXPECT_EQ(Get<Image>("Canvas/LevelUp/E0/Icon")->sprite.Name(), c.listed[0] == "Manor" ? "ic/manor" : "ic/swing");
         }

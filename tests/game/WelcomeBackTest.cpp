@@ -381,6 +381,8 @@ TEST_F(WelcomeBackTest, TheUpgradesLineSaysWhatTheCheapestOnOfferStillNeeds) {
         bool isShort = happiness < 100;
         EXPECT_EQ(Shown("Canvas/Welcome/Panel/upgrades/Need"), isShort) << happiness;
         EXPECT_EQ(Shown("Canvas/Welcome/Panel/upgrades/Text"), !isShort) << happiness;
-        if (isShort) EXPECT_EQ(Text("Canvas/Welcome/Panel/upgrades/Need"), "Ready: 70 more");
+        if (isShort) {
+            EXPECT_EQ(Text("Canvas/Welcome/Panel/upgrades/Need"), "Ready: 70 more");
+        }
     }
 }
