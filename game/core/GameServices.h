@@ -177,7 +177,7 @@ template <class... Service>
 class Uses {
 public:
     // False (and nothing taken) while no services are on offer.
-    bool Take() {
+    bool Take() const {
         if (taken_) return true;
         const GameServices* offered = GameServices::Current();
         if (!offered) return false;
@@ -185,17 +185,17 @@ public:
         taken_ = true;
         return true;
     }
-    explicit operator bool() { return Take(); }
+    explicit operator bool() const { return Take(); }
     // Only after a true Take (or test): the main scene is there.
     template <class S>
-    S& Get() {
+    S& Get() const {
         Take();
         return *std::get<S*>(services_);
     }
 
 private:
-    std::tuple<Service*...> services_{};
-    bool taken_ = false;
+    mutable std::tuple<Service*...> services_{};
+    mutable bool taken_ = false;
 };
 
 }  // namespace game

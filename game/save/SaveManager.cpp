@@ -385,8 +385,11 @@ void SaveManager::WriteSave() {
 }
 
 SaveManager::IslandSave* SaveManager::GetIsland(std::string_view sceneName) {
-    if (!data) return nullptr;
-    for (IslandSave& island : data->islandSaves)
+    return data ? GetIsland(*data, sceneName) : nullptr;
+}
+
+SaveManager::IslandSave* SaveManager::GetIsland(Data& record, std::string_view sceneName) {
+    for (IslandSave& island : record.islandSaves)
         if (island.islandName == sceneName) return &island;
     return nullptr;
 }
