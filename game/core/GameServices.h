@@ -3,13 +3,12 @@
 // and its saving, progress (happiness, rating, level), panels and travel, the island on screen
 // and the main scene's parts (its screen, catalogues and managers). The main scene's
 // GameManager provides them while it lives; a component names the ones it uses in its header
-// and takes them once, on creation or at its first call if it is called while still hidden,
-// then keeps them. Nothing else reaches the manager, so a test hands a component stand-ins by
-// providing its own services before the component first asks.
+// (`Uses<...>`) and takes them from there at its first call, keeping them while that main scene
+// lives. Nothing else reaches the manager, so a test hands a component stand-ins by providing
+// its own services (while they live, components find those).
 //
 //   class ShopPage : public engine::Behaviour {
 //       ...
-//       void OnCreate() override { uses_.Take(); }
 //   private:
 //       Uses<SavedRecord, IslandProgress, Travel> uses_;
 //   };
@@ -171,22 +170,24 @@ Service& GameServices::Get() const {
     }
 }
 
-// The services one component uses, named in its header. Taken once from those on offer: on
-// creation, or at the first Get or test if the component is called while still hidden.
+// The services one component uses, named in its header. Taken from those on offer at the
+// first test or Get (on creation, or at a first call while the component is still hidden) and
+// kept while the main scene that offered them lives: once it goes, the component finds none,
+// and a new main scene's are taken afresh.
 template <class... Service>
 class Uses {
 public:
-    // False (and nothing taken) while no services are on offer.
+    // False while no services are on offer.
     bool Take() const {
-        if (taken_) return true;
         const GameServices* offered = GameServices::Current();
-        if (!offered) return false;
-        services_ = std::tuple<Service*...>(&offered->Get<Service>()...);
-        taken_ = true;
-        return true;
+        if (offered != from_) {
+            from_ = offered;
+            if (offered) services_ = std::tuple<Service*...>(&offered->Get<Service>()...);
+        }
+        return from_ != nullptr;
     }
     explicit operator bool() const { return Take(); }
-    // Only after a true Take (or test): the main scene is there.
+    // Only after a true test: the main scene is there.
     template <class S>
     S& Get() const {
         Take();
@@ -195,7 +196,7 @@ public:
 
 private:
     mutable std::tuple<Service*...> services_{};
-    mutable bool taken_ = false;
+    mutable const GameServices* from_ = nullptr;
 };
 
 }  // namespace game
