@@ -63,7 +63,6 @@ void PanelsAndTravel::PartOpeningClouds() {
 }
 
 void PanelsAndTravel::TravelTo(const std::string& islandScene) {
-    if (switching_) return;
     hub_.islandToBeLoaded = islandScene;
     LoadIsland();
 }

@@ -152,7 +152,7 @@ void IslandController::SetupIsland() {
     LoadIsland();
     totalFood = FoodOfSlots();
     // Coming back, the welcome card tells of the fluffies in place of their own pop-ups.
-    WelcomeBack* welcome = WelcomeBack::Gathering();
+    WelcomeBack* welcome = WelcomeBack::Gathering(ui);
 
     bool resetRan = IslandWaits::ResetDue(*record, d, now) && !keepPopulation_;
     keepPopulation_ = false;

@@ -427,9 +427,11 @@ void SaveManager::AddIslandEvents(IslandSave& island, int slotNum, int eventNo) 
     island.islandEvents.emplace_back(slotNum, eventNo);
 }
 
-bool SaveManager::OwnIsland(const std::string& sceneName) {
-    if (!data || GetIsland(sceneName)) return false;
-    data->islandSaves.emplace_back(sceneName, 0);
+bool SaveManager::OwnIsland(const std::string& sceneName) { return data && OwnIsland(*data, sceneName); }
+
+bool SaveManager::OwnIsland(Data& record, const std::string& sceneName) {
+    if (GetIsland(record, sceneName)) return false;
+    record.islandSaves.emplace_back(sceneName, 0);
     return true;
 }
 

@@ -136,6 +136,7 @@ public:
     // are filled in on that load, as for an older record with fewer slots); false when there
     // was one already.
     static bool OwnIsland(const std::string& sceneName);
+    static bool OwnIsland(Data& record, const std::string& sceneName);
     static void DeletePlayerPref();
 
     // The record's JSON text, compact, members in declaration order.

@@ -165,8 +165,9 @@ TEST_F(IslandBadgesTest, TheShownBadgesSitSideBySideCentred) {
     EXPECT_FLOAT_EQ(x("Hearts"), -90);
     EXPECT_FLOAT_EQ(x("Event"), 0);
     EXPECT_FLOAT_EQ(x("Upgrade"), 90);
-    EXPECT_EQ(IslandBadges::UpgradesOf("PirateIsle"), 2);
-    EXPECT_EQ(IslandBadges::UpgradesOf("Atlantis"), 0);
+    const IslandBadges* badges = Find("Canvas/Map/Greenland")->GetComponent<IslandBadges>();
+    EXPECT_EQ(badges->UpgradesOf("PirateIsle"), 2);
+    EXPECT_EQ(badges->UpgradesOf("Atlantis"), 0);
 }
 
 TEST_F(IslandBadgesTest, AnIslandNotReachedYetIsHintedInItsPlace) {
