@@ -182,6 +182,7 @@ private:
     public:
         explicit Parts(GameManager& gm) : gm_(gm) {}
         const MainScreen& Screen() const override { return gm_.ui; }
+        const engine::Ref<engine::Label>& LevelLabel() const override { return gm_.islandRating.islandLevelTMP; }
         const StructureData* Structures() const override;
         const EventData* Events() const override;
         const FishData* Fish() const override;

@@ -28,6 +28,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Label.h"
 #include "engine/core/Math.h"
 #include "game/core/IslandLocation.h"
 #include "game/save/SaveManager.h"
@@ -111,6 +112,8 @@ class SceneParts {
 public:
     virtual ~SceneParts() = default;
     virtual const MainScreen& Screen() const = 0;
+    // The level counter (the rating display's label).
+    virtual const engine::Ref<engine::Label>& LevelLabel() const = 0;
     virtual const StructureData* Structures() const = 0;
     virtual const EventData* Events() const = 0;
     virtual const FishData* Fish() const = 0;

@@ -137,7 +137,7 @@ void IslandLife::SpawnHearts(int count, Vec2 screen) {
         Flyer* flyer = heart ? heart->GetComponent<Flyer>() : nullptr;
         if (flyer) {
             carried += kHeartValue;
-            flyer->Carry(&hub_, kHeartValue);
+            flyer->Carry(kHeartValue);
         } else if (heart) {
             Destroy(heart);
         }
@@ -157,7 +157,7 @@ void IslandLife::SpawnStar(int qty, GameObject* spawnLocation) {
         // No star to carry the point: counted at once.
         bool credited = progress_.CreditStar(flyer != nullptr);
         if (flyer) {
-            flyer->Carry(&hub_, credited ? 1 : 0);
+            flyer->Carry(credited ? 1 : 0);
             flyer->HoldFor(kStarDelay);
         }
     }

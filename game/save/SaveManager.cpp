@@ -394,27 +394,33 @@ SaveManager::IslandSave* SaveManager::GetIsland(Data& record, std::string_view s
     return nullptr;
 }
 
-void SaveManager::AddDiary(int diaryNum, double date) {
-    auto& list = data->diaryCollected;
+void SaveManager::AddDiary(int diaryNum, double date) { AddDiary(*data, diaryNum, date); }
+
+void SaveManager::AddDiary(Data& record, int diaryNum, double date) {
+    auto& list = record.diaryCollected;
     if (std::any_of(list.begin(), list.end(), [&](const DiaryCollected& d) { return d.diaryNum == diaryNum; })) return;
     list.emplace_back(diaryNum, date);
 }
 
-bool SaveManager::AddFish(int fishNum) {
-    auto& list = data->fishesCollected;
+bool SaveManager::AddFish(int fishNum) { return AddFish(*data, fishNum); }
+
+bool SaveManager::AddFish(Data& record, int fishNum) {
+    auto& list = record.fishesCollected;
     if (std::find(list.begin(), list.end(), fishNum) != list.end()) return false;
     list.push_back(fishNum);
     return true;
 }
 
-void SaveManager::AddEventCard(int EventNum, int interactionCollected) {
-    for (EventCard& card : data->eventsCollected) {
+void SaveManager::AddEventCard(int EventNum, int interactionCollected) { AddEventCard(*data, EventNum, interactionCollected); }
+
+void SaveManager::AddEventCard(Data& record, int EventNum, int interactionCollected) {
+    for (EventCard& card : record.eventsCollected) {
         if (card.eventNum != EventNum) continue;
         if (interactionCollected != 0) card.badInteractionCollected = true;
         else card.goodInteractionCollected = true;
         return;
     }
-    data->eventsCollected.emplace_back(EventNum, interactionCollected);
+    record.eventsCollected.emplace_back(EventNum, interactionCollected);
 }
 
 void SaveManager::AddIslandEvents(IslandSave& island, int slotNum, int eventNo) {

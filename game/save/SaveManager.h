@@ -131,6 +131,10 @@ public:
     static void AddDiary(int diaryNum, double date);
     static bool AddFish(int fishNum);
     static void AddEventCard(int EventNum, int interactionCollected);
+    // The same on a record handed to the caller (the game's parts are handed theirs).
+    static void AddDiary(Data& record, int diaryNum, double date);
+    static bool AddFish(Data& record, int fishNum);
+    static void AddEventCard(Data& record, int EventNum, int interactionCollected);
     static void AddIslandEvents(IslandSave& island, int slotNum, int eventNo);
     // The record of a newly owned island, made now as its first load would make it (its slots
     // are filled in on that load, as for an older record with fewer slots); false when there

@@ -97,7 +97,9 @@ struct StandInParts : game::SceneParts {
     engine::AssetRef<game::StructureData> structures;
     std::vector<engine::Ref<game::IslandButton>> islandButtons;
 
+    engine::Ref<engine::Label> levelLabel;
     const game::MainScreen& Screen() const override { return screen; }
+    const engine::Ref<engine::Label>& LevelLabel() const override { return levelLabel; }
     const game::StructureData* Structures() const override { return structures.Get(); }
     const game::EventData* Events() const override { return nullptr; }
     const game::FishData* Fish() const override { return nullptr; }
