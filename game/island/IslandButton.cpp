@@ -96,7 +96,7 @@ void IslandButton::BuyIsland() {
         return;
     }
     if (d.happiness < *price) {
-        ShortOfHappiness::Tell(*price);
+        ShortOfHappiness::Tell(*price, d.happiness, uses_.Get<SceneParts>().Screen(), travel);
         return;
     }
     // The island is owned from the payment on: its record is in the same save as the price,

@@ -37,8 +37,9 @@ public:
     static void Describe(engine::ClassBuilder<IslandButton>& c);
 
 private:
-    // The record that says what is owned and reached, progress for the price, travel to it.
-    Uses<SavedRecord, IslandProgress, Travel> uses_;
+    // The record that says what is owned and reached, progress for the price, travel to it,
+    // and the screen that says what is missing.
+    Uses<SavedRecord, IslandProgress, Travel, SceneParts> uses_;
 };
 
 // The price in a label's text: plain decimal digits, else nothing.

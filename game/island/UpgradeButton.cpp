@@ -69,7 +69,7 @@ void UpgradeButton::BuyUpgrade() {
         return;
     }
     if (saved.Record().happiness < *cost) {
-        ShortOfHappiness::Tell(*cost);
+        ShortOfHappiness::Tell(*cost, saved.Record().happiness, uses_.Get<SceneParts>().Screen(), uses_.Get<Travel>());
         return;
     }
     uses_.Get<IslandProgress>().AddHappiness(-*cost);

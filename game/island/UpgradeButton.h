@@ -23,8 +23,9 @@ public:
 
     static void Describe(engine::ClassBuilder<UpgradeButton>& c);
 private:
-    // The record it sells from, progress for the price, the island it upgrades and whether the world took a tap.
-    Uses<SavedRecord, IslandProgress, IslandOnScreen> uses_;
+    // The record it sells from, progress for the price, the island it upgrades and whether the
+    // world took a tap; the screen and travel that say what is missing.
+    Uses<SavedRecord, IslandProgress, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

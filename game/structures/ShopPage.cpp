@@ -301,7 +301,7 @@ void ShopPage::EnterBuild() {
         return;
     }
     if (saved->happiness < d->price) {
-        ShortOfHappiness::Tell(d->price);
+        ShortOfHappiness::Tell(d->price, saved->happiness, uses_.Get<SceneParts>().Screen(), uses_.Get<Travel>());
         return;
     }
     EnterBuildMode();
