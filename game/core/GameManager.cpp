@@ -153,7 +153,7 @@ void GameManager::ProgressScreen::LevelGained(int level, bool first) {
 const StructureData* GameManager::Parts::Structures() const { return gm_.structureData.Get(); }
 const EventData* GameManager::Parts::Events() const { return gm_.eventData.Get(); }
 const FishData* GameManager::Parts::Fish() const { return gm_.fishData.Get(); }
-const DiaryData* GameManager::Parts::Diary() const { return gm_.diaryData.Get(); }
+DiaryData* GameManager::Parts::Diary() const { return gm_.diaryData.Get(); }
 game::Fishing* GameManager::Parts::FishingStage() const { return gm_.fishing.Get(); }
 AudioManager* GameManager::Parts::Audio() const { return gm_.audioManager.Get(); }
 AdsController* GameManager::Parts::Ads() const { return gm_.adsController.Get(); }

@@ -186,7 +186,7 @@ private:
         const StructureData* Structures() const override;
         const EventData* Events() const override;
         const FishData* Fish() const override;
-        const DiaryData* Diary() const override;
+        DiaryData* Diary() const override;
         game::Fishing* FishingStage() const override;
         AudioManager* Audio() const override;
         AdsController* Ads() const override;

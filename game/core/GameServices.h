@@ -117,7 +117,8 @@ public:
     virtual const StructureData* Structures() const = 0;
     virtual const EventData* Events() const = 0;
     virtual const FishData* Fish() const = 0;
-    virtual const DiaryData* Diary() const = 0;
+    // Its entries' "collected" marks change as the diary is earned.
+    virtual DiaryData* Diary() const = 0;
     virtual Fishing* FishingStage() const = 0;
     virtual AudioManager* Audio() const = 0;
     virtual AdsController* Ads() const = 0;

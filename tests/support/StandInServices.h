@@ -103,7 +103,7 @@ struct StandInParts : game::SceneParts {
     const game::StructureData* Structures() const override { return structures.Get(); }
     const game::EventData* Events() const override { return nullptr; }
     const game::FishData* Fish() const override { return nullptr; }
-    const game::DiaryData* Diary() const override { return nullptr; }
+    game::DiaryData* Diary() const override { return nullptr; }
     game::Fishing* FishingStage() const override { return nullptr; }
     game::AudioManager* Audio() const override { return nullptr; }
     game::AdsController* Ads() const override { return nullptr; }
