@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/diary/DiaryData.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
@@ -75,7 +76,7 @@ void IslandLife::StartUp() {
 
 void IslandLife::FirstRun() {
     progress_.AddHappiness(0);
-    EventLogBook::SetupQuest();
+    if (DiaryData* diary = hub_.diaryData.Get()) EventLogBook::SetupQuest(*diary, record_.Record());
     progress_.CatchUpLevels();
     // The store is asked at start, before the shop is ever opened.
     if (GameObject* panel = hub_.ui.CashShop.Get())

@@ -389,7 +389,11 @@ SaveManager::IslandSave* SaveManager::GetIsland(std::string_view sceneName) {
 }
 
 SaveManager::IslandSave* SaveManager::GetIsland(Data& record, std::string_view sceneName) {
-    for (IslandSave& island : record.islandSaves)
+    return const_cast<IslandSave*>(GetIsland(static_cast<const Data&>(record), sceneName));
+}
+
+const SaveManager::IslandSave* SaveManager::GetIsland(const Data& record, std::string_view sceneName) {
+    for (const IslandSave& island : record.islandSaves)
         if (island.islandName == sceneName) return &island;
     return nullptr;
 }

@@ -128,6 +128,7 @@ public:
     // The record of the island whose scene has this name, or nullptr.
     static IslandSave* GetIsland(std::string_view sceneName);
     static IslandSave* GetIsland(Data& record, std::string_view sceneName);
+    static const IslandSave* GetIsland(const Data& record, std::string_view sceneName);
     static void AddDiary(int diaryNum, double date);
     static bool AddFish(int fishNum);
     static void AddEventCard(int EventNum, int interactionCollected);
