@@ -4,7 +4,7 @@
 // the first island set-up of the start (the fluffies that moved in or left, whose own pop-ups
 // it stands in for, the fresh hearts, an event that appeared) and reads the rest from the
 // record (bait regained, other islands' new hearts, upgrades that came due). Nothing it shows
-// changes the game; it holds the screen (`GameManager::Wait`) like the pop-ups it replaces,
+// changes the game; it holds the island screen (`Travel::HoldIsland`) like the pop-ups it replaces,
 // waits for the island screen, and does not show when nothing happened.
 #include <functional>
 #include <string>
