@@ -19,7 +19,7 @@
 //
 //   // in a test
 //   GameServices services{record, progress, travel, island, parts};
-//   GameServices::Provided provide(services);   // components created from here take these
+//   GameServices::Provided provide(services);   // while it lives, components find these
 #include <functional>
 #include <string>
 #include <tuple>
