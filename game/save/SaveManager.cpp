@@ -384,10 +384,6 @@ void SaveManager::WriteSave() {
     if (!existed) Log::Info("jsonsave when save does not exist");
 }
 
-SaveManager::IslandSave* SaveManager::GetIsland(std::string_view sceneName) {
-    return data ? GetIsland(*data, sceneName) : nullptr;
-}
-
 SaveManager::IslandSave* SaveManager::GetIsland(Data& record, std::string_view sceneName) {
     return const_cast<IslandSave*>(GetIsland(static_cast<const Data&>(record), sceneName));
 }
@@ -398,15 +394,11 @@ const SaveManager::IslandSave* SaveManager::GetIsland(const Data& record, std::s
     return nullptr;
 }
 
-void SaveManager::AddDiary(int diaryNum, double date) { AddDiary(*data, diaryNum, date); }
-
 void SaveManager::AddDiary(Data& record, int diaryNum, double date) {
     auto& list = record.diaryCollected;
     if (std::any_of(list.begin(), list.end(), [&](const DiaryCollected& d) { return d.diaryNum == diaryNum; })) return;
     list.emplace_back(diaryNum, date);
 }
-
-bool SaveManager::AddFish(int fishNum) { return AddFish(*data, fishNum); }
 
 bool SaveManager::AddFish(Data& record, int fishNum) {
     auto& list = record.fishesCollected;
@@ -414,8 +406,6 @@ bool SaveManager::AddFish(Data& record, int fishNum) {
     list.push_back(fishNum);
     return true;
 }
-
-void SaveManager::AddEventCard(int EventNum, int interactionCollected) { AddEventCard(*data, EventNum, interactionCollected); }
 
 void SaveManager::AddEventCard(Data& record, int EventNum, int interactionCollected) {
     for (EventCard& card : record.eventsCollected) {
@@ -436,8 +426,6 @@ void SaveManager::AddIslandEvents(IslandSave& island, int slotNum, int eventNo) 
     }
     island.islandEvents.emplace_back(slotNum, eventNo);
 }
-
-bool SaveManager::OwnIsland(const std::string& sceneName) { return data && OwnIsland(*data, sceneName); }
 
 bool SaveManager::OwnIsland(Data& record, const std::string& sceneName) {
     if (GetIsland(record, sceneName)) return false;

@@ -119,7 +119,7 @@ protected:
         catalogue = GameManager::instance->eventData.Get();
         ASSERT_NE(catalogue, nullptr);
     }
-    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
+    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland(*SaveManager::data, "Isle"); }
     int Spawned() const {
         int n = 0;
         for (auto& s : island_->spawns) n += s.spawnedObject ? 1 : 0;

@@ -211,7 +211,7 @@ protected:
         shop->selectedSlot = p;
         for (auto& icon : shop->buildicons) icon->SetActive(false);
     }
-    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
+    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland(*SaveManager::data, "Isle"); }
     std::unique_ptr<SaveManager::Data> Stored() {
         ReadContext ctx("save");
         return SaveManager::FromJson(store.GetString("save"), ctx);
