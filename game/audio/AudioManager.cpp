@@ -8,7 +8,6 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -46,12 +45,14 @@ TINY_CLASS(AudioManager);
 
 namespace {
 
-float SavedMusicVolume() { return SaveManager::data ? SaveManager::data->BGMVolumn : 1.0f; }
 const Color kLiveFill = Color(0x8F / 255.0f, 0xD6 / 255.0f, 0x94 / 255.0f, 1);
 const Color kMutedFill = Color(0xC9 / 255.0f, 0xC1 / 255.0f, 0xB8 / 255.0f, 1);
-float SavedEffectsVolume() { return SaveManager::data ? SaveManager::data->SFXVolumn : 1.0f; }
 
 }  // namespace
+
+SaveManager::Data* AudioManager::Saved() const { return uses_ ? &uses_.Get<SavedRecord>().Record() : nullptr; }
+float AudioManager::SavedMusicVolume() const { return Saved() ? Saved()->BGMVolumn : 1.0f; }
+float AudioManager::SavedEffectsVolume() const { return Saved() ? Saved()->SFXVolumn : 1.0f; }
 
 void AudioManager::OnFirstRun() {
     Play("BGM");
@@ -99,16 +100,16 @@ void AudioManager::SetupSlider() {
 
 void AudioManager::VolumnSlider() {
     Slider* slider = musicSlider.Get();
-    if (!slider || !SaveManager::data) return;
+    if (!slider || !Saved()) return;
     SetMusicVolume(slider->value);
-    SaveManager::data->BGMVolumn = slider->value;
-    SaveManager::SaveGame();
+    Saved()->BGMVolumn = slider->value;
+    uses_.Get<SavedRecord>().Save();
     ShowMuteState();
 }
 
 void AudioManager::VolumnButton() {
-    if (!SaveManager::data) return;
-    float& setting = SaveManager::data->BGMVolumn;
+    if (!Saved()) return;
+    float& setting = Saved()->BGMVolumn;
     setting = setting == 0 ? 1.0f : 0.0f;
     SetMusicVolume(setting);
     ShowMuteState();
@@ -116,24 +117,25 @@ void AudioManager::VolumnButton() {
 
 void AudioManager::EffectsSlider() {
     Slider* slider = effectsSlider.Get();
-    if (!slider || !SaveManager::data) return;
+    if (!slider || !Saved()) return;
     SetEffectsVolume(slider->value);
 }
 
 void AudioManager::EffectsButton() {
-    if (!SaveManager::data) return;
+    if (!Saved()) return;
     // Unmuted, the effects come back at the level the slider stands at.
     Slider* slider = effectsSlider.Get();
     float level = slider && slider->value > 0 ? slider->value : 1.0f;
-    SetEffectsVolume(SaveManager::data->SFXVolumn == 0 ? level : 0.0f);
+    SetEffectsVolume(Saved()->SFXVolumn == 0 ? level : 0.0f);
 }
 
 void AudioManager::SetEffectsVolume(float volume) {
-    SaveManager::data->SFXVolumn = std::clamp(volume, 0.0f, 1.0f);
+    SaveManager::Data& d = *Saved();
+    d.SFXVolumn = std::clamp(volume, 0.0f, 1.0f);
     // Sounds already playing follow at once, so the slider can be tried by ear.
     for (Ref<AudioSource>& s : effects_)
-        if (AudioSource* a = s.Get()) a->SetVolume(SaveManager::data->SFXVolumn);
-    SaveManager::SaveGame();
+        if (AudioSource* a = s.Get()) a->SetVolume(d.SFXVolumn);
+    uses_.Get<SavedRecord>().Save();
     ShowMuteState();
 }
 
@@ -188,8 +190,7 @@ void SoundCue::Describe(ClassBuilder<SoundCue>& c) {
 TINY_CLASS(SoundCue);
 
 void SoundCue::Play(const std::string& clip) {
-    GameManager* gm = GameManager::instance;
-    if (AudioManager* audio = gm ? gm->audioManager.Get() : nullptr) audio->Play(clip);
+    if (AudioManager* audio = uses_ ? uses_.Get<SceneParts>().Audio() : nullptr) audio->Play(clip);
 }
 
 void SoundCue::OnShow() {

@@ -12,6 +12,7 @@
 #include "engine/runtime/Routine.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Slider.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -64,6 +65,12 @@ private:
     void SetEffectsVolume(float volume);
 
     std::vector<engine::Ref<engine::AudioSource>> effects_;
+    // The volumes kept in the record (full before there is one).
+    float SavedMusicVolume() const;
+    float SavedEffectsVolume() const;
+    SaveManager::Data* Saved() const;
+    // The record that keeps the volumes.
+    Uses<SavedRecord> uses_;
 };
 
 // Plays a named sound through the game's audio manager: from an animation event or an
@@ -74,6 +81,10 @@ public:
     void Play(const std::string& clip);
     void OnShow() override;
     static void Describe(engine::ClassBuilder<SoundCue>& c);
+
+private:
+    // The audio manager that plays it.
+    Uses<SceneParts> uses_;
 };
 
 }  // namespace game

@@ -5,7 +5,6 @@
 
 #include "engine/core/Codecs.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/events/EventData.h"
 #include "game/text/Readout.h"
@@ -35,12 +34,9 @@ void EventCollectionBook::Describe(ClassBuilder<EventCollectionBook>& c) {
 }
 TINY_CLASS(EventCollectionBook);
 
-namespace {
+const EventData* EventCollectionBook::Catalogue() const { return uses_ ? uses_.Get<SceneParts>().Events() : nullptr; }
 
-const EventData* Catalogue() {
-    GameManager* gm = GameManager::instance;
-    return gm ? gm->eventData.Get() : nullptr;
-}
+namespace {
 
 // One card: face up with its outcome once met, face down before; hidden when the event has
 // no such outcome.
@@ -65,16 +61,16 @@ void EventCollectionBook::OnFirstRun() {
 }
 
 const SaveManager::EventCard* EventCollectionBook::SelectedEvent() const {
-    if (!SaveManager::data) return nullptr;
-    for (const SaveManager::EventCard& card : SaveManager::data->eventsCollected)
+    if (!uses_) return nullptr;
+    for (const SaveManager::EventCard& card : uses_.Get<SavedRecord>().Record().eventsCollected)
         if (card.eventNum == currentpageNum) return &card;
     return nullptr;
 }
 
-int EventCollectionBook::MetCount(int count) {
-    if (!SaveManager::data) return 0;
+int EventCollectionBook::MetCount(int count) const {
+    if (!uses_) return 0;
     std::vector<bool> met(static_cast<size_t>(std::max(count, 0)), false);
-    for (const SaveManager::EventCard& card : SaveManager::data->eventsCollected)
+    for (const SaveManager::EventCard& card : uses_.Get<SavedRecord>().Record().eventsCollected)
         if (card.eventNum >= 0 && card.eventNum < count && (card.goodInteractionCollected || card.badInteractionCollected))
             met[static_cast<size_t>(card.eventNum)] = true;
     return static_cast<int>(std::count(met.begin(), met.end(), true));

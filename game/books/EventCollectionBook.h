@@ -9,6 +9,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/save/SaveManager.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -31,7 +32,7 @@ public:
     engine::SpriteRef hiddenEvent;
     int currentpageNum = 0;
     // events of the catalogue's first `count` with a card turned, each counted once
-    static int MetCount(int count);
+    int MetCount(int count) const;
 
     void SetupPage();
     const SaveManager::EventCard* SelectedEvent() const;
@@ -41,6 +42,10 @@ public:
     void OnFirstRun() override;
 
     static void Describe(engine::ClassBuilder<EventCollectionBook>& c);
+private:
+    // The record's event cards and the event catalogue.
+    Uses<SavedRecord, SceneParts> uses_;
+    const EventData* Catalogue() const;
 };
 
 }  // namespace game

@@ -6,7 +6,6 @@
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "game/structures/Structure.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
@@ -38,12 +37,9 @@ void EventLogBook::Describe(ClassBuilder<EventLogBook>& c) {
 }
 TINY_CLASS(EventLogBook);
 
-namespace {
+DiaryData* EventLogBook::Catalogue() const { return uses_ ? uses_.Get<SceneParts>().Diary() : nullptr; }
 
-DiaryData* Catalogue() {
-    GameManager* gm = GameManager::instance;
-    return gm ? gm->diaryData.Get() : nullptr;
-}
+namespace {
 
 bool Active(const Ref<GameObject>& o) { return o && o->ActiveInHierarchy(); }
 
@@ -63,20 +59,18 @@ const T* At(const std::vector<T>& list, int index) {
 
 }  // namespace
 
-void EventLogBook::SetupQuest() {
-    DiaryData* catalogue = Catalogue();
-    if (!catalogue || !SaveManager::data) return;
-    for (const SaveManager::DiaryCollected& record : SaveManager::data->diaryCollected) {
-        if (record.diaryNum < 0 || static_cast<size_t>(record.diaryNum) >= catalogue->data.size()) {
+void EventLogBook::SetupQuest(DiaryData& catalogue, const SaveManager::Data& saved) {
+    for (const SaveManager::DiaryCollected& record : saved.diaryCollected) {
+        if (record.diaryNum < 0 || static_cast<size_t>(record.diaryNum) >= catalogue.data.size()) {
             Log::Warning("the save lists diary entry {}, which the diary does not have; it is left in the record",
                          record.diaryNum);
             continue;
         }
-        catalogue->data[static_cast<size_t>(record.diaryNum)].collected = true;
+        catalogue.data[static_cast<size_t>(record.diaryNum)].collected = true;
     }
 }
 
-bool EventLogBook::QuestMet(const DiaryData::Data& entry, const IslandController& island) {
+bool EventLogBook::QuestMet(const DiaryData::Data& entry, const IslandController& island, const SaveManager::Data& saved) {
     using Type = DiaryData::Data::DiaryType;
     switch (entry.diaryType) {
         case Type::StructureActivity:
@@ -94,7 +88,7 @@ bool EventLogBook::QuestMet(const DiaryData::Data& entry, const IslandController
             return fluffy && Active(*fluffy);
         }
         case Type::IslandFluffyCount: {
-            const SaveManager::IslandSave* record = SaveManager::GetIsland(island.SceneName());
+            const SaveManager::IslandSave* record = SaveManager::GetIsland(saved, island.SceneName());
             return record && record->fluffyCount >= entry.TotalFluffyNum;
         }
         case Type::StructureBuilt: {
@@ -115,13 +109,14 @@ bool EventLogBook::QuestMet(const DiaryData::Data& entry, const IslandController
 void EventLogBook::CheckQuest() {
     diaryToBeCollected.clear();
     const DiaryData* catalogue = Catalogue();
-    const IslandController* island = IslandController::instance;
-    if (catalogue && island)
+    const IslandController* island = catalogue ? uses_.Get<IslandOnScreen>().Island() : nullptr;
+    if (island)
         for (size_t i = 0; i < catalogue->data.size(); ++i) {
             const DiaryData::Data& entry = catalogue->data[i];
-            if (!entry.collected && QuestMet(entry, *island)) diaryToBeCollected.push_back(static_cast<int>(i));
+            if (!entry.collected && QuestMet(entry, *island, uses_.Get<SavedRecord>().Record()))
+                diaryToBeCollected.push_back(static_cast<int>(i));
         }
-    if (GameManager* gm = GameManager::instance) gm->CollectDiary();
+    if (uses_) uses_.Get<Travel>().CollectDiary();
 }
 
 std::string EventLogBook::DateText(double dateOA) {
@@ -129,11 +124,11 @@ std::string EventLogBook::DateText(double dateOA) {
     return Readout::Date(t.day, t.month, t.year);
 }
 
-std::vector<const SaveManager::DiaryCollected*> EventLogBook::Awards(bool logSkipped) {
+std::vector<const SaveManager::DiaryCollected*> EventLogBook::Awards(bool logSkipped) const {
     std::vector<const SaveManager::DiaryCollected*> out;
     const DiaryData* catalogue = Catalogue();
-    if (!SaveManager::data) return out;
-    for (const SaveManager::DiaryCollected& record : SaveManager::data->diaryCollected) {
+    if (!uses_) return out;
+    for (const SaveManager::DiaryCollected& record : uses_.Get<SavedRecord>().Record().diaryCollected) {
         if (catalogue && At(catalogue->data, record.diaryNum)) out.push_back(&record);
         else if (logSkipped)
             Log::Warning("the save lists diary entry {}, which the diary does not have; the book leaves it out",

@@ -13,6 +13,7 @@
 #include "engine/ui/Label.h"
 #include "game/diary/DiaryData.h"
 #include "game/save/SaveManager.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -40,12 +41,12 @@ public:
     // Shown while nothing has been awarded yet (a few words instead of an empty page).
     engine::Ref<engine::GameObject> emptyNote;
 
-    // Marks every entry of the save record as collected.
-    static void SetupQuest();
+    // Marks every entry of the save record as collected in the diary catalogue.
+    static void SetupQuest(DiaryData& catalogue, const SaveManager::Data& record);
     // Tests every open entry against the current island, then starts the award.
     void CheckQuest();
     // Whether one entry's quest holds on an island.
-    static bool QuestMet(const DiaryData::Data& entry, const IslandController& island);
+    static bool QuestMet(const DiaryData::Data& entry, const IslandController& island, const SaveManager::Data& record);
 
     void SetupDiary();
     // The next showing opens at the page that holds this entry (a diary number).
@@ -56,13 +57,16 @@ public:
 
     // The save's awards in order, leaving out (and, when asked, logging) any entry number
     // the catalogue does not have.
-    static std::vector<const SaveManager::DiaryCollected*> Awards(bool logSkipped);
+    std::vector<const SaveManager::DiaryCollected*> Awards(bool logSkipped) const;
     // "d . m . yyyy" of a stored local time.
     static std::string DateText(double dateOA);
 
     void OnShow() override { SetupDiary(); }
 
 private:
+    DiaryData* Catalogue() const;
+    // The record's awards, the island the quests are tested on, the award that follows, the diary.
+    Uses<SavedRecord, Travel, IslandOnScreen, SceneParts> uses_;
     int openAt_ = -1;
 public:
 

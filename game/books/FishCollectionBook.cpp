@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/Codecs.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/fishing/FishData.h"
 #include "game/save/SaveManager.h"
@@ -32,28 +31,21 @@ void FishCollectionBook::Describe(ClassBuilder<FishCollectionBook>& c) {
 }
 TINY_CLASS(FishCollectionBook);
 
-namespace {
+const FishData* FishCollectionBook::Catalogue() const { return uses_ ? uses_.Get<SceneParts>().Fish() : nullptr; }
 
-const FishData* Catalogue() {
-    GameManager* gm = GameManager::instance;
-    return gm ? gm->fishData.Get() : nullptr;
-}
-
-int FishCount() {
+int FishCollectionBook::FishCount() const {
     const FishData* c = Catalogue();
     return c ? static_cast<int>(c->data.size()) : 0;
 }
 
-}  // namespace
-
-bool FishCollectionBook::FishCollected(int fishNum) {
-    if (!SaveManager::data) return false;
-    const auto& caught = SaveManager::data->fishesCollected;
+bool FishCollectionBook::FishCollected(int fishNum) const {
+    if (!uses_) return false;
+    const auto& caught = uses_.Get<SavedRecord>().Record().fishesCollected;
     return std::find(caught.begin(), caught.end(), fishNum) != caught.end();
 }
 
 void FishCollectionBook::SetupBook() {
-    int caught = SaveManager::data ? static_cast<int>(SaveManager::data->fishesCollected.size()) : 0;
+    int caught = uses_ ? static_cast<int>(uses_.Get<SavedRecord>().Record().fishesCollected.size()) : 0;
     SetLabel(collectionNum, Readout::Counter(caught, FishCount()));
     for (size_t i = 0; i < fishes.size(); ++i) fishes[i].slotNum = static_cast<int>(i);
     Show(nxtBtn, true);

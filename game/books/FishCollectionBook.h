@@ -8,6 +8,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -29,13 +30,18 @@ public:
 
     void SetupBook();
     void RefreshPage();
-    static bool FishCollected(int fishNum);
+    bool FishCollected(int fishNum) const;
     void NextPage();
     void PreviousPage();
 
     void OnShow() override { SetupBook(); }
 
     static void Describe(engine::ClassBuilder<FishCollectionBook>& c);
+private:
+    // The record's catches and the fish catalogue.
+    Uses<SavedRecord, SceneParts> uses_;
+    const FishData* Catalogue() const;
+    int FishCount() const;
 };
 
 }  // namespace game

@@ -1,8 +1,13 @@
 #pragma once
-// The hub of the game, on the main scene "GameManager": start-up from the save record, the
-// tap on the world, the away rule, the island switch behind the clouds, the fade that every
-// panel change goes through, and the panel operations. Happiness, rating and level are kept by
-// IslandProgress; the operations of that name here forward to it for the scenes that call them.
+// The hub of the game, the object on the main scene "GameManager". It wires the game's parts
+// and keeps the names the scenes and action lists call (EnterShop, OpenMap, AddHappiness, ...),
+// which forward to them:
+//   - IslandProgress: happiness, rating and level;
+//   - PanelsAndTravel: the fade, the panels, Back(), the trips behind the clouds;
+//   - IslandLife: start-up from the record, the tap on the world, the away rule, hearts and stars.
+// It provides the game's components their services (GameServices: the record and its saving,
+// progress, travel, the island on screen, the scene's parts) while it lives; components take
+// them from there and never reach through `instance`, which stays for the program's wiring.
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,14 +15,16 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
-#include "engine/runtime/Time.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/scene/Template.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/GameServices.h"
+#include "game/core/IslandLife.h"
+#include "game/core/IslandLocation.h"
 #include "game/core/IslandProgress.h"
+#include "game/core/MainScreen.h"
+#include "game/core/PanelsAndTravel.h"
 #include "game/events/EventData.h"
 #include "game/island/IslandButton.h"
 #include "game/structures/StructureData.h"
@@ -32,60 +39,11 @@ class AdsController;
 
 class GameManager : public engine::Behaviour {
 public:
-    enum class Location { GreenIsle, PirateIsle, BeachIsle, MushroomIsle, AutumnIsle, RockIsle, MetropolisIsle, HeartIsle, ForestIsle };
+    using Location = IslandLocation;
 
-    // The screen: every panel, pop-up, label and template the game's parts reach.
-    struct UI {
-        engine::Ref<engine::Canvas> canvas;
-        engine::Ref<engine::GameObject> shopPage;
-        engine::Ref<engine::Image> fadeObject;
-        engine::TemplateRef happinessPopUp;
-        engine::TemplateRef buildIcon;
-        engine::Ref<engine::GameObject> FoodObject;
-        engine::Ref<engine::Label> foodTMP;
-        engine::Ref<engine::Label> happinessTMP;
-        engine::Ref<engine::Label> happinessTMP2;
-        engine::Ref<engine::GameObject> heartTarget;
-        engine::Ref<engine::GameObject> homePageUI;
-        engine::Ref<engine::GameObject> backToShopBtn;
-        engine::Ref<engine::GameObject> confirmationPopUp;
-        engine::TemplateRef heart;
-        engine::TemplateRef _star;
-        engine::TemplateRef contruction;
-        engine::Ref<engine::GameObject> newFluffyPopUp;
-        engine::Ref<engine::Label> newFluffyQty;
-        engine::Ref<engine::GameObject> fluffyLeftPopUp;
-        engine::Ref<engine::Label> lessFluffyQty;
-        engine::Ref<engine::GameObject> diaryPopUp;
-        engine::Ref<engine::GameObject> eventLogBook;  // the diary panel
-        engine::Ref<engine::GameObject> CashShop;
-        engine::Ref<engine::GameObject> fireWorks;
-        engine::Ref<engine::GameObject> Map;
-        engine::Ref<engine::GameObject> clouds;
-        engine::TemplateRef eventPopUp;
-        engine::Ref<engine::GameObject> eventImagePop;
-        engine::Ref<engine::Image> eventImage;
-        engine::Ref<engine::GameObject> happinessQtyObj;
-        engine::Ref<engine::Label> eventText;
-        engine::Ref<engine::Label> eventQtyText;
-        engine::Ref<engine::GameObject> Tutorial;
-        engine::Ref<engine::GameObject> mapTutorial;
-        engine::Ref<engine::GameObject> upgradeTutorial;
-        engine::Ref<engine::GameObject> requirementLocked;
-        engine::Ref<engine::GameObject> IslandLevelUP;
-        engine::Ref<engine::Label> nextLvl;
-        engine::Ref<engine::GameObject> islandLevelUpTutorial;
-        engine::Ref<engine::GameObject> fishingStage;
-        engine::Ref<engine::GameObject> fishingButton;
-        engine::Ref<engine::GameObject> fishingTutorial;
-        engine::Ref<engine::GameObject> fishingPopUpTutorial;
-        engine::Ref<engine::Label> baitQTYTmp2;
-        engine::Ref<engine::GameObject> fishingUpdateTutorial;
-        engine::Ref<engine::GameObject> shortOfHappiness;
-        engine::Ref<engine::GameObject> welcomeBack;
+    // The screen (the scene's "ui").
+    using UI = MainScreen;
 
-        static void Describe(engine::RecordBuilder<UI>& r);
-    };
 
     // The rating display and the level table.
     struct IslandRating {
@@ -123,78 +81,74 @@ public:
     std::vector<engine::Ref<engine::GameObject>> panels;
 
     static constexpr const char* kMainScene = "GameManager";
-    static constexpr float kTapRadius = 0.2f;
-    static constexpr double kAwayMinutes = 5.0;
-    static constexpr float kStarDelay = 0.5f;
-    static constexpr int kHeartValue = 5;
+    static constexpr float kTapRadius = IslandLife::kTapRadius;
+    static constexpr double kAwayMinutes = IslandLife::kAwayMinutes;
+    static constexpr float kStarDelay = IslandLife::kStarDelay;
+    static constexpr int kHeartValue = IslandLife::kHeartValue;
 
-    // Scene flow.
-    void LoadIsland();
-    engine::Routine LoadScene();
-    engine::Routine Transit(std::function<void()> onFadeOutEnd);
-    void RayCaster();
-    // The island that start-up opens: the last record naming a known island scene.
-    std::string IslandToOpen() const;
-
-    // Happiness, rating and level, kept in the save record and shown on this screen's counters.
+    // The parts, for the program's wiring and tests; components take services instead.
     IslandProgress& Progress() { return progress_; }
-    // The scenes' names for what Progress() does.
+    PanelsAndTravel& Panels() { return travel_; }
+    IslandLife& Life() { return life_; }
+    const GameServices& Services() const { return services_; }
+
+    // Happiness, rating and level (IslandProgress), by the scenes' names.
     void AddHappiness(int amount) { progress_.AddHappiness(amount); }
     void Give10000() { AddHappiness(10000); }
     void AddRating() { progress_.AddRating(); }
     void UpdateRating() { progress_.UpdateRating(); }
-    // Stars fly from a world object's place on the screen to the level counter. Each point
-    // is in the record from the moment the star exists; the counters catch up as they land.
-    void SpawnStar(int qty, engine::GameObject* spawnLocation);
-    // Hearts fly from a screen point to the happiness counter, each worth kHeartValue, which
-    // is in the record at once; the counter shows it as the heart lands.
-    void SpawnHearts(int count, engine::Vec2 screen);
     // A flyer reached its counter, or went without reaching it: what it carried is shown.
     void HeartLanded(int amount) { progress_.HappinessLanded(amount); }
     void StarLanded(bool credited) { progress_.StarLanded(credited); }
 
-    // Panels, each behind the fade.
-    void EnterShop();
-    void SetActiveShop();
-    void ExitShop();
-    void SetUnActiveShop();
-    void OpenFish();
-    void OpenFishingTutorial();
-    void OpenFishTutorial();
-    void ExitFishingTutorial();
-    void CloseFishTutorial();
-    void Fishing();
-    void CloseFishing();
-    void ExitFishing();
-    void OpenDiary();
-    void ActiveDiary();
-    void CloseDiary();
-    void InActiveDiary();
-    void OpenMap();
-    void ActiveMap();
-    void CloseMap();
-    void InActiveMap();
-    void EnterCashShop();
-    void OpenCashShop();
-    void ExitCashShop();
-    void CloseCashShop();
+    // The island's life (IslandLife).
+    void SpawnStar(int qty, engine::GameObject* spawnLocation) { life_.SpawnStar(qty, spawnLocation); }
+    void SpawnHearts(int count, engine::Vec2 screen) { life_.SpawnHearts(count, screen); }
+    void RayCaster() { life_.TapWorld(); }
+    std::string IslandToOpen() const { return life_.IslandToOpen(); }
+    bool WorldTookTap() const { return life_.WorldTookTap(); }
+
+    // Panels and travel (PanelsAndTravel), each panel behind the fade.
+    void LoadIsland() { travel_.LoadIsland(); }
+    engine::Routine Transit(std::function<void()> onFadeOutEnd) { return travel_.Transit(std::move(onFadeOutEnd)); }
+    void EnterShop() { travel_.EnterShop(); }
+    void SetActiveShop() { travel_.SetActiveShop(); }
+    void ExitShop() { travel_.ExitShop(); }
+    void SetUnActiveShop() { travel_.SetUnActiveShop(); }
+    void OpenFish() { travel_.OpenFish(); }
+    void OpenFishingTutorial() { travel_.OpenFishingTutorial(); }
+    void OpenFishTutorial() { travel_.OpenFishTutorial(); }
+    void ExitFishingTutorial() { travel_.ExitFishingTutorial(); }
+    void CloseFishTutorial() { travel_.CloseFishTutorial(); }
+    void Fishing() { travel_.Fishing(); }
+    void CloseFishing() { travel_.CloseFishing(); }
+    void ExitFishing() { travel_.ExitFishing(); }
+    void OpenDiary() { travel_.OpenDiary(); }
+    void ActiveDiary() { travel_.ActiveDiary(); }
+    void CloseDiary() { travel_.CloseDiary(); }
+    void InActiveDiary() { travel_.InActiveDiary(); }
+    void OpenMap() { travel_.OpenMap(); }
+    void ActiveMap() { travel_.ActiveMap(); }
+    void CloseMap() { travel_.CloseMap(); }
+    void InActiveMap() { travel_.InActiveMap(); }
+    void EnterCashShop() { travel_.EnterCashShop(); }
+    void OpenCashShop() { travel_.OpenCashShop(); }
+    void ExitCashShop() { travel_.ExitCashShop(); }
+    void CloseCashShop() { travel_.CloseCashShop(); }
+    // Esc or the phone's back key: close the panel on top, as its close button would.
+    void Back() { travel_.Back(); }
+    bool IslandScreenFree() const { return travel_.IslandScreenFree(); }
+    bool CloudsShown() const { return travel_.CloudsShown(); }
+    void WhenIslandScreenFree(std::function<void()> action) { travel_.WhenIslandScreenFree(std::move(action)); }
+    void ShowWhenIslandScreenFree(engine::Ref<engine::GameObject> popUp) { travel_.ShowWhenIslandScreenFree(popUp); }
+    // True from LoadIsland until the new island is on screen.
+    bool Switching() const { return travel_.Switching(); }
+
     void DeletePlayerPref();
 
     // The diary's awards: the entries the last quest test found, one pop-up at a time.
     void CollectDiary();
     engine::Routine GetDiary();
-
-    // Esc or the phone's back key: close the panel on top, as its close button would.
-    void Back();
-
-    // The island is on screen with nothing over it: no panel, no build mode, no fade, no clouds.
-    bool IslandScreenFree() const;
-    // The clouds of a start or a trip are on screen, parting or not.
-    bool CloudsShown() const;
-    // For what opens on its own (a level-up, new fluffies, a prompt, an award): runs the action
-    // once the player is back on the island screen, at once if they are there now.
-    void WhenIslandScreenFree(std::function<void()> action);
-    void ShowWhenIslandScreenFree(engine::Ref<engine::GameObject> popUp);
 
     void OnCreate() override;
     void OnFirstRun() override;
@@ -204,27 +158,18 @@ public:
 
     static void Describe(engine::ClassBuilder<GameManager>& c);
 
-    // This frame's tap landed on something of the world (a pop-up, an event, a build icon).
-    bool WorldTookTap() const { return worldTapFrame_ == engine::Time::FrameCount() && worldTapFrame_ != 0; }
-    // True from LoadIsland until the new island is on screen.
-    bool Switching() const { return switching_; }
-
 private:
-    void StartTransit(void (GameManager::*action)());
-    engine::Routine WaitForIslandScreen(std::function<void()> action);
-    engine::Routine ShowAfterLevelUpPopUp(engine::Ref<engine::GameObject> popUp);
-    engine::SceneLoadHandle loading_;
-    bool switching_ = false;
-    uint64_t worldTapFrame_ = 0;
-    // Creates a heart or star under the canvas at a screen point.
-    engine::GameObject* SpawnFlyer(const engine::TemplateRef& flyer, engine::Vec2 screen);
-    // Progress kept in SaveManager's record and shown on this screen's counters and level-up pop-up.
-    class ProgressScreen final : public IslandProgress::Keeper, public IslandProgress::Counters {
+    // The record is SaveManager's; saving it and the progress report go through here.
+    class RecordKeeper final : public IslandProgress::Keeper {
     public:
-        explicit ProgressScreen(GameManager& gm) : gm_(gm) {}
         SaveManager::Data& Record() override;
         void Save() override;
         void ReportProgress(int rating, int level) override;
+    };
+    // Progress shown on this screen's counters and level-up pop-up.
+    class ProgressScreen final : public IslandProgress::Counters {
+    public:
+        explicit ProgressScreen(GameManager& gm) : gm_(gm) {}
         void ShowHappiness(int shown) override;
         void ShowRating(int points, int needed, int level) override;
         void LevelGained(int level, bool first) override;
@@ -232,11 +177,33 @@ private:
     private:
         GameManager& gm_;
     };
+    // The scene's screen, catalogues and managers, as this object's fields name them.
+    class Parts final : public SceneParts {
+    public:
+        explicit Parts(GameManager& gm) : gm_(gm) {}
+        const MainScreen& Screen() const override { return gm_.ui; }
+        const engine::Ref<engine::Label>& LevelLabel() const override { return gm_.islandRating.islandLevelTMP; }
+        const StructureData* Structures() const override;
+        const EventData* Events() const override;
+        const FishData* Fish() const override;
+        DiaryData* Diary() const override;
+        game::Fishing* FishingStage() const override;
+        AudioManager* Audio() const override;
+        AdsController* Ads() const override;
+        NotificationManager* Notifications() const override;
+        const std::vector<engine::Ref<IslandButton>>& IslandButtons() const override { return gm_.islandButtons; }
+
+    private:
+        GameManager& gm_;
+    };
+
+    RecordKeeper record_;
     ProgressScreen progressScreen_{*this};
-    IslandProgress progress_{progressScreen_, progressScreen_, islandRating.RatingRequirement};
+    Parts parts_{*this};
+    IslandProgress progress_{record_, progressScreen_, islandRating.RatingRequirement};
+    PanelsAndTravel travel_{*this, record_, life_};
+    IslandLife life_{*this, record_, progress_, travel_};
+    GameServices services_{record_, progress_, travel_, life_, parts_};
 };
 
 }  // namespace game
-
-TINY_ENUM(game::GameManager::Location, {"GreenIsle", 0}, {"PirateIsle", 1}, {"BeachIsle", 2}, {"MushroomIsle", 3},
-          {"AutumnIsle", 4}, {"RockIsle", 5}, {"MetropolisIsle", 6}, {"HeartIsle", 7}, {"ForestIsle", 8});

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "game/core/MainScreen.h"
+#include "game/core/IslandProgress.h"
+#include "game/audio/AudioManager.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
@@ -13,7 +16,6 @@
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
-#include "game/core/GameManager.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 
@@ -34,26 +36,28 @@ void HappinessPopUp::CollectHappiness() {
     for (auto& c : gameObject()->Components())
         if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->enabled = false;
 
-    IslandController* island = IslandController::instance;
-    if (SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr) {
+    IslandController* island = uses_ ? uses_.Get<IslandOnScreen>().Island() : nullptr;
+    SaveManager::IslandSave* record =
+        island ? SaveManager::GetIsland(uses_.Get<SavedRecord>().Record(), island->SceneName()) : nullptr;
+    if (record) {
         if (fluffyNum >= 0 && fluffyNum < static_cast<int>(record->activeFluffies.size()))
             record->activeFluffies[fluffyNum].happinessCollected = true;
         else
             Log::Warning("a happiness pop-up names fluffy {}, which the island does not have", fluffyNum);
     }
     if (auto* animator = gameObject()->GetComponent<Animator>()) animator->Play("HappinessPopAway");
-    GameManager* gm = GameManager::instance;
-    if (gm) {
+    if (uses_) {
         Camera* camera = Camera::Main();
         Vec2 at = camera ? camera->WorldToScreenPoint(gameObject()->transform.Position()) : Vec2{};
-        gm->SpawnHearts(gm->happinessCollectAmount, at);
+        IslandOnScreen& here = uses_.Get<IslandOnScreen>();
+        here.SpawnHearts(here.HappinessPerPopUp(), at);
     }
     if (island) {
         auto& list = island->happinessPopUps;
         list.erase(std::remove_if(list.begin(), list.end(), [this](const Ref<GameObject>& r) { return r.Get() == gameObject(); }),
                    list.end());
     }
-    SaveManager::SaveGame();
+    if (uses_) uses_.Get<SavedRecord>().Save();
 }
 
 void HappinessPopUp::SetActiveFalse() { Destroy(gameObject()); }
@@ -67,12 +71,10 @@ void HappinessPopUp::SetWaiting(bool waiting) {
         if (auto* collider = dynamic_cast<Collider*>(c.get())) collider->enabled = !waiting && !collected_;
 }
 
-void Flyer::Carry(GameManager* owner, int amount) {
-    owner_.Reset(owner);
+void Flyer::Carry(int amount) {
+    carrying_ = true;
     amount_ = amount;
 }
-
-GameManager* Flyer::Owner() const { return owner_.Get(); }
 
 void Flyer::OnFirstRun() {
     if (hold_ > 0) {
@@ -129,29 +131,26 @@ void Heart::Describe(ClassBuilder<Heart>& c) { c.Field("landSound", &Heart::land
 TINY_CLASS(Heart);
 
 GameObject* Heart::Target() const {
-    GameManager* gm = GameManager::instance;
-    Label* label = gm ? gm->ui.happinessTMP.Get() : nullptr;
+    Label* label = uses_ ? uses_.Get<SceneParts>().Screen().happinessTMP.Get() : nullptr;
     return label ? label->gameObject()->Parent() : nullptr;
 }
 
 void Heart::Land() {
-    GameManager* gm = Owner();
-    if (!gm) return;
-    gm->HeartLanded(Amount());
-    if (AudioManager* audio = gm->audioManager.Get(); audio && !landSound.empty()) audio->Play(landSound);
+    if (!Carrying()) return;
+    uses_.Get<IslandProgress>().HappinessLanded(Amount());
+    if (AudioManager* audio = uses_.Get<SceneParts>().Audio(); audio && !landSound.empty()) audio->Play(landSound);
 }
 
 void Star::Describe(ClassBuilder<Star>&) {}
 TINY_CLASS(Star);
 
 GameObject* Star::Target() const {
-    GameManager* gm = GameManager::instance;
-    Label* label = gm ? gm->islandRating.islandLevelTMP.Get() : nullptr;
+    Label* label = uses_ ? uses_.Get<SceneParts>().LevelLabel().Get() : nullptr;
     return label ? label->gameObject()->Parent() : nullptr;
 }
 
 void Star::Land() {
-    if (GameManager* gm = Owner()) gm->StarLanded(Amount() > 0);
+    if (Carrying()) uses_.Get<IslandProgress>().StarLanded(Amount() > 0);
 }
 
 }  // namespace game

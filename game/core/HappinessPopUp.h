@@ -7,10 +7,9 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/Math.h"
+#include "game/core/GameServices.h"
 
 namespace game {
-
-class GameManager;
 
 class HappinessPopUp : public engine::Behaviour {
 public:
@@ -30,6 +29,8 @@ public:
 private:
     bool collected_ = false;
     bool waiting_ = false;
+    // The island's record of its fluffies, the hearts it sends and the island it stands on.
+    Uses<SavedRecord, IslandOnScreen> uses_;
 };
 
 // Shared flight of hearts and stars: from a little off the start point to the counter, landing
@@ -38,9 +39,10 @@ class Flyer : public engine::Behaviour {
 public:
     // Held unseen at its start for this long before it flies (the stars of a purchase).
     void HoldFor(float seconds) { hold_ = seconds; }
-    // What it carries, already in the record: the counter of `owner` shows it on landing
-    // (or when the flyer goes without landing). A flyer without an owner shows nothing.
-    void Carry(GameManager* owner, int amount);
+    // What it carries, already in the record: the counter of the main scene it was made for
+    // shows it on landing (or when the flyer goes without landing), while that scene lives. A
+    // flyer that carries nothing shows nothing.
+    void Carry(int amount);
 
     void OnFirstRun() override;
     void OnFrame() override;
@@ -51,9 +53,11 @@ protected:
     virtual engine::GameObject* Target() const = 0;
     virtual void Land() = 0;
 
-    // The counter it carries to, while that main scene lives, and what it carries.
-    GameManager* Owner() const;
+    // It carries something and the main scene it carries to is there.
+    bool Carrying() const { return carrying_ && uses_; }
     int Amount() const { return amount_; }
+    // Progress that shows what it carries, and the counters and sounds.
+    Uses<IslandProgress, SceneParts> uses_;
 
     engine::Vec3 pos;
     float timer = 0;
@@ -65,7 +69,7 @@ private:
     bool flying_ = false;
     float hold_ = 0;
     engine::Vec3 scale_{1, 1, 1};
-    engine::Ref<GameManager> owner_;
+    bool carrying_ = false;
     int amount_ = 0;
 };
 

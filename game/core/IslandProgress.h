@@ -9,6 +9,7 @@
 //   bool credited = progress.CreditStar(true);  // a star flies; StarLanded(credited) when it lands
 #include <vector>
 
+#include "game/core/GameServices.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -16,11 +17,8 @@ namespace game {
 class IslandProgress {
 public:
     // Where progress is kept and told: the save record, its writing, the progress report.
-    class Keeper {
+    class Keeper : public SavedRecord {
     public:
-        virtual ~Keeper() = default;
-        virtual SaveManager::Data& Record() = 0;
-        virtual void Save() = 0;
         // A rating point was asked for: the record's points and level (counted from 1).
         virtual void ReportProgress(int rating, int level) = 0;
     };

@@ -6,7 +6,6 @@
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/ui/RectTransform.h"
 #include "game/structures/StructureData.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandButton.h"
 #include "game/save/SaveManager.h"
@@ -59,16 +58,15 @@ void LevelUpUnlocks::Gained(int level) {
 }
 
 void LevelUpUnlocks::Fill() {
-    GameManager* gm = GameManager::instance;
-    int last = lastLevel_ >= 0 ? lastLevel_ : (SaveManager::data ? SaveManager::data->islandLevel : 0);
+    int last = lastLevel_ >= 0 ? lastLevel_ : (uses_ ? uses_.Get<SavedRecord>().Record().islandLevel : 0);
     int first = firstLevel_ >= 0 ? firstLevel_ : last;
     std::vector<Unlock> unlocks;
-    if (StructureData* catalogue = gm ? gm->structureData.Get() : nullptr)
+    if (const StructureData* catalogue = uses_ ? uses_.Get<SceneParts>().Structures() : nullptr)
         for (const StructureData::Data& d : catalogue->structureData)
             if (!d.eventItem && d.ratingRequirement >= first && d.ratingRequirement <= last)
                 unlocks.push_back({d._icon, d._name.Get()});
-    if (gm)
-        for (const Ref<IslandButton>& button : gm->islandButtons) {
+    if (uses_)
+        for (const Ref<IslandButton>& button : uses_.Get<SceneParts>().IslandButtons()) {
             IslandButton* b = button.Get();
             if (!b || b->ratingRequirement < first || b->ratingRequirement > last) continue;
             auto* picture = b->gameObject()->GetComponent<Image>();

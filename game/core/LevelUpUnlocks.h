@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/text/StringT.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -42,6 +43,8 @@ public:
 private:
     int firstLevel_ = -1;
     int lastLevel_ = -1;
+    // The record's level, the catalogue and the map's buttons that list what a level unlocks.
+    Uses<SavedRecord, SceneParts> uses_;
 };
 
 }  // namespace game

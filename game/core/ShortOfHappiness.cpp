@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "game/core/MainScreen.h"
 #include "engine/core/Codecs.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 #include "game/services/CashShop.h"
@@ -25,16 +25,14 @@ void ShortOfHappiness::Describe(ClassBuilder<ShortOfHappiness>& c) {
 }
 TINY_CLASS(ShortOfHappiness);
 
-void ShortOfHappiness::Tell(int price) {
-    GameManager* gm = GameManager::instance;
-    if (!gm || !SaveManager::data) return;
-    GameObject* popUp = gm->ui.shortOfHappiness.Get();
+void ShortOfHappiness::Tell(int price, int happiness, const MainScreen& screen, Travel& travel) {
+    GameObject* popUp = screen.shortOfHappiness.Get();
     auto* self = popUp ? popUp->GetComponent<ShortOfHappiness>() : nullptr;
     if (!self) {
-        gm->EnterCashShop();
+        travel.EnterCashShop();
         return;
     }
-    int64_t missing = static_cast<int64_t>(price) - SaveManager::data->happiness;
+    int64_t missing = static_cast<int64_t>(price) - happiness;
     self->Open(static_cast<int>(std::clamp<int64_t>(missing, 1, INT32_MAX)));
 }
 
@@ -52,7 +50,7 @@ void ShortOfHappiness::Open(int missing) {
 
 void ShortOfHappiness::ToShop() {
     gameObject()->SetActive(false);
-    if (GameManager* gm = GameManager::instance) gm->EnterCashShop();
+    if (uses_) uses_.Get<Travel>().EnterCashShop();
 }
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Label.h"
 #include "game/text/StringT.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -19,14 +20,18 @@ public:
     // "You need {n} more happiness"
     StringT need;
 
-    // Shows how much is missing; where the game has no such pop-up, opens the in-app shop.
-    static void Tell(int price);
+    // Shows how much of the price the balance misses, on the screen's pop-up; where the game
+    // has no such pop-up, opens the in-app shop.
+    static void Tell(int price, int happiness, const MainScreen& screen, Travel& travel);
 
     void Open(int missing);
     // The pop-up's shop button: closes it and opens the in-app shop.
     void ToShop();
 
     static void Describe(engine::ClassBuilder<ShortOfHappiness>& c);
+private:
+    // The way to the in-app shop.
+    Uses<Travel> uses_;
 };
 
 }  // namespace game

@@ -5,7 +5,6 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 #include "engine/services/Analytics.h"
-#include "game/core/GameManager.h"
 #include "game/save/SaveManager.h"
 
 namespace game {
@@ -31,7 +30,7 @@ TINY_CLASS(AnimationController);
 void AnimationController::SetActiveFalse() { gameObject()->SetActive(false); }
 
 void AnimationController::UnWait() {
-    if (GameManager::instance) GameManager::instance->Wait = false;
+    if (uses_) uses_.Get<Travel>().HoldIsland(false);
 }
 
 void ScrollTex::Describe(ClassBuilder<ScrollTex>& c) {
@@ -51,15 +50,15 @@ void TimerCounter::Describe(ClassBuilder<TimerCounter>&) {}
 TINY_CLASS(TimerCounter);
 
 void TimerCounter::OnFrame() {
-    if (!SaveManager::data) return;
-    SaveManager::Data& d = *SaveManager::data;
+    if (!uses_) return;
+    SaveManager::Data& d = uses_.Get<SavedRecord>().Record();
     if (d.playTimeSeconds >= 3600) return;
     d.playTimeSeconds += Time::DeltaTime();
     if (d.playTimeSeconds / 60 > d.playTimeMin) {
         ++d.playTimeMin;
         std::string minutes = std::to_string(d.playTimeMin);
         Analytics::Send("timer", {{"timer", minutes}});
-        SaveManager::SaveGame();
+        uses_.Get<SavedRecord>().Save();
         Log::Info("minutes played (counted up to an hour): {}", minutes);
     }
 }

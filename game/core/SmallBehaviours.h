@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -24,6 +25,10 @@ public:
     void SetActiveFalse();
     void UnWait();
     static void Describe(engine::ClassBuilder<AnimationController>& c);
+
+private:
+    // The hold on the island screen that UnWait lets go.
+    Uses<Travel> uses_;
 };
 
 // Scrolls the texture of the object's sprite renderer (the sea).
@@ -40,6 +45,10 @@ class TimerCounter : public engine::Behaviour {
 public:
     void OnFrame() override;
     static void Describe(engine::ClassBuilder<TimerCounter>& c);
+
+private:
+    // The record that counts the minutes.
+    Uses<SavedRecord> uses_;
 };
 
 // Shown only when the game runs with --dev: a player's game has no free-currency button.

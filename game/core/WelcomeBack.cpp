@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "game/structures/StructureData.h"
 #include "engine/core/Codecs.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/fishing/CountDownTimer.h"
@@ -43,9 +43,8 @@ void WelcomeBack::Describe(ClassBuilder<WelcomeBack>& c) {
 }
 TINY_CLASS(WelcomeBack);
 
-WelcomeBack* WelcomeBack::Gathering() {
-    GameManager* gm = GameManager::instance;
-    GameObject* card = gm ? gm->ui.welcomeBack.Get() : nullptr;
+WelcomeBack* WelcomeBack::Gathering(const MainScreen& screen) {
+    GameObject* card = screen.welcomeBack.Get();
     auto* welcome = card ? card->GetComponent<WelcomeBack>() : nullptr;
     return welcome && welcome->gathering_ ? welcome : nullptr;
 }
@@ -60,7 +59,8 @@ void WelcomeBack::NoteFluffies(int arrivedCount, int leftCount) {
     news_.left = leftCount;
 }
 
-WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::string& currentIsland,
+WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const StructureData* catalogue,
+                                         const std::string& currentIsland,
                                          const std::function<std::vector<int>(const std::string&)>& upgradePricesOf,
                                          const CountDownTimer* baitTimer, LocalMs now) {
     News n;
@@ -72,7 +72,7 @@ WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::
         n.bait = std::max(0, baitTimer->GrantAt(d, now) - baitTimer->GrantAt(d, away));
     for (const SaveManager::IslandSave& island : d.islandSaves) {
         if (island.islandName != currentIsland && cameWhileAway(IslandWaits::ResetDueAt(island, d, now)) &&
-            IslandWaits::Food(island) > 0)
+            IslandWaits::Food(island, catalogue) > 0)
             ++n.islands;
         const std::vector<int> prices = upgradePricesOf(island.islandName);
         if (!IslandWaits::Upgrade(island, d, static_cast<int>(prices.size()), now)) continue;
@@ -87,23 +87,23 @@ WelcomeBack::News WelcomeBack::WhileAway(const SaveManager::Data& d, const std::
 void WelcomeBack::IslandSetUp(const IslandController& island, const SaveManager::IslandSave& record, bool resetRan) {
     if (!gathering_) return;
     gathering_ = false;
-    GameManager* gm = GameManager::instance;
-    const SaveManager::Data* d = SaveManager::data.get();
-    if (!gm || !d) return;
+    if (!uses_) return;
+    const SaveManager::Data* d = &uses_.Get<SavedRecord>().Record();
+    const SceneParts& parts = uses_.Get<SceneParts>();
     if (resetRan) {
         int popUps = static_cast<int>(std::count_if(record.activeFluffies.begin(), record.activeFluffies.end(),
                                                     [](const auto& f) { return !f.happinessCollected; }));
-        news_.hearts = popUps * std::max(0, gm->happinessCollectAmount);
+        news_.hearts = popUps * uses_.Get<IslandOnScreen>().HappinessPerPopUp();
         news_.events = static_cast<int>(record.islandEvents.size());
     }
     const CountDownTimer* timer = nullptr;
-    if (game::Fishing* fishing = gm->fishing.Get())
+    if (game::Fishing* fishing = parts.FishingStage())
         if (GameObject* countDown = fishing->countDownTimer.Get()) timer = countDown->GetComponent<CountDownTimer>();
     std::string here = record.islandName;
     std::vector<int> herePrices;
     for (const IslandController::IslandUpgrade& u : island.islandUpgrades) herePrices.push_back(u.cost);
     News away = WhileAway(
-        *d, here, [&](const std::string& name) { return name == here ? herePrices : UpgradePrices::Of(name); },
+        *d, parts.Structures(), here, [&](const std::string& name) { return name == here ? herePrices : UpgradePrices::Of(name); },
         timer, Clock::Current().Now());
     news_.bait = away.bait;
     news_.islands = away.islands;
@@ -111,9 +111,10 @@ void WelcomeBack::IslandSetUp(const IslandController& island, const SaveManager:
     news_.upgradeShort = away.upgradeShort;
     if (!news_.Any()) return;
     // Held from now, as the pop-ups it stands in for are: what waits for the screen comes after.
-    gm->Wait = true;
+    Travel& travel = uses_.Get<Travel>();
+    travel.HoldIsland(true);
     Ref<WelcomeBack> self(this);
-    gm->WhenIslandScreenFree([self] {
+    travel.WhenIslandScreenFree([self] {
         if (WelcomeBack* card = self.Get()) card->Present();
     });
 }
@@ -141,12 +142,12 @@ void WelcomeBack::Present() {
     }
     if (RectTransform* card = panel.Get()) card->SetSizeDelta({card->sizeDelta.x, baseHeight + shown * rowStep});
     gameObject()->SetActive(true);
-    if (GameManager* gm = GameManager::instance) gm->Wait = true;
+    if (uses_) uses_.Get<Travel>().HoldIsland(true);
 }
 
 void WelcomeBack::Close() {
     gameObject()->SetActive(false);
-    if (GameManager* gm = GameManager::instance) gm->Wait = false;
+    if (uses_) uses_.Get<Travel>().HoldIsland(false);
 }
 
 }  // namespace game

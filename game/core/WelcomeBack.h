@@ -4,7 +4,7 @@
 // the first island set-up of the start (the fluffies that moved in or left, whose own pop-ups
 // it stands in for, the fresh hearts, an event that appeared) and reads the rest from the
 // record (bait regained, other islands' new hearts, upgrades that came due). Nothing it shows
-// changes the game; it holds the screen (`GameManager::Wait`) like the pop-ups it replaces,
+// changes the game; it holds the island screen (`Travel::HoldIsland`) like the pop-ups it replaces,
 // waits for the island screen, and does not show when nothing happened.
 #include <functional>
 #include <string>
@@ -18,6 +18,7 @@
 #include "engine/ui/RectTransform.h"
 #include "game/save/SaveManager.h"
 #include "game/text/StringT.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -59,7 +60,7 @@ public:
     };
 
     // The card of this start while it gathers its first island set-up, else nullptr.
-    static WelcomeBack* Gathering();
+    static WelcomeBack* Gathering(const MainScreen& screen);
     // Start-up: whether the player is coming back to a save the card may speak of.
     void Expect(bool returning);
     // The population reset of the gathered set-up.
@@ -71,7 +72,7 @@ public:
     // What the record says came while away (from awayOA to now): bait regained, other
     // islands' hearts, upgrades come due. upgradePricesOf gives the prices of an island's
     // upgrades, in order.
-    static News WhileAway(const SaveManager::Data& d, const std::string& currentIsland,
+    static News WhileAway(const SaveManager::Data& d, const StructureData* catalogue, const std::string& currentIsland,
                           const std::function<std::vector<int>(const std::string&)>& upgradePricesOf,
                           const CountDownTimer* baitTimer, engine::LocalMs now);
 
@@ -86,6 +87,8 @@ public:
 private:
     bool gathering_ = false;
     News news_;
+    // The record it tells of, the hold on the island screen, the hearts a pop-up gives, and the bait timer and catalogue.
+    Uses<SavedRecord, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

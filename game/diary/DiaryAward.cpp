@@ -50,8 +50,8 @@ Routine GameManager::GetDiary() {
             if (Image* image = popUp->diaryImage.Get()) image->sprite = entry.diaryImage;
         }
         entry.collected = true;
-        SaveManager::AddDiary(n, Clock::Current().NowOA());
-        SaveManager::SaveGame();
+        SaveManager::AddDiary(record_.Record(), n, Clock::Current().NowOA());
+        record_.Save();
     } else {
         Log::Warning("no diary entry {} to award", n);
     }
@@ -59,8 +59,8 @@ Routine GameManager::GetDiary() {
     book = ComponentOf<EventLogBook>(ui.eventLogBook);
     if (book && !book->diaryToBeCollected.empty()) co_await StartRoutine(GetDiary());
     // Only part 2 leads on to the last step; an award while part 1 runs leaves it alone.
-    const SaveManager::Data* d = SaveManager::data.get();
-    if (d && d->tutorialPart1Completed && !d->tutorialPart2Completed)
+    const SaveManager::Data& d = record_.Record();
+    if (d.tutorialPart1Completed && !d.tutorialPart2Completed)
         if (auto* tutorial = ComponentOf<TutorialScript>(ui.Tutorial)) Show(tutorial->TutorialObject6, true);
 }
 

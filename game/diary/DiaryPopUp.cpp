@@ -1,11 +1,11 @@
 #include "game/diary/DiaryPopUp.h"
 
+#include "game/core/MainScreen.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "game/books/EventLogBook.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 
@@ -54,18 +54,17 @@ void DiaryPopUp::SetInActive() { gameObject()->SetActive(false); }
 void DiaryPopUp::OnShow() {
     tapped = false;
     // The tutorial leads its own way past the first pages; the diary is for later.
-    Show(readButton, SaveManager::data && SaveManager::data->tutorialPart2Completed);
+    Show(readButton, uses_ && uses_.Get<SavedRecord>().Record().tutorialPart2Completed);
 }
 
 void DiaryPopUp::Read() {
-    GameManager* gm = GameManager::instance;
-    if (!gm || !gameObject()->ActiveSelf()) return;
+    if (!uses_ || !gameObject()->ActiveSelf()) return;
     const int entry = diaryNum;
     // Hidden at once: the award of a further entry waits until the diary is closed again.
     SetInActive();
-    if (GameObject* diary = gm->ui.eventLogBook.Get())
+    if (GameObject* diary = uses_.Get<SceneParts>().Screen().eventLogBook.Get())
         if (auto* book = diary->GetComponent<EventLogBook>()) book->OpenAt(entry);
-    gm->OpenDiary();
+    uses_.Get<Travel>().OpenDiary();
 }
 
 }  // namespace game

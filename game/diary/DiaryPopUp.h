@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -30,6 +31,8 @@ public:
 
 private:
     void Play(const char* state);
+    // The record that says whether the diary is open to the player, and the way to the diary.
+    Uses<SavedRecord, Travel, SceneParts> uses_;
 };
 
 }  // namespace game

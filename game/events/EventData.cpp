@@ -1,5 +1,7 @@
 #include "game/events/EventData.h"
 
+#include "game/core/MainScreen.h"
+#include "game/core/IslandProgress.h"
 #include "engine/core/Codecs.h"
 #include "engine/core/ValueRules.h"
 #include "engine/core/GameObject.h"
@@ -9,7 +11,6 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/core/DataAsset.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/services/AdsController.h"
@@ -76,12 +77,12 @@ bool EventData::FindObject() {
     return found;
 }
 
-bool EventData::DrawGoodSide() {
+bool EventData::DrawGoodSide(SavedRecord& saved) {
     bool good = Random::Range(0, 2) == 0;
-    SaveManager::Data& d = *SaveManager::data;
+    SaveManager::Data& d = saved.Record();
     if (d.eventsNum <= 4) {
         ++d.eventsNum;
-        SaveManager::SaveGame();
+        saved.Save();
         good = true;
     }
     return good;
@@ -90,12 +91,11 @@ bool EventData::DrawGoodSide() {
 namespace {
 
 // The result panel's picture and text for one side.
-void ShowOutcome(const EventData::Interaction& side) {
-    GameManager::UI& ui = GameManager::instance->ui;
+void ShowOutcome(const EventData& events, const MainScreen& ui, const EventData::Interaction& side) {
     // One size for every outcome the card can tell.
-    if (const EventData* events = GameManager::instance->eventData.Get()) {
+    {
         std::vector<std::string> outcomes;
-        for (const EventData::Data& each : events->data)
+        for (const EventData::Data& each : events.data)
             for (const EventData::Interaction* s : {&each.goodInteraction, &each.badInteraction})
                 outcomes.push_back(s->description.Get());
         FitGroupTo(ui.eventText, std::move(outcomes));
@@ -104,8 +104,7 @@ void ShowOutcome(const EventData::Interaction& side) {
     SetLabel(ui.eventText, side.description.Get());
 }
 
-void ShowAmount(int amount) {
-    GameManager::UI& ui = GameManager::instance->ui;
+void ShowAmount(const MainScreen& ui, int amount) {
     Show(ui.happinessQtyObj, amount > 0);
     if (amount > 0)
         SetLabel(ui.eventQtyText, Readout::Number(amount));
@@ -121,42 +120,44 @@ void GainFluffy(SaveManager::IslandSave& record, IslandController& island) {
 
 }  // namespace
 
-void EventData::RunEvent(int eventNum) {
-    GameManager* gm = GameManager::instance;
-    if (!gm || !SaveManager::data) return;
+void EventData::RunEvent(int eventNum, SavedRecord& saved, IslandProgress& progress, IslandOnScreen& here,
+                         const SceneParts& parts) const {
+    const MainScreen& ui = parts.Screen();
     if (eventNum < 0 || eventNum >= static_cast<int>(data.size())) {
         Log::Warning("event {} is not in the event catalogue", eventNum);
         return;
     }
     const Data& e = data[static_cast<size_t>(eventNum)];
-    bool good = DrawGoodSide();
+    bool good = DrawGoodSide(saved);
     int amount = 10 * (e.max > e.min ? Random::Range(e.min, e.max) : e.min);
-    Show(gm->ui.eventImagePop, true);
-    if (GameObject* panel = gm->ui.eventImagePop.Get()) panel->SetAsLastSibling();
+    Show(ui.eventImagePop, true);
+    if (GameObject* panel = ui.eventImagePop.Get()) panel->SetAsLastSibling();
 
-    IslandController* island = IslandController::instance;
-    SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
+    IslandController* island = here.Island();
+    SaveManager::IslandSave* record = island ? SaveManager::GetIsland(saved.Record(), island->SceneName()) : nullptr;
+    auto showOutcome = [&](const Interaction& side) { ShowOutcome(*this, ui, side); };
+    auto showAmount = [&](int shown) { ShowAmount(ui, shown); };
     bool badCard = false;
     int paid = 0;
     switch (e.eventType) {
         case EventType::GainOrLoseHappiness:
             if (!good) {
-                ShowAmount(0);
-                ShowOutcome(e.badInteraction);
+                showAmount(0);
+                showOutcome(e.badInteraction);
                 badCard = true;
                 break;
             }
             [[fallthrough]];
         case EventType::GainHappiness:
-            gm->AddHappiness(amount);
+            progress.AddHappiness(amount);
             paid = amount;
-            ShowAmount(amount);
-            ShowOutcome(e.goodInteraction);
+            showAmount(amount);
+            showOutcome(e.goodInteraction);
             break;
         case EventType::GainOrLoseFluffy:
             if (!good && record && record->fluffyCount > 0) {
-                ShowAmount(0);
-                ShowOutcome(e.badInteraction);
+                showAmount(0);
+                showOutcome(e.badInteraction);
                 auto& placed = record->activeFluffies;
                 // With nobody placed there is no one to take away, but one fewer lives here.
                 if (!placed.empty()) placed.erase(placed.begin() + Random::Range(0, static_cast<int>(placed.size())));
@@ -169,23 +170,23 @@ void EventData::RunEvent(int eventNum) {
             }
             [[fallthrough]];
         case EventType::GainFluffy:
-            ShowAmount(0);
-            ShowOutcome(e.goodInteraction);
+            showAmount(0);
+            showOutcome(e.goodInteraction);
             if (record) GainFluffy(*record, *island);
             break;
         case EventType::WatchAdsForHappiness:
             // The reward comes with the video; the card is recorded now.
-            Show(gm->ui.eventImagePop, false);
-            if (AdsController* ads = gm->adsController.Get()) ads->CollectReward(eventNum);
+            Show(ui.eventImagePop, false);
+            if (AdsController* ads = parts.Ads()) ads->CollectReward(eventNum);
             break;
         case EventType::LoseHappinness:
-            ShowAmount(0);
-            ShowOutcome(e.badInteraction);
+            showAmount(0);
+            showOutcome(e.badInteraction);
             badCard = true;
             break;
     }
-    SaveManager::AddEventCard(eventNum, badCard ? 1 : 0);
-    SaveManager::SaveGame();
+    SaveManager::AddEventCard(saved.Record(), eventNum, badCard ? 1 : 0);
+    saved.Save();
     // Balance tools read outcomes from the log to see how often an event brings nothing.
     Log::Info("event {} ran: {} side, {} happiness", eventNum, badCard ? "bad" : "good", paid);
 }

@@ -10,6 +10,7 @@
 #include "engine/render/Sprite.h"
 #include "engine/scene/AssetIndex.h"
 #include "game/text/StringT.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -46,8 +47,11 @@ public:
     engine::SpriteRef imageToFind;  // input of FindObject
 
     // Runs event eventNum: draws the side, shows the result panel, applies the outcome and
-    // records the event card. A number outside the catalogue does nothing (logged).
-    void RunEvent(int eventNum);
+    // records the event card, with the services of the one who runs it: the record, progress,
+    // the island on screen, and the scene's result panel and ads. A number outside the
+    // catalogue does nothing (logged).
+    void RunEvent(int eventNum, SavedRecord& saved, IslandProgress& progress, IslandOnScreen& here,
+                  const SceneParts& parts) const;
     // Sets dataToBeFound to the last entry whose good or bad picture is imageToFind; true
     // when one matched (dataToBeFound unchanged otherwise).
     bool FindObject();
@@ -60,7 +64,7 @@ public:
 
 private:
     // The side and amount drawn for one run; the first five events a game runs are good.
-    static bool DrawGoodSide();
+    static bool DrawGoodSide(SavedRecord& saved);
 };
 
 }  // namespace game

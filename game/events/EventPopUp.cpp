@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Instantiate.h"
-#include "game/core/GameManager.h"
 #include "game/events/EventData.h"
 #include "game/events/InteractableObject.h"
 #include "game/island/IslandController.h"
@@ -26,19 +25,21 @@ TINY_CLASS(EventPopUp);
 
 void EventPopUp::Interacted() {
     if (eventNum < 0) return;
-    GameManager* gm = GameManager::instance;
-    if (EventData* events = gm ? gm->eventData.Get() : nullptr) events->RunEvent(eventNum);
+    if (const EventData* events = uses_ ? uses_.Get<SceneParts>().Events() : nullptr)
+        events->RunEvent(eventNum, uses_.Get<SavedRecord>(), uses_.Get<IslandProgress>(), uses_.Get<IslandOnScreen>(),
+                         uses_.Get<SceneParts>());
     InteractableObject* owner = interactableObject.Get();
     if (owner && !owner->repeatable) {
-        IslandController* island = IslandController::instance;
-        SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
+        IslandController* island = uses_ ? uses_.Get<IslandOnScreen>().Island() : nullptr;
+        SaveManager::IslandSave* record =
+            island ? SaveManager::GetIsland(uses_.Get<SavedRecord>().Record(), island->SceneName()) : nullptr;
         if (record && !record->islandEvents.empty()) {
             auto& saved = record->islandEvents;
             auto it = std::find_if(saved.begin(), saved.end(), [&](const SaveManager::IslandSave::IslandEvent& e) {
                 return e.islandSlotNum == owner->islandSLotNumber;
             });
             if (it != saved.end()) saved.erase(it);
-            SaveManager::SaveGame();
+            uses_.Get<SavedRecord>().Save();
             Log::Info("removed event save");
         }
         Destroy(owner->gameObject());

@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/SpriteRenderer.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -20,6 +21,9 @@ public:
     void SetActiveFalse();
 
     static void Describe(engine::ClassBuilder<EventPopUp>& c);
+private:
+    // The record of the island's events and the services the event runs with.
+    Uses<SavedRecord, IslandProgress, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

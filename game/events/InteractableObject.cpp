@@ -1,11 +1,11 @@
 #include "game/events/InteractableObject.h"
 
+#include "game/core/MainScreen.h"
 #include "engine/core/Codecs.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/scene/Instantiate.h"
-#include "game/core/GameManager.h"
 #include "game/events/EventPopUp.h"
 
 namespace game {
@@ -22,11 +22,10 @@ void InteractableObject::Describe(ClassBuilder<InteractableObject>& c) {
 TINY_CLASS(InteractableObject);
 
 void InteractableObject::SpawnPopUp() {
-    GameManager* gm = GameManager::instance;
-    if (!gm || !gm->ui.eventPopUp.IsSet()) return;
+    if (!uses_ || !uses_.Get<SceneParts>().Screen().eventPopUp.IsSet()) return;
     // In front of the object (nearer the camera), then carried along with it.
     Vec3 at = gameObject()->transform.Position() - Vec3{0, 0, 5};
-    GameObject* made = Instantiate(gm->ui.eventPopUp, at, 0.0f);
+    GameObject* made = Instantiate(uses_.Get<SceneParts>().Screen().eventPopUp, at, 0.0f);
     if (!made) return;
     made->SetParent(gameObject(), true);
     if (auto* p = made->GetComponent<EventPopUp>()) {

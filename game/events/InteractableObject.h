@@ -6,6 +6,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Sprite.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -26,6 +27,9 @@ public:
     void OnFrame() override;
 
     static void Describe(engine::ClassBuilder<InteractableObject>& c);
+private:
+    // The event pop-up template it shows.
+    Uses<SceneParts> uses_;
 };
 
 }  // namespace game

@@ -9,7 +9,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Clock.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/fishing/Fishing.h"
@@ -29,18 +28,13 @@ void CountDownTimer::Describe(ClassBuilder<CountDownTimer>& c) {
 }
 TINY_CLASS(CountDownTimer);
 
-namespace {
-
-void RefreshBait() {
-    GameManager* gm = GameManager::instance;
-    if (Fishing* f = gm ? gm->fishing.Get() : nullptr) f->RefreshBait();
+void CountDownTimer::RefreshBait() const {
+    if (Fishing* f = uses_ ? uses_.Get<SceneParts>().FishingStage() : nullptr) f->RefreshBait();
 }
 
-}  // namespace
-
 void CountDownTimer::CountDown() {
-    if (!SaveManager::data) return;
-    SaveManager::Data& d = *SaveManager::data;
+    if (!uses_) return;
+    SaveManager::Data& d = uses_.Get<SavedRecord>().Record();
     GameObject* text = _timerText ? _timerText->gameObject() : nullptr;
     if (d.baitAmt >= energyMaxCount) {
         if (text) text->SetActive(false);
@@ -85,11 +79,11 @@ int CountDownTimer::GrantAt(const SaveManager::Data& d, LocalMs at) const {
 }
 
 void CountDownTimer::ResetTimer() {
-    if (SaveManager::data) SaveManager::data->baitOA = OADate::FromLocal(Clock::Current().Now() - 58 * 60'000);
+    if (uses_) uses_.Get<SavedRecord>().Record().baitOA = OADate::FromLocal(Clock::Current().Now() - 58 * 60'000);
 }
 
 void CountDownTimer::Reset2hrsBefore() {
-    if (SaveManager::data) SaveManager::data->baitOA = OADate::FromLocal(Clock::Current().Now() - 125 * 60'000);
+    if (uses_) uses_.Get<SavedRecord>().Record().baitOA = OADate::FromLocal(Clock::Current().Now() - 125 * 60'000);
 }
 
 }  // namespace game

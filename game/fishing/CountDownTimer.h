@@ -7,6 +7,7 @@
 #include "engine/runtime/Clock.h"
 #include "engine/ui/Label.h"
 #include "game/save/SaveManager.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -28,6 +29,10 @@ public:
     void OnFrame() override { CountDown(); }
 
     static void Describe(engine::ClassBuilder<CountDownTimer>& c);
+private:
+    // The record's bait and its time, and the fishing stage whose bait it refreshes.
+    Uses<SavedRecord, SceneParts> uses_;
+    void RefreshBait() const;
 };
 
 }  // namespace game

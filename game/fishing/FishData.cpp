@@ -36,7 +36,7 @@ void FishData::Describe(RecordBuilder<FishData>& r) {
     r.Field("itemToSearch", &FishData::itemToSearch);
 }
 
-FishData::Balance::Groups::Groups(GameManager::Location newLocation, Data::Rarity rarityOfFish) : location(newLocation) {
+FishData::Balance::Groups::Groups(IslandLocation newLocation, Data::Rarity rarityOfFish) : location(newLocation) {
     CountOf(rarityOfFish) = 1;
 }
 

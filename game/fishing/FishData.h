@@ -10,7 +10,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/render/Sprite.h"
 #include "engine/scene/AssetIndex.h"
-#include "game/core/GameManager.h"
+#include "game/core/IslandLocation.h"
 #include "game/text/StringT.h"
 
 namespace game {
@@ -22,17 +22,17 @@ public:
         engine::SpriteRef fishIcon;
         StringT fishName;
         StringT fishDesc;
-        GameManager::Location fishLocation = GameManager::Location::GreenIsle;
+        IslandLocation fishLocation = IslandLocation::GreenIsle;
         Rarity rarity = Rarity::Common;
         static void Describe(engine::RecordBuilder<Data>& r);
     };
     // How many fish of each rarity an island has.
     struct Balance {
         struct Groups {
-            GameManager::Location location = GameManager::Location::GreenIsle;
+            IslandLocation location = IslandLocation::GreenIsle;
             int Common = 0, Uncommon = 0, Rare = 0, Legendary = 0;
             Groups() = default;
-            Groups(GameManager::Location newLocation, Data::Rarity rarityOfFish);
+            Groups(IslandLocation newLocation, Data::Rarity rarityOfFish);
             int& CountOf(Data::Rarity rarity);
             static void Describe(engine::RecordBuilder<Groups>& r);
         };

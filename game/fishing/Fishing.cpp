@@ -1,12 +1,12 @@
 #include "game/fishing/Fishing.h"
 
+#include "game/core/MainScreen.h"
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Random.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
@@ -45,14 +45,9 @@ void Fishing::Describe(ClassBuilder<Fishing>& c) {
 }
 TINY_CLASS(Fishing);
 
-namespace {
+SaveManager::Data* Fishing::Saved() const { return uses_ ? &uses_.Get<SavedRecord>().Record() : nullptr; }
 
-FishData* Catalogue() {
-    GameManager* gm = GameManager::instance;
-    return gm ? gm->fishData.Get() : nullptr;
-}
-
-}  // namespace
+const FishData* Fishing::Catalogue() const { return uses_ ? uses_.Get<SceneParts>().Fish() : nullptr; }
 
 void Fishing::RodFlag(bool out) {
     if (Animator* rod = fishingRodAnim.Get()) rod->SetBool("StartFishing", out);
@@ -74,10 +69,10 @@ void Fishing::OnShow() {
 
 void Fishing::Tap() {
     if (fishCaught) {
-        if (GameManager* gm = GameManager::instance) gm->ExitFishing();
+        if (uses_) uses_.Get<Travel>().ExitFishing();
     } else if (fishing) {
         CatchFish();
-    } else if (SaveManager::data && SaveManager::data->baitAmt > 0) {
+    } else if (Saved() && Saved()->baitAmt > 0) {
         StartFishing();
     }
 }
@@ -118,7 +113,7 @@ void Fishing::CatchFish() {
     RodFlag(false);
     fishing = false;
     if (fishHooked) {
-        if (SaveManager::data && SaveManager::data->baitAmt == 5) SaveManager::data->baitOA = Clock::Current().NowOA();
+        if (SaveManager::Data* d = Saved(); d && d->baitAmt == 5) d->baitOA = Clock::Current().NowOA();
         AddBait(-1);
         RodState("CaughtFish");
         RandomFish();
@@ -137,7 +132,7 @@ void Fishing::RandomFish() { GetFish(RarityOf(Random::Range(0, 100))); }
 
 std::vector<int> Fishing::GetRarity(Rarity rarity) const {
     std::vector<int> out;
-    FishData* catalogue = Catalogue();
+    const FishData* catalogue = Catalogue();
     if (!catalogue) return out;
     for (int f : fishes)
         if (f >= 0 && f < static_cast<int>(catalogue->data.size()) && catalogue->data[static_cast<size_t>(f)].rarity == rarity)
@@ -146,7 +141,7 @@ std::vector<int> Fishing::GetRarity(Rarity rarity) const {
 }
 
 void Fishing::GetFish(Rarity rarity) {
-    FishData* catalogue = Catalogue();
+    const FishData* catalogue = Catalogue();
     std::vector<int> candidates = GetRarity(rarity);
     // An island missing a rarity still gives a fish: the commonest one it has.
     for (int fallback = static_cast<int>(rarity) - 1; candidates.empty() && fallback >= 0; --fallback)
@@ -157,7 +152,7 @@ void Fishing::GetFish(Rarity rarity) {
         return;
     }
     int fish = candidates[static_cast<size_t>(Random::Range(0, static_cast<int>(candidates.size())))];
-    Show(newFishPopUp, SaveManager::AddFish(fish));
+    Show(newFishPopUp, SaveManager::AddFish(*Saved(), fish));
     Show(fishDetails, true);
     const FishData::Data& d = catalogue->data[static_cast<size_t>(fish)];
     // One size for every catch, whichever fish it is.
@@ -172,25 +167,24 @@ void Fishing::GetFish(Rarity rarity) {
     SetLabel(fishDescription, d.fishDesc.Get());
     if (Image* picture = fishCaughtImg.Get()) picture->sprite = d.fishIcon;
     CurrentFishCaught = fish;
-    if (IslandController* island = IslandController::instance) {
+    if (IslandController* island = uses_.Get<IslandOnScreen>().Island()) {
         ++island->fishCaught;
-        if (SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName())) ++record->fishCaughtCount;
+        if (SaveManager::IslandSave* record = SaveManager::GetIsland(*Saved(), island->SceneName())) ++record->fishCaughtCount;
     }
-    SaveManager::SaveGame();
+    uses_.Get<SavedRecord>().Save();
 }
 
 void Fishing::AddBait(int amount) {
-    if (!SaveManager::data) return;
-    SaveManager::data->baitAmt += amount;
-    SaveManager::SaveGame();
+    if (!Saved()) return;
+    Saved()->baitAmt += amount;
+    uses_.Get<SavedRecord>().Save();
     RefreshBait();
 }
 
 void Fishing::RefreshBait() {
-    if (!SaveManager::data) return;
-    int count = SaveManager::data->baitAmt;
-    GameManager* gm = GameManager::instance;
-    if (gm) SetLabel(gm->ui.baitQTYTmp2, Readout::Number(count));
+    if (!Saved()) return;
+    int count = Saved()->baitAmt;
+    SetLabel(uses_.Get<SceneParts>().Screen().baitQTYTmp2, Readout::Number(count));
     Show(castHint, count > 0);
     Show(noBaitHint, count <= 0);
     if (count >= 6) {
@@ -209,11 +203,11 @@ void Fishing::RefreshBait() {
 
 void Fishing::SetupFishes() {
     fishes.clear();
-    FishData* catalogue = Catalogue();
-    GameManager* gm = GameManager::instance;
-    if (!catalogue || !gm) return;
+    const FishData* catalogue = Catalogue();
+    if (!catalogue) return;
+    const IslandLocation here = uses_.Get<IslandOnScreen>().Location();
     for (size_t i = 0; i < catalogue->data.size(); ++i)
-        if (catalogue->data[i].fishLocation == gm->currectionLocation) fishes.push_back(static_cast<int>(i));
+        if (catalogue->data[i].fishLocation == here) fishes.push_back(static_cast<int>(i));
 }
 
 void Fishing::SpawnRipple() {
@@ -233,14 +227,7 @@ void FishingController::Describe(ClassBuilder<FishingController>& c) {
 }
 TINY_CLASS(FishingController);
 
-namespace {
-
-Fishing* Minigame() {
-    GameManager* gm = GameManager::instance;
-    return gm ? gm->fishing.Get() : nullptr;
-}
-
-}  // namespace
+Fishing* FishingController::Minigame() const { return uses_ ? uses_.Get<SceneParts>().FishingStage() : nullptr; }
 
 void FishingController::UnHooked() {
     if (Fishing* f = Minigame()) f->fishHooked = false;

@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 #include "game/fishing/FishData.h"
 
 namespace game {
@@ -63,6 +64,11 @@ public:
 private:
     void RodFlag(bool out);
     void RodState(const std::string& state);
+    // The record's bait and fish; null without the main scene.
+    SaveManager::Data* Saved() const;
+    const FishData* Catalogue() const;
+    // The record, the way out of the stage, the island fished at, the catalogue and bait counter.
+    Uses<SavedRecord, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 // On the rod's animated object: the animation events' way back to the minigame.
@@ -73,6 +79,11 @@ public:
     void CaughtFish();
     void Ripple();
     static void Describe(engine::ClassBuilder<FishingController>& c);
+
+private:
+    Fishing* Minigame() const;
+    // The fishing stage it drives.
+    Uses<SceneParts> uses_;
 };
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/save/SaveManager.h"
 
@@ -85,14 +84,15 @@ void FishingTutorial::OnFrame() {
             Show(FishHookedTutorial, false);
             Show(fishDetail, true);
             Show(newFishPopUp, true);
-            if (SaveManager::data) {
-                SaveManager::AddFish(0);
-                SaveManager::data->fishingTutorialPart02Completed = true;
+            if (uses_) {
+                SavedRecord& saved = uses_.Get<SavedRecord>();
+                SaveManager::AddFish(saved.Record(), 0);
+                saved.Record().fishingTutorialPart02Completed = true;
                 // Kept at once: a quit before any later save must not bring the lesson back.
-                SaveManager::SaveGame();
+                saved.Save();
             }
             Show(congratulationTutorial, true);
-            if (GameManager* gm = GameManager::instance) gm->FishingOpened = false;
+            if (uses_) uses_.Get<Travel>().SetFishingOpen(false);
             tutorialStage = 6;
             break;
         default:

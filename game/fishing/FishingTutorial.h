@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -30,6 +31,9 @@ public:
     void OnFrame() override;
 
     static void Describe(engine::ClassBuilder<FishingTutorial>& c);
+private:
+    // The record the lesson's first fish and its end go into, and the fishing stage's state.
+    Uses<SavedRecord, Travel> uses_;
 };
 
 }  // namespace game

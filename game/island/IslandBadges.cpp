@@ -1,8 +1,8 @@
 #include "game/island/IslandBadges.h"
 
+#include "game/structures/StructureData.h"
 #include "engine/core/Codecs.h"
 #include "engine/ui/RectTransform.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandButton.h"
 #include "game/island/IslandWaits.h"
@@ -24,10 +24,9 @@ void IslandBadges::Describe(ClassBuilder<IslandBadges>& c) {
 }
 TINY_CLASS(IslandBadges);
 
-int IslandBadges::UpgradesOf(const std::string& islandName) {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return 0;
-    for (const Ref<IslandButton>& button : gm->islandButtons)
+int IslandBadges::UpgradesOf(const std::string& islandName) const {
+    if (!uses_) return 0;
+    for (const Ref<IslandButton>& button : uses_.Get<SceneParts>().IslandButtons())
         if (IslandButton* b = button.Get(); b && b->islandName == islandName)
             if (auto* badges = b->gameObject()->GetComponent<IslandBadges>()) return badges->upgrades;
     return 0;
@@ -35,16 +34,16 @@ int IslandBadges::UpgradesOf(const std::string& islandName) {
 
 void IslandBadges::Refresh() {
     auto* button = gameObject()->GetComponent<IslandButton>();
-    const SaveManager::Data* d = SaveManager::data.get();
-    const SaveManager::IslandSave* island = button && d ? SaveManager::GetIsland(button->islandName) : nullptr;
+    SaveManager::Data* d = uses_ ? &uses_.Get<SavedRecord>().Record() : nullptr;
+    const SaveManager::IslandSave* island = button && d ? SaveManager::GetIsland(*d, button->islandName) : nullptr;
+    const StructureData* catalogue = d ? uses_.Get<SceneParts>().Structures() : nullptr;
     LocalMs now = Clock::Current().Now();
     const Ref<GameObject>* badges[] = {&hearts, &event, &upgrade};
-    bool shown[] = {island && IslandWaits::Hearts(*island, *d, now), island && IslandWaits::Event(*island, *d, now),
+    bool shown[] = {island && IslandWaits::Hearts(*island, *d, now, catalogue), island && IslandWaits::Event(*island, *d, now),
                     island && IslandWaits::Upgrade(*island, *d, upgrades, now)};
     if (island) {
-        GameManager* gm = GameManager::instance;
-        const int perPopUp = gm ? std::max(0, gm->happinessCollectAmount) : 0;
-        SetLabel(heartsCount, Readout::Number(IslandWaits::PopUps(*island, *d, now) * perPopUp));
+        const int perPopUp = uses_.Get<IslandOnScreen>().HappinessPerPopUp();
+        SetLabel(heartsCount, Readout::Number(IslandWaits::PopUps(*island, *d, now, catalogue) * perPopUp));
         SetLabel(eventCount, Readout::Number(IslandWaits::Events(*island, *d, now)));
     }
     int count = 0;

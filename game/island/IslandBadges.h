@@ -8,6 +8,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -25,12 +26,15 @@ public:
     float step = 90;
 
     // The upgrades of the island with this scene name, as its map button says; 0 if none does.
-    static int UpgradesOf(const std::string& islandName);
+    int UpgradesOf(const std::string& islandName) const;
 
     void OnFrame() override { Refresh(); }
     void Refresh();
 
     static void Describe(engine::ClassBuilder<IslandBadges>& c);
+private:
+    // The record the badges read, the hearts a pop-up gives, the catalogue and the map's buttons.
+    Uses<SavedRecord, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include "engine/input/Input.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
+#include "game/core/IslandProgress.h"
 #include "game/core/ShortOfHappiness.h"
 #include "game/core/Show.h"
 #include "game/save/SaveManager.h"
@@ -50,11 +50,12 @@ void Play(GameObject* o, const std::string& state) {
 }  // namespace
 
 void IslandButton::CheckActive() {
-    if (!SaveManager::data) return;
-    bool reached = SaveManager::data->islandLevel >= ratingRequirement;
+    if (!uses_) return;
+    SaveManager::Data& d = uses_.Get<SavedRecord>().Record();
+    bool reached = d.islandLevel >= ratingRequirement;
     gameObject()->SetActive(reached);
     if (GameObject* h = hint.Get()) h->SetActive(!reached);
-    Bought = SaveManager::GetIsland(islandName) != nullptr;
+    Bought = SaveManager::GetIsland(d, islandName) != nullptr;
     if (GameObject* tag = priceTag.Get()) tag->SetActive(!Bought);
     const std::string price = priceTMP ? priceTMP->text : "";
     for (const Ref<Label>& label : priceTags)
@@ -62,11 +63,9 @@ void IslandButton::CheckActive() {
 }
 
 void IslandButton::Clicked() {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
+    if (!uses_) return;
     if (Bought) {
-        gm->islandToBeLoaded = islandName;
-        gm->LoadIsland();
+        uses_.Get<Travel>().TravelTo(islandName);
         return;
     }
     Play(gameObject(), "ExpandIslandPopUp");
@@ -86,25 +85,25 @@ void IslandButton::OnFrame() {
 }
 
 void IslandButton::BuyIsland() {
-    GameManager* gm = GameManager::instance;
-    if (!gm || !SaveManager::data) return;
+    if (!uses_) return;
+    Travel& travel = uses_.Get<Travel>();
+    SaveManager::Data& d = uses_.Get<SavedRecord>().Record();
     // Already on the way (a second tap on Buy): the island is paid for once.
-    if (gm->Switching()) return;
+    if (travel.Switching()) return;
     std::optional<int> price = PriceOf(priceTMP.Get());
     if (!price) {
         Log::Error("{}: the island's price label does not hold a price", gameObject()->Path());
         return;
     }
-    if (SaveManager::data->happiness < *price) {
-        ShortOfHappiness::Tell(*price);
+    if (d.happiness < *price) {
+        ShortOfHappiness::Tell(*price, d.happiness, uses_.Get<SceneParts>().Screen(), travel);
         return;
     }
     // The island is owned from the payment on: its record is in the same save as the price,
     // so a game ended before the island first loads keeps what was paid for.
-    SaveManager::OwnIsland(islandName);
-    gm->AddHappiness(-*price);
-    gm->islandToBeLoaded = islandName;
-    gm->LoadIsland();
+    SaveManager::OwnIsland(d, islandName);
+    uses_.Get<IslandProgress>().AddHappiness(-*price);
+    travel.TravelTo(islandName);
 }
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -34,6 +35,11 @@ public:
     void OnFrame() override;
 
     static void Describe(engine::ClassBuilder<IslandButton>& c);
+
+private:
+    // The record that says what is owned and reached, progress for the price, travel to it,
+    // and the screen that says what is missing.
+    Uses<SavedRecord, IslandProgress, Travel, SceneParts> uses_;
 };
 
 // The price in a label's text: plain decimal digits, else nothing.

@@ -73,16 +73,22 @@ void IslandController::Describe(ClassBuilder<IslandController>& c) {
 }
 TINY_CLASS(IslandController);
 
-namespace {
-
-const StructureData::Data* Catalogue(int structureNum) {
-    GameManager* gm = GameManager::instance;
-    StructureData* data = gm ? gm->structureData.Get() : nullptr;
+const StructureData::Data* IslandController::Catalogue(int structureNum) const {
+    const StructureData* data = uses_ ? uses_.Get<SceneParts>().Structures() : nullptr;
     if (!data || structureNum < 0 || structureNum >= static_cast<int>(data->structureData.size())) return nullptr;
     return &data->structureData[structureNum];
 }
 
-}  // namespace
+SaveManager::Data* IslandController::Saved() const { return uses_ ? &uses_.Get<SavedRecord>().Record() : nullptr; }
+
+SaveManager::IslandSave* IslandController::OwnRecord() const {
+    SaveManager::Data* d = Saved();
+    return d ? SaveManager::GetIsland(*d, SceneName()) : nullptr;
+}
+
+void IslandController::Save() const {
+    if (uses_) uses_.Get<SavedRecord>().Save();
+}
 
 std::string IslandController::SceneName() const {
     Scene* scene = gameObject()->GetScene();
@@ -95,33 +101,32 @@ void IslandController::OnDestroyed() {
 
 void IslandController::OnCreate() {
     instance = this;
-    GameManager* gm = GameManager::instance;
-    if (!gm || !SaveManager::data) {
+    if (!uses_) {
         Log::Error("an island opened without the main scene");
         return;
     }
     std::string name = SceneName();
-    if (SaveManager::IslandSave* record = SaveManager::GetIsland(name)) {
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
+    if (SaveManager::IslandSave* record = OwnRecord()) {
         // A record without slots was made when the island was bought: this is its first visit.
         bool firstVisit = record->islandSlotStructure.empty() && !islandSlots.empty();
         if (record->islandSlotStructure.size() < islandSlots.size()) record->islandSlotStructure.resize(islandSlots.size(), -1);
         if (firstVisit) {
-            SaveManager::SaveGame();
-            Show(gm->ui.fireWorks, true);
+            Save();
+            Show(ui.fireWorks, true);
         }
     } else {
-        SaveManager::data->islandSaves.emplace_back(name, static_cast<int>(islandSlots.size()));
-        SaveManager::SaveGame();
-        Show(gm->ui.fireWorks, true);
+        Saved()->islandSaves.emplace_back(name, static_cast<int>(islandSlots.size()));
+        Save();
+        Show(ui.fireWorks, true);
     }
-    gm->currentIsland = name;
-    gm->currectionLocation = location;
+    uses_.Get<IslandOnScreen>().IslandArrived(name, location, static_cast<float>(IslandWaits::ResetHours(*Saved())));
     SetupIsland();
 }
 
 void IslandController::OnFirstRun() {
-    GameManager* gm = GameManager::instance;
-    if (auto* book = gm && gm->ui.eventLogBook ? gm->ui.eventLogBook->GetComponent<EventLogBook>() : nullptr)
+    const Ref<GameObject>& diary = uses_ ? uses_.Get<SceneParts>().Screen().eventLogBook : Ref<GameObject>{};
+    if (auto* book = diary ? diary->GetComponent<EventLogBook>() : nullptr)
         book->CheckQuest();
 }
 
@@ -133,10 +138,11 @@ int IslandController::FoodOfSlots() const {
 }
 
 void IslandController::SetupIsland() {
-    GameManager* gm = GameManager::instance;
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
-    if (!gm || !record) return;
-    SaveManager::Data& d = *SaveManager::data;
+    SaveManager::IslandSave* record = OwnRecord();
+    if (!record) return;
+    SaveManager::Data& d = *Saved();
+    Travel& travel = uses_.Get<Travel>();
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
     // A time saved ahead of now (the clock was set back) restarts its wait from this set-up.
     LocalMs now = Clock::Current().Now();
     SavedTime::CatchUp(record->lastResetOA, now);
@@ -145,9 +151,8 @@ void IslandController::SetupIsland() {
     totalFood = 0;
     LoadIsland();
     totalFood = FoodOfSlots();
-    gm->resetHours = static_cast<float>(IslandWaits::ResetHours(d));
     // Coming back, the welcome card tells of the fluffies in place of their own pop-ups.
-    WelcomeBack* welcome = WelcomeBack::Gathering();
+    WelcomeBack* welcome = WelcomeBack::Gathering(ui);
 
     bool resetRan = IslandWaits::ResetDue(*record, d, now) && !keepPopulation_;
     keepPopulation_ = false;
@@ -155,17 +160,17 @@ void IslandController::SetupIsland() {
         if (record->fluffyCount < totalFood) {
             int n = Random::Range(1, 3);
             if (welcome) welcome->NoteFluffies(n, 0);
-            else gm->ShowWhenIslandScreenFree(gm->ui.newFluffyPopUp);
-            SetLabel(gm->ui.newFluffyQty, Readout::Number(n));
+            else travel.ShowWhenIslandScreenFree(ui.newFluffyPopUp);
+            SetLabel(ui.newFluffyQty, Readout::Number(n));
             record->fluffyCount += n;
-            gm->Wait = true;
+            travel.HoldIsland(true);
         } else if (record->fluffyCount > totalFood) {
             int n = record->fluffyCount - totalFood;
             if (welcome) welcome->NoteFluffies(0, n);
-            else gm->ShowWhenIslandScreenFree(gm->ui.fluffyLeftPopUp);
-            SetLabel(gm->ui.lessFluffyQty, Readout::Number(n));
+            else travel.ShowWhenIslandScreenFree(ui.fluffyLeftPopUp);
+            SetLabel(ui.lessFluffyQty, Readout::Number(n));
             record->fluffyCount = totalFood;
-            gm->Wait = true;
+            travel.HoldIsland(true);
         }
         record->activeFluffies.clear();
         record->fishCaughtCount = 0;
@@ -173,8 +178,8 @@ void IslandController::SetupIsland() {
         record->islandEvents.clear();
         RandomFluffy(record->fluffyCount, false);
         RandomEvent(true);
-        SaveManager::SaveGame();
-        if (NotificationManager* reminders = gm->notificationManager.Get()) reminders->AddNotifications(2);
+        Save();
+        if (NotificationManager* reminders = uses_.Get<SceneParts>().Notifications()) reminders->AddNotifications(2);
     } else if (!record->islandEvents.empty()) {
         RestoreEvents();
     }
@@ -198,11 +203,11 @@ void IslandController::SetupIsland() {
     LoadFluffy();
     DisplayFood();
     fishCaught = record->fishCaughtCount;
-    SaveManager::SaveGame();
+    Save();
 }
 
 void IslandController::LoadIsland() {
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    SaveManager::IslandSave* record = OwnRecord();
     if (!record) return;
     for (size_t s = 0; s < record->islandSlotStructure.size(); ++s) {
         int num = record->islandSlotStructure[s];
@@ -229,7 +234,7 @@ void IslandController::LoadIsland() {
 }
 
 void IslandController::RandomFluffy(int fluffyCount, bool happinessPopUp) {
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    SaveManager::IslandSave* record = OwnRecord();
     if (!record || fluffyCount <= 0) return;
     using Place = SaveManager::IslandSave::ActiveFluffy;
     std::vector<Place> candidates;
@@ -298,13 +303,13 @@ GameObject* IslandController::FluffyAt(int slotNum, int structureNum, int fluffy
 }
 
 void IslandController::LoadFluffy() {
-    GameManager* gm = GameManager::instance;
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    SaveManager::IslandSave* record = OwnRecord();
     activeFluffy.clear();
     for (const Ref<GameObject>& p : happinessPopUps)
         if (GameObject* o = p.Get()) Destroy(o);
     happinessPopUps.clear();
-    if (!record || !gm) return;
+    if (!record) return;
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
     for (size_t k = 0; k < record->activeFluffies.size(); ++k) {
         const auto& place = record->activeFluffies[k];
         GameObject* fluffy = FluffyAt(place.slotNum, place.structureNum, place.fluffyNum);
@@ -318,7 +323,7 @@ void IslandController::LoadFluffy() {
         fluffy->SetActive(true);
         if (place.happinessCollected) continue;
         Vec3 at = fluffy->transform.Position() + Vec3{0, 0.5f, 0};
-        if (GameObject* popUp = Instantiate(gm->ui.happinessPopUp, at, fluffy->transform.Rotation())) {
+        if (GameObject* popUp = Instantiate(ui.happinessPopUp, at, fluffy->transform.Rotation())) {
             // Made where parentless objects go (the main scene), then handed to the island,
             // so it goes with the island's scene.
             popUp->SetParent(gameObject(), true);
@@ -406,10 +411,9 @@ void IslandController::LayOutPopUps() {
 Routine IslandController::SpawnUpgradeTutorial() {
     // After the set-up's own pop-ups have been closed.
     for (;;) {
-        GameManager* gm = GameManager::instance;
-        if (!gm) co_return;
-        if (!gm->Wait) {
-            Show(gm->ui.upgradeTutorial, true);
+        if (!uses_) co_return;
+        if (!uses_.Get<Travel>().IslandHeld()) {
+            Show(uses_.Get<SceneParts>().Screen().upgradeTutorial, true);
             co_return;
         }
         co_await Seconds(1.0);
@@ -418,12 +422,9 @@ Routine IslandController::SpawnUpgradeTutorial() {
 
 // ---------------------------------------------------------------- island events
 
-namespace {
-
 // The catalogue entry an event template stands for, or nullptr.
-const EventData::Data* EventOf(const TemplateRef& eventObject) {
-    GameManager* gm = GameManager::instance;
-    EventData* catalogue = gm ? gm->eventData.Get() : nullptr;
+const EventData::Data* IslandController::EventOf(const TemplateRef& eventObject) const {
+    const EventData* catalogue = uses_ ? uses_.Get<SceneParts>().Events() : nullptr;
     const Template* t = eventObject.Get();
     const InteractableObject* object = t ? t->Root()->GetComponent<InteractableObject>() : nullptr;
     if (!catalogue || !object || object->eventNum < 0 || object->eventNum >= static_cast<int>(catalogue->data.size()))
@@ -431,15 +432,13 @@ const EventData::Data* EventOf(const TemplateRef& eventObject) {
     return &catalogue->data[static_cast<size_t>(object->eventNum)];
 }
 
-}  // namespace
-
 void IslandController::RandomEvent(bool firstSpawn) {
     spawnsAvailable.clear();
     for (const Spawn& s : spawns)
         if (!s.spawnedObject) spawnsAvailable.push_back(s);
     if (spawnsAvailable.empty()) return;
 
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    SaveManager::IslandSave* record = OwnRecord();
     eventPop.clear();
     for (size_t i = 0; i < events.size(); ++i) {
         if (events[i].initialSpawnOnly != firstSpawn) continue;
@@ -466,7 +465,8 @@ void IslandController::RandomEvent(bool firstSpawn) {
 }
 
 void IslandController::SpawnEvent() {
-    if (!SaveManager::data || spawnsAvailable.empty()) return;
+    const SaveManager::Data* d = Saved();
+    if (!d || spawnsAvailable.empty()) return;
     auto spawnAt = [this](size_t s, const TemplateRef& what) -> GameObject* {
         GameObject* at = spawnsAvailable[s].spawnTransform.Get();
         if (!at) return nullptr;
@@ -476,7 +476,7 @@ void IslandController::SpawnEvent() {
             if (point.spawnTransform.Get() == at) point.spawnedObject.Reset(made);
         return made;
     };
-    if (!SaveManager::data->tutorialPart2Completed) {
+    if (!d->tutorialPart2Completed) {
         // The tutorial shows the island's first event; it is not kept.
         if (!events.empty()) spawnAt(static_cast<size_t>(Random::Range(0, static_cast<int>(spawnsAvailable.size()))),
                                      events[0].eventObject);
@@ -496,9 +496,9 @@ void IslandController::SpawnEvent() {
             if (spawns[k].spawnTransform.Get() == at) n = static_cast<int>(k);
         GameObject* made = spawnAt(s, events[static_cast<size_t>(b)].eventObject);
         if (!made || n < 0) return;
-        if (SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName())) {
+        if (SaveManager::IslandSave* record = OwnRecord()) {
             SaveManager::AddIslandEvents(*record, n, b);
-            SaveManager::SaveGame();
+            Save();
         }
         if (auto* object = made->GetComponent<InteractableObject>()) object->islandSLotNumber = n;
         return;
@@ -506,7 +506,7 @@ void IslandController::SpawnEvent() {
 }
 
 void IslandController::RestoreEvents() {
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
+    SaveManager::IslandSave* record = OwnRecord();
     if (!record) return;
     for (const auto& saved : record->islandEvents) {
         if (saved.islandSlotNum < 0 || saved.islandSlotNum >= static_cast<int>(spawns.size()) || saved.eventNum < 0 ||
@@ -528,18 +528,18 @@ void IslandController::RestoreEvents() {
 
 void IslandController::DisplayFood() {
     totalFood = FoodOfSlots();
-    GameManager* gm = GameManager::instance;
-    SaveManager::IslandSave* record = SaveManager::GetIsland(SceneName());
-    Label* label = gm ? gm->ui.foodTMP.Get() : nullptr;
+    SaveManager::IslandSave* record = OwnRecord();
+    Label* label = uses_ ? uses_.Get<SceneParts>().Screen().foodTMP.Get() : nullptr;
     if (!label || !record) return;
     label->color = record->fluffyCount > totalFood ? Color(0.93f, 0.28f, 0.28f, 1) : Color(0.2f, 0.2f, 0.2f, 1);
     label->SetText(Readout::Counter(record->fluffyCount, totalFood));
 }
 
 void IslandController::OnFrame() {
-    GameManager* gm = GameManager::instance;
-    if (!gm || !SaveManager::data) return;
-    SaveManager::Data& d = *SaveManager::data;
+    if (!uses_) return;
+    SaveManager::Data& d = *Saved();
+    Travel& travel = uses_.Get<Travel>();
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
     float dt = Time::DeltaTime();
     LayOutPopUps();
 
@@ -552,9 +552,9 @@ void IslandController::OnFrame() {
         }
     }
 
-    GameObject* button = gm->ui.fishingButton.Get();
+    GameObject* button = ui.fishingButton.Get();
     if (fishCaught != 0) {
-        if (!gm->FishingOpened) fishingTimer += dt;
+        if (!travel.FishingOpen()) fishingTimer += dt;
         if (fishingTimer >= fishCaught * 15.0f) {
             fishingTimer = 0;
             if (button) button->SetActive(true);
@@ -563,14 +563,14 @@ void IslandController::OnFrame() {
         if (!d.tutorialPart2Completed) return;
         fishingTimer += dt;
         // The invitation waits until the player is back on the island screen.
-        if (fishingTimer >= 5.0f && gm->IslandScreenFree()) {
+        if (fishingTimer >= 5.0f && travel.IslandScreenFree()) {
             fishingTimer = 0;
-            if (GameObject* popUp = gm->ui.fishingPopUpTutorial.Get()) popUp->SetActive(true);
+            if (GameObject* popUp = ui.fishingPopUpTutorial.Get()) popUp->SetActive(true);
             if (button) button->SetActive(true);
             d.fishingTutorialPart01Completed = true;
-            SaveManager::SaveGame();
+            Save();
         }
-    } else if (!gm->FishingOpened) {
+    } else if (!travel.FishingOpen()) {
         fishingTimer += dt;
         if (fishingTimer >= 15.0f && button) button->SetActive(true);
     }

@@ -11,7 +11,11 @@
 #include "engine/scene/Template.h"
 #include "engine/ui/Label.h"
 #include "engine/runtime/Routine.h"
-#include "game/core/GameManager.h"
+#include "game/core/GameServices.h"
+#include "game/core/IslandLocation.h"
+#include "game/core/MainScreen.h"
+#include "game/events/EventData.h"
+#include "game/structures/StructureData.h"
 
 namespace game {
 
@@ -49,7 +53,7 @@ public:
 
     static inline IslandController* instance = nullptr;
 
-    GameManager::Location location = GameManager::Location::GreenIsle;
+    IslandLocation location = IslandLocation::GreenIsle;
     std::vector<IslandUpgrade> islandUpgrades;
     std::vector<engine::Ref<engine::GameObject>> islandFluffies;
     std::vector<engine::TemplateRef> emptySlotFluffies;
@@ -104,11 +108,20 @@ private:
     // The fluffy object of a place, or nullptr (logged once) when the place names nothing.
     engine::GameObject* FluffyAt(int slotNum, int structureNum, int fluffyNum);
     int FoodOfSlots() const;
+    // The player's record and this island's part of it; null without the main scene.
+    SaveManager::Data* Saved() const;
+    SaveManager::IslandSave* OwnRecord() const;
+    void Save() const;
+    const StructureData::Data* Catalogue(int structureNum) const;
+    const EventData::Data* EventOf(const engine::TemplateRef& eventObject) const;
 
     // What the last layout saw: pop-ups (collected ones fading out keep their room) and
     // event bubbles.
     std::vector<engine::Ref<engine::GameObject>> laidOut_;
     std::vector<engine::Ref<engine::GameObject>> eventBubbles_;
+    // The record it sets up from, the pop-ups' way onto a free screen and the hold on it,
+    // where it tells which island is on screen, and the scene's screen and catalogues.
+    Uses<SavedRecord, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "game/structures/StructureData.h"
-#include "game/core/GameManager.h"
 #include "game/core/SavedTime.h"
 
 namespace game {
@@ -13,9 +12,7 @@ double IslandWaits::ResetHours(const SaveManager::Data& d) {
     return (d.mapTutorial || d.fishingTutorialPart02Completed) ? 2.0 : 0.0;
 }
 
-int IslandWaits::Food(const SaveManager::IslandSave& island) {
-    GameManager* gm = GameManager::instance;
-    const StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+int IslandWaits::Food(const SaveManager::IslandSave& island, const StructureData* catalogue) {
     if (!catalogue) return 0;
     int food = 0;
     for (int num : island.islandSlotStructure)
@@ -32,15 +29,17 @@ LocalMs IslandWaits::UpgradeDueAt(const SaveManager::IslandSave& island, LocalMs
     return SavedTime::DueAt(island.lastUpgradeOA, kUpgradeWaitHours, now);
 }
 
-bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
-    if (ResetDue(island, d, now)) return Food(island) > 0;
+bool IslandWaits::Hearts(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now,
+                         const StructureData* catalogue) {
+    if (ResetDue(island, d, now)) return Food(island, catalogue) > 0;
     return std::any_of(island.activeFluffies.begin(), island.activeFluffies.end(),
                        [](const SaveManager::IslandSave::ActiveFluffy& f) { return !f.happinessCollected; });
 }
 
-int IslandWaits::PopUps(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now) {
+int IslandWaits::PopUps(const SaveManager::IslandSave& island, const SaveManager::Data& d, LocalMs now,
+                        const StructureData* catalogue) {
     if (ResetDueAt(island, d, now) <= now) {
-        const int food = Food(island);
+        const int food = Food(island, catalogue);
         return island.fluffyCount < food ? std::max(island.fluffyCount, 0) + 1 : food;
     }
     return static_cast<int>(std::count_if(island.activeFluffies.begin(), island.activeFluffies.end(),

@@ -1,5 +1,6 @@
 #include "game/island/UpgradeButton.h"
 
+#include "game/core/IslandProgress.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
@@ -8,7 +9,6 @@
 #include "engine/runtime/Log.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/ShortOfHappiness.h"
 #include "game/island/IslandButton.h"
 #include "game/island/IslandController.h"
@@ -38,8 +38,7 @@ void UpgradeButton::OnFrame() {
         timer = 0;
         if (Input::PointerOverUI()) return;
         // A tap that collects a pop-up (or runs an event) is for that, not for the card.
-        GameManager* gm = GameManager::instance;
-        bool forTheWorld = gm && gm->WorldTookTap();
+        bool forTheWorld = uses_ && uses_.Get<IslandOnScreen>().WorldTookTap();
         if (animator && !forTheWorld) animator->Play(Expanded ? "UpgradeClose" : "UpgradePopIn");
     }
     timer += Time::DeltaTime();
@@ -51,10 +50,10 @@ void UpgradeButton::OnFrame() {
 }
 
 void UpgradeButton::BuyUpgrade() {
-    GameManager* gm = GameManager::instance;
-    IslandController* island = IslandController::instance;
-    if (!gm || !island || !SaveManager::data) return;
-    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
+    IslandController* island = uses_ ? uses_.Get<IslandOnScreen>().Island() : nullptr;
+    if (!island) return;
+    SavedRecord& saved = uses_.Get<SavedRecord>();
+    SaveManager::IslandSave* record = SaveManager::GetIsland(saved.Record(), island->SceneName());
     // This card sells one upgrade, once: the one it stands for, while it is the next one. A
     // second tap after the purchase finds it sold and buys nothing more.
     int offered = -1;
@@ -69,19 +68,19 @@ void UpgradeButton::BuyUpgrade() {
         Log::Error("{}: the upgrade's price label does not hold a price", gameObject()->Path());
         return;
     }
-    if (SaveManager::data->happiness < *cost) {
-        ShortOfHappiness::Tell(*cost);
+    if (saved.Record().happiness < *cost) {
+        ShortOfHappiness::Tell(*cost, saved.Record().happiness, uses_.Get<SceneParts>().Screen(), uses_.Get<Travel>());
         return;
     }
-    gm->AddHappiness(-*cost);
+    uses_.Get<IslandProgress>().AddHappiness(-*cost);
     IslandController::IslandUpgrade& u = island->islandUpgrades[static_cast<size_t>(record->upgradeLevel)];
     GameObject* built = u._upgradeStructure.Get();
     if (built) built->SetActive(true);
     // The price, the stars and the level go into one save.
-    gm->SpawnStar(u.rating, built);
+    uses_.Get<IslandOnScreen>().SpawnStar(u.rating, built);
     record->lastUpgradeOA = Clock::Current().NowOA();
     ++record->upgradeLevel;
-    SaveManager::SaveGame();
+    saved.Save();
     if (Animator* animator = AnimatorOf(gameObject())) animator->Play("BuyUpgrade");
 }
 

@@ -4,6 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ClassRegistry.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -21,6 +22,10 @@ public:
     void OnFrame() override;
 
     static void Describe(engine::ClassBuilder<UpgradeButton>& c);
+private:
+    // The record it sells from, progress for the price, the island it upgrades and whether the
+    // world took a tap; the screen and travel that say what is missing.
+    Uses<SavedRecord, IslandProgress, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/Codecs.h"
-#include "game/core/GameManager.h"
 #include "game/core/SavedTime.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
@@ -46,11 +45,10 @@ void SetText(const Ref<Label>& label, const std::string& text) {
 
 }  // namespace
 
-float WaitingTimes::FishingSecondsLeft(const IslandController& island) {
-    if (!SaveManager::data) return -1;
+float WaitingTimes::FishingSecondsLeft(const IslandController& island, const SaveManager::Data& d) {
     float period;
     if (island.fishCaught != 0) period = island.fishCaught * 15.0f;
-    else if (SaveManager::data->fishingTutorialPart01Completed) period = 15.0f;
+    else if (d.fishingTutorialPart01Completed) period = 15.0f;
     else return -1;
     return std::max(0.0f, period - island.fishingTimer);
 }
@@ -60,17 +58,17 @@ std::string WaitingTimes::Wait(int64_t seconds) const {
 }
 
 void WaitingTimes::OnFrame() {
-    IslandController* island = IslandController::instance;
-    if (!GameManager::instance || !SaveManager::data) island = nullptr;
+    IslandController* island = uses_ ? uses_.Get<IslandOnScreen>().Island() : nullptr;
     ShowFluffyWait(island);
     ShowFishingWait(island);
     ShowUpgradeWait(island);
 }
 
 void WaitingTimes::ShowFluffyWait(IslandController* island) {
-    SaveManager::IslandSave* record = island ? SaveManager::GetIsland(island->SceneName()) : nullptr;
+    SaveManager::Data* d = island ? &uses_.Get<SavedRecord>().Record() : nullptr;
+    SaveManager::IslandSave* record = d ? SaveManager::GetIsland(*d, island->SceneName()) : nullptr;
     // While every visit resets the island (early in the game) there is nothing to wait for.
-    bool shown = record && IslandWaits::ResetHours(*SaveManager::data) > 0;
+    bool shown = record && IslandWaits::ResetHours(*d) > 0;
     Show(fluffyWait, shown);
     if (!shown) return;
     // An island with no food and no fluffies waits for nothing but the player's first build.
@@ -79,16 +77,17 @@ void WaitingTimes::ShowFluffyWait(IslandController* island) {
         return;
     }
     LocalMs now = Clock::Current().Now();
-    int64_t left = SavedTime::SecondsTo(IslandWaits::ResetDueAt(*record, *SaveManager::data, now), now);
+    int64_t left = SavedTime::SecondsTo(IslandWaits::ResetDueAt(*record, *d, now), now);
     bool more = island->totalFood > record->fluffyCount;
     if (left > 0) SetText(fluffyWaitText, Put(more ? fluffiesIn.Get() : heartsIn.Get(), Wait(left)));
     else SetText(fluffyWaitText, more ? fluffiesOnReturn.Get() : heartsOnReturn.Get());
 }
 
 void WaitingTimes::ShowFishingWait(IslandController* island) {
-    GameManager* gm = GameManager::instance;
-    GameObject* button = gm ? gm->ui.fishingButton.Get() : nullptr;
-    float left = island && button && !button->ActiveSelf() && !gm->FishingOpened ? FishingSecondsLeft(*island) : -1;
+    GameObject* button = island ? uses_.Get<SceneParts>().Screen().fishingButton.Get() : nullptr;
+    float left = button && !button->ActiveSelf() && !uses_.Get<Travel>().FishingOpen()
+                     ? FishingSecondsLeft(*island, uses_.Get<SavedRecord>().Record())
+                     : -1;
     Show(fishingWait, left > 0);
     if (left <= 0) return;
     int s = static_cast<int>(std::ceil(left));
@@ -97,8 +96,9 @@ void WaitingTimes::ShowFishingWait(IslandController* island) {
 
 void WaitingTimes::ShowUpgradeWait(IslandController* island) {
     if (!island) return;
-    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
-    int next = record && SaveManager::data->tutorialPart2Completed ? record->upgradeLevel : -1;
+    SaveManager::Data& d = uses_.Get<SavedRecord>().Record();
+    SaveManager::IslandSave* record = SaveManager::GetIsland(d, island->SceneName());
+    int next = record && d.tutorialPart2Completed ? record->upgradeLevel : -1;
     LocalMs now = Clock::Current().Now();
     for (size_t u = 0; u < island->islandUpgrades.size(); ++u) {
         const IslandController::IslandUpgrade& upgrade = island->islandUpgrades[u];

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Clock.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 #include "game/text/StringT.h"
 
 namespace game {
@@ -36,7 +37,7 @@ public:
 
     // Seconds until the island brings the fishing button back, or a negative number when it
     // is not counting down.
-    static float FishingSecondsLeft(const IslandController& island);
+    static float FishingSecondsLeft(const IslandController& island, const SaveManager::Data& d);
 
     std::string Wait(int64_t seconds) const;
 
@@ -47,6 +48,9 @@ private:
     void ShowFluffyWait(IslandController* island);
     void ShowFishingWait(IslandController* island);
     void ShowUpgradeWait(IslandController* island);
+    // The record the waits are read from, the fishing stage's state, the island on screen
+    // and the fishing button.
+    Uses<SavedRecord, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

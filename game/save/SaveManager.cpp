@@ -377,34 +377,37 @@ void SaveManager::WriteSave() {
     if (!existed) Log::Info("jsonsave when save does not exist");
 }
 
-SaveManager::IslandSave* SaveManager::GetIsland(std::string_view sceneName) {
-    if (!data) return nullptr;
-    for (IslandSave& island : data->islandSaves)
+SaveManager::IslandSave* SaveManager::GetIsland(Data& record, std::string_view sceneName) {
+    return const_cast<IslandSave*>(GetIsland(static_cast<const Data&>(record), sceneName));
+}
+
+const SaveManager::IslandSave* SaveManager::GetIsland(const Data& record, std::string_view sceneName) {
+    for (const IslandSave& island : record.islandSaves)
         if (island.islandName == sceneName) return &island;
     return nullptr;
 }
 
-void SaveManager::AddDiary(int diaryNum, double date) {
-    auto& list = data->diaryCollected;
+void SaveManager::AddDiary(Data& record, int diaryNum, double date) {
+    auto& list = record.diaryCollected;
     if (std::any_of(list.begin(), list.end(), [&](const DiaryCollected& d) { return d.diaryNum == diaryNum; })) return;
     list.emplace_back(diaryNum, date);
 }
 
-bool SaveManager::AddFish(int fishNum) {
-    auto& list = data->fishesCollected;
+bool SaveManager::AddFish(Data& record, int fishNum) {
+    auto& list = record.fishesCollected;
     if (std::find(list.begin(), list.end(), fishNum) != list.end()) return false;
     list.push_back(fishNum);
     return true;
 }
 
-void SaveManager::AddEventCard(int EventNum, int interactionCollected) {
-    for (EventCard& card : data->eventsCollected) {
+void SaveManager::AddEventCard(Data& record, int EventNum, int interactionCollected) {
+    for (EventCard& card : record.eventsCollected) {
         if (card.eventNum != EventNum) continue;
         if (interactionCollected != 0) card.badInteractionCollected = true;
         else card.goodInteractionCollected = true;
         return;
     }
-    data->eventsCollected.emplace_back(EventNum, interactionCollected);
+    record.eventsCollected.emplace_back(EventNum, interactionCollected);
 }
 
 void SaveManager::AddIslandEvents(IslandSave& island, int slotNum, int eventNo) {
@@ -417,9 +420,9 @@ void SaveManager::AddIslandEvents(IslandSave& island, int slotNum, int eventNo) 
     island.islandEvents.emplace_back(slotNum, eventNo);
 }
 
-bool SaveManager::OwnIsland(const std::string& sceneName) {
-    if (!data || GetIsland(sceneName)) return false;
-    data->islandSaves.emplace_back(sceneName, 0);
+bool SaveManager::OwnIsland(Data& record, const std::string& sceneName) {
+    if (GetIsland(record, sceneName)) return false;
+    record.islandSaves.emplace_back(sceneName, 0);
     return true;
 }
 

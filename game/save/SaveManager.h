@@ -135,16 +135,18 @@ public:
     static void SaveGame();
     // Writes a save asked for this frame now, if there is one.
     static void FlushSave();
-    // The record of the island whose scene has this name, or nullptr.
-    static IslandSave* GetIsland(std::string_view sceneName);
-    static void AddDiary(int diaryNum, double date);
-    static bool AddFish(int fishNum);
-    static void AddEventCard(int EventNum, int interactionCollected);
+    // The record operations work on the record they are handed (the game's parts are handed
+    // theirs). The record of the island whose scene has this name, or nullptr.
+    static IslandSave* GetIsland(Data& record, std::string_view sceneName);
+    static const IslandSave* GetIsland(const Data& record, std::string_view sceneName);
+    static void AddDiary(Data& record, int diaryNum, double date);
+    static bool AddFish(Data& record, int fishNum);
+    static void AddEventCard(Data& record, int EventNum, int interactionCollected);
     static void AddIslandEvents(IslandSave& island, int slotNum, int eventNo);
     // The record of a newly owned island, made now as its first load would make it (its slots
     // are filled in on that load, as for an older record with fewer slots); false when there
     // was one already.
-    static bool OwnIsland(const std::string& sceneName);
+    static bool OwnIsland(Data& record, const std::string& sceneName);
     static void DeletePlayerPref();
 
     // The record's JSON text, compact, members in declaration order.

@@ -1,5 +1,7 @@
 #include "game/services/AdsController.h"
 
+#include "game/core/MainScreen.h"
+#include "game/core/IslandProgress.h"
 #include "engine/core/Codecs.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Log.h"
@@ -7,7 +9,6 @@
 #include "engine/services/Analytics.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/events/EventData.h"
 #include "game/fishing/Fishing.h"
@@ -62,23 +63,24 @@ void AdsController::ShowRewardedAd() {
 }
 
 void AdsController::HandleShowResult(ShowResult result) {
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    if (result != ShowResult::Finished) Show(gm->ui.eventImagePop, false);
+    if (!uses_) return;
+    const SceneParts& parts = uses_.Get<SceneParts>();
+    const MainScreen& ui = parts.Screen();
+    if (result != ShowResult::Finished) Show(ui.eventImagePop, false);
     if (result == ShowResult::Finished) {
         if (_typeOfAds == TypeOfAds::AddBait) {
-            if (game::Fishing* fishing = gm->fishing.Get()) fishing->AddBait(1);
+            if (game::Fishing* fishing = parts.FishingStage()) fishing->AddBait(1);
             Analytics::Send("rv_finish", {{"placement", "addBait"}});
-        } else if (EventData* events = gm->eventData.Get();
+        } else if (const EventData* events = parts.Events();
                    events && EventNum >= 0 && EventNum < static_cast<int>(events->data.size())) {
             const EventData::Data& e = events->data[static_cast<size_t>(EventNum)];
             int amount = e.min * 10;
-            Show(gm->ui.eventImagePop, true);
-            Show(gm->ui.happinessQtyObj, true);
-            gm->AddHappiness(amount);
-            SetLabel(gm->ui.eventQtyText, Readout::Number(amount));
-            if (Image* image = gm->ui.eventImage.Get()) image->sprite = e.goodInteraction.actionSprite;
-            SetLabel(gm->ui.eventText, e.goodInteraction.description.Get());
+            Show(ui.eventImagePop, true);
+            Show(ui.happinessQtyObj, true);
+            uses_.Get<IslandProgress>().AddHappiness(amount);
+            SetLabel(ui.eventQtyText, Readout::Number(amount));
+            if (Image* image = ui.eventImage.Get()) image->sprite = e.goodInteraction.actionSprite;
+            SetLabel(ui.eventText, e.goodInteraction.description.Get());
             Analytics::Send("rv_finish", {{"placement", "FloatyObject"}});
         }
     }
@@ -87,23 +89,14 @@ void AdsController::HandleShowResult(ShowResult result) {
 
 // ---------------------------------------------------------------- TapOnScript
 
-namespace {
+AdsController* TapOnScript::Controller() const { return uses_ ? uses_.Get<SceneParts>().Ads() : nullptr; }
 
-AdsController* Controller() {
-    GameManager* gm = GameManager::instance;
-    return gm ? gm->adsController.Get() : nullptr;
-}
-
-GameObject* LoadingAnimation() {
-    if (TapOnScript::instance)
-        if (GameObject* own = TapOnScript::instance->loading.Get()) return own;
-    GameManager* gm = GameManager::instance;
-    GameObject* panel = gm ? gm->ui.CashShop.Get() : nullptr;
+GameObject* TapOnScript::LoadingAnimation() const {
+    if (GameObject* own = loading.Get()) return own;
+    GameObject* panel = uses_ ? uses_.Get<SceneParts>().Screen().CashShop.Get() : nullptr;
     CashShop* shop = panel ? panel->GetComponent<CashShop>() : nullptr;
     return shop ? shop->loadingAnimation.Get() : nullptr;
 }
-
-}  // namespace
 
 void TapOnScript::OnCreate() {
     instance = this;
@@ -180,14 +173,14 @@ void TapOnScript::ATCallbackListener::OnLoadFailed(const std::string&, const std
 void TapOnScript::ATCallbackListener::OnPlayStart(const std::string&) { Log::Info("rewarded video started: Developer onRewardedVideoAdPlayStart------"); }
 void TapOnScript::ATCallbackListener::OnPlayEnd(const std::string&) { Log::Info("rewarded video played to its end: Developer onRewardedVideoAdPlayEnd------"); }
 void TapOnScript::ATCallbackListener::OnPlayFailed(const std::string&, const std::string& code, const std::string& message) {
-    if (AdsController* ads = Controller()) ads->HandleShowResult(AdsController::ShowResult::Failed);
+    if (AdsController* ads = instance ? instance->Controller() : nullptr) ads->HandleShowResult(AdsController::ShowResult::Failed);
     Log::Info("rewarded video failed to play: Developer onRewardedVideoAdPlayFail------code:{}---message:{}", code, message);
 }
 void TapOnScript::ATCallbackListener::OnClosed(const std::string&, bool rewarded) {
     Log::Info("rewarded video closed: Developer onRewardedVideoAdPlayClosed------isReward:{}", rewarded ? "True" : "False");
 }
 void TapOnScript::ATCallbackListener::OnReward(const std::string&) {
-    if (AdsController* ads = Controller()) ads->HandleShowResult(AdsController::ShowResult::Finished);
+    if (AdsController* ads = instance ? instance->Controller() : nullptr) ads->HandleShowResult(AdsController::ShowResult::Finished);
     Log::Info("rewarded video earned its reward: Developer onReward------");
 }
 

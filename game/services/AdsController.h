@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Routine.h"
 #include "engine/services/RewardedAds.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -26,6 +27,10 @@ public:
     void HandleShowResult(ShowResult result);
 
     static void Describe(engine::ClassBuilder<AdsController>& c);
+
+private:
+    // Progress for a video's reward, the result panel, the fishing stage's bait, the catalogue.
+    Uses<IslandProgress, SceneParts> uses_;
 };
 
 class TapOnScript : public engine::Behaviour {
@@ -64,6 +69,12 @@ public:
     void OnDestroyed() override;
 
     static void Describe(engine::ClassBuilder<TapOnScript>& c);
+
+private:
+    // The controller a video's result goes to, and the shop's loading animation.
+    AdsController* Controller() const;
+    engine::GameObject* LoadingAnimation() const;
+    Uses<SceneParts> uses_;
 };
 
 // On a button that offers a video: shown only where there is advertising.

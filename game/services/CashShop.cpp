@@ -5,11 +5,11 @@
 
 #include <fmt/format.h>
 
+#include "game/core/IslandProgress.h"
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/AssetRefCodec.h"
 #include "engine/services/Analytics.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/fishing/Fishing.h"
 #include "game/save/SaveManager.h"
@@ -130,14 +130,23 @@ void CashShop::RestorePurchases() {
     if (!IsInitialized()) Log::Info("RestorePurchases FAIL. Not initialized.");
 }
 
+SaveManager::Data* CashShop::Record() const {
+    return uses_ ? &uses_.Get<SavedRecord>().Record() : SaveManager::data.get();
+}
+
+void CashShop::Save() const {
+    if (uses_) uses_.Get<SavedRecord>().Save();
+    else SaveManager::SaveGame();
+}
+
 PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
     purchasing_ = false;
-    GameManager* gm = GameManager::instance;
+    SaveManager::Data* record = Record();
     const std::string& id = purchase.product.id;
     // A store hands a purchase over again when it never heard it was completed (the game was
     // killed in between): it is completed again, not granted again.
-    if (SaveManager::data && !purchase.transactionId.empty()) {
-        auto& granted = SaveManager::data->grantedTransactions;
+    if (record && !purchase.transactionId.empty()) {
+        auto& granted = record->grantedTransactions;
         if (std::find(granted.begin(), granted.end(), purchase.transactionId) != granted.end()) {
             Log::Info("purchase {} was granted already", purchase.transactionId);
             return PurchaseResult::Complete;
@@ -146,26 +155,25 @@ PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
     }
     bool granted = true;
     // Marked granted above, so it is paid here whether or not the main scene is up.
-    auto pay = [gm](int amount) {
-        if (gm) gm->AddHappiness(amount);
-        else if (SaveManager::data)
-            SaveManager::data->happiness = static_cast<int>(std::min<long long>(SaveManager::data->happiness + 1LL * amount, INT32_MAX));
+    auto pay = [this, record](int amount) {
+        if (uses_) uses_.Get<IslandProgress>().AddHappiness(amount);
+        else if (record) record->happiness = static_cast<int>(std::min<long long>(record->happiness + 1LL * amount, INT32_MAX));
     };
     if (id == Product_10000Happiness) {
         pay(10000);
     } else if (id == Product_50000Happiness) {
         pay(50000);
     } else if (id == Product_5Baits) {
-        game::Fishing* fishing = gm ? gm->fishing.Get() : nullptr;
+        game::Fishing* fishing = uses_ ? uses_.Get<SceneParts>().FishingStage() : nullptr;
         if (fishing) fishing->AddBait(5);
-        else if (SaveManager::data) SaveManager::data->baitAmt += 5;
+        else if (record) record->baitAmt += 5;
     } else {
         granted = false;
     }
-    if (granted) SaveManager::SaveGame();
+    if (granted) Save();
     if (purchase.test) {
         // Nothing was paid: no revenue, and the player's first real purchase is still to come.
-        SaveManager::SaveGame();
+        Save();
         Log::Info("test purchase {}: not reported", purchase.transactionId);
         return PurchaseResult::Complete;
     }
@@ -176,10 +184,10 @@ PurchaseResult CashShop::ProcessPurchase(const PurchaseEvent& purchase) {
                                         {"SKU", id},
                                         {"TRANSACTION_ID", purchase.transactionId}});
     }
-    if (SaveManager::data && !SaveManager::data->firstIAP) {
+    if (record && !record->firstIAP) {
         Analytics::Send("unique_pu", {{"", ""}});
-        SaveManager::data->firstIAP = true;
-        SaveManager::SaveGame();
+        record->firstIAP = true;
+        Save();
     }
     return PurchaseResult::Complete;
 }

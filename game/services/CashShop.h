@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/services/Purchases.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -51,6 +52,12 @@ public:
     static void Describe(engine::ClassBuilder<CashShop>& c);
 
 private:
+    // The record a purchase is paid into. A store may deliver while the main scene is going
+    // (a reload): the record outlives it, so then it is the record itself.
+    SaveManager::Data* Record() const;
+    void Save() const;
+    // The record, progress for happiness bought, and the fishing stage for bait bought.
+    Uses<SavedRecord, IslandProgress, SceneParts> uses_;
     bool firstRunDone_ = false;
     // A purchase is with the store: a second tap on a Buy button starts no second one.
     static inline bool purchasing_ = false;

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "game/core/MainScreen.h"
 #include "engine/core/Codecs.h"
 #include "engine/ui/RectTransform.h"
 #include "game/structures/ShopPage.h"
 #include "game/structures/StructureData.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
@@ -36,10 +36,11 @@ void BuildConfirm::Describe(ClassBuilder<BuildConfirm>& c) {
 TINY_CLASS(BuildConfirm);
 
 void BuildConfirm::Fill() {
-    GameManager* gm = GameManager::instance;
-    IslandController* island = IslandController::instance;
-    auto* shop = gm && gm->ui.shopPage ? gm->ui.shopPage->GetComponent<ShopPage>() : nullptr;
-    StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+    if (!uses_) return;
+    IslandController* island = uses_.Get<IslandOnScreen>().Island();
+    const SceneParts& parts = uses_.Get<SceneParts>();
+    auto* shop = parts.Screen().shopPage ? parts.Screen().shopPage->GetComponent<ShopPage>() : nullptr;
+    const StructureData* catalogue = parts.Structures();
     if (!shop || !island || !catalogue) return;
     auto record = [catalogue](int n) -> const StructureData::Data* {
         if (n < 0 || n >= static_cast<int>(catalogue->structureData.size())) return nullptr;
@@ -65,7 +66,7 @@ void BuildConfirm::Fill() {
     SetLabel(price, Readout::Number(built->price));
 
     // What Build() does to the slot's fluffies: every one standing there finds another place.
-    const SaveManager::IslandSave* saved = SaveManager::GetIsland(island->SceneName());
+    const SaveManager::IslandSave* saved = SaveManager::GetIsland(uses_.Get<SavedRecord>().Record(), island->SceneName());
     int moving = 0;
     if (saved)
         for (const auto& f : saved->activeFluffies)

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/text/StringT.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -36,6 +37,9 @@ public:
     void OnShow() override { Fill(); }
 
     static void Describe(engine::ClassBuilder<BuildConfirm>& c);
+private:
+    // The record of the slot's fluffies, the island built on, the shop's choice and the catalogue.
+    Uses<SavedRecord, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

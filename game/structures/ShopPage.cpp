@@ -6,7 +6,7 @@
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Log.h"
 #include "engine/scene/Instantiate.h"
-#include "game/core/GameManager.h"
+#include "game/core/MainScreen.h"
 #include "game/core/ShortOfHappiness.h"
 #include "game/core/HappinessPopUp.h"
 #include "game/core/Show.h"
@@ -78,22 +78,23 @@ void SendToBack(GameObject* o) {
 
 }  // namespace
 
-const StructureData::Data* ShopPage::Record(int structureNum) {
-    GameManager* gm = GameManager::instance;
-    StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+SaveManager::Data* ShopPage::Saved() const { return uses_ ? &uses_.Get<SavedRecord>().Record() : nullptr; }
+
+const StructureData::Data* ShopPage::Record(int structureNum) const {
+    const StructureData* catalogue = uses_ ? uses_.Get<SceneParts>().Structures() : nullptr;
     if (!catalogue || structureNum < 0 || structureNum >= static_cast<int>(catalogue->structureData.size())) return nullptr;
     return &catalogue->structureData[static_cast<size_t>(structureNum)];
 }
 
 int ShopPage::SeenLevel() const {
-    const SaveManager::Data* d = SaveManager::data.get();
+    const SaveManager::Data* d = Saved();
     const size_t tab = static_cast<size_t>(theme);
     if (!d || tab >= d->shopSeenLevels.size()) return d ? d->islandLevel : 0;
     return d->shopSeenLevels[tab];
 }
 
 void ShopPage::OnHide() {
-    SaveManager::Data* d = SaveManager::data.get();
+    SaveManager::Data* d = Saved();
     if (!d) return;
     bool changed = false;
     for (size_t tab = 0; tab < std::size(tabsShown_); ++tab) {
@@ -102,12 +103,12 @@ void ShopPage::OnHide() {
         if (d->shopSeenLevels[tab] != d->islandLevel) changed = true;
         d->shopSeenLevels[tab] = d->islandLevel;
     }
-    if (changed) SaveManager::SaveGame();
+    if (changed) uses_.Get<SavedRecord>().Save();
 }
 
 void ShopPage::OnShow() {
     // A record without seen levels has seen everything of its level: nothing is marked yet.
-    if (SaveManager::Data* d = SaveManager::data.get(); d && d->shopSeenLevels.size() < std::size(tabsShown_))
+    if (SaveManager::Data* d = Saved(); d && d->shopSeenLevels.size() < std::size(tabsShown_))
         d->shopSeenLevels.resize(std::size(tabsShown_), d->islandLevel);
     if (static_cast<size_t>(theme) < std::size(tabsShown_)) tabsShown_[static_cast<size_t>(theme)] = true;
     if (setUp_) {
@@ -117,7 +118,7 @@ void ShopPage::OnShow() {
         if (Listed() != structures) SetupStall();
         return;
     }
-    if (!GameManager::instance || !SaveManager::data) {
+    if (!Saved()) {
         // Shown before the game has started: the list is built at the next showing.
         Log::Warning("the build shop was shown before the game manager; its list is built when it is shown again");
         return;
@@ -144,10 +145,10 @@ void ShopPage::SelectTab(BuildingType tab, const Ref<GameObject>& chosen) {
 
 std::vector<int> ShopPage::OfTab(bool unlocked) const {
     std::vector<int> out;
-    GameManager* gm = GameManager::instance;
-    StructureData* catalogue = gm ? gm->structureData.Get() : nullptr;
+    const StructureData* catalogue = uses_ ? uses_.Get<SceneParts>().Structures() : nullptr;
     if (!catalogue) return out;
-    int level = SaveManager::data ? SaveManager::data->islandLevel : 0;
+    const SaveManager::Data* saved = Saved();
+    int level = saved ? saved->islandLevel : 0;
     for (size_t i = 0; i < catalogue->structureData.size(); ++i) {
         const StructureData::Data& d = catalogue->structureData[i];
         if (d.buildingType == theme && (d.ratingRequirement <= level) == unlocked && !d.eventItem)
@@ -161,7 +162,7 @@ std::vector<int> ShopPage::Listed() const { return OfTab(true); }
 std::vector<int> ShopPage::Locked() const {
     std::vector<int> locked = OfTab(false);
     if (locked.empty()) return locked;  // also when there is no catalogue
-    const auto& catalogue = GameManager::instance->structureData->structureData;
+    const auto& catalogue = uses_.Get<SceneParts>().Structures()->structureData;
     std::stable_sort(locked.begin(), locked.end(), [&catalogue](int a, int b) {
         return catalogue[static_cast<size_t>(a)].ratingRequirement < catalogue[static_cast<size_t>(b)].ratingRequirement;
     });
@@ -171,8 +172,7 @@ std::vector<int> ShopPage::Locked() const {
 void ShopPage::SetupStall() {
     if (static_cast<size_t>(theme) < std::size(tabsShown_) && gameObject()->ActiveInHierarchy())
         tabsShown_[static_cast<size_t>(theme)] = true;
-    GameManager* gm = GameManager::instance;
-    if (!gm || !gm->structureData.Get()) Log::Warning("the build shop has no structure catalogue; the tab lists nothing");
+    if (!uses_ || !uses_.Get<SceneParts>().Structures()) Log::Warning("the build shop has no structure catalogue; the tab lists nothing");
     structures = Listed();
     for (size_t i = 0; i < slots.size(); ++i) {
         slots[i].SlotNum = static_cast<int>(i);
@@ -295,25 +295,25 @@ void ShopPage::DisplayImage(int index) {
 void ShopPage::EnterBuild() {
     if (selectedStructure < 0) return;
     const StructureData::Data* d = Record(selectedStructure);
-    GameManager* gm = GameManager::instance;
-    if (!d || !gm || !SaveManager::data) {
+    const SaveManager::Data* saved = Saved();
+    if (!d || !saved) {
         Log::Warning("structure {} cannot be built: it is not in the catalogue", selectedStructure);
         return;
     }
-    if (SaveManager::data->happiness < d->price) {
-        ShortOfHappiness::Tell(d->price);
+    if (saved->happiness < d->price) {
+        ShortOfHappiness::Tell(d->price, saved->happiness, uses_.Get<SceneParts>().Screen(), uses_.Get<Travel>());
         return;
     }
     EnterBuildMode();
 }
 
 void ShopPage::EnterBuildMode() {
-    GameManager* gm = GameManager::instance;
-    IslandController* island = IslandController::instance;
-    if (!gm || !island) {
+    IslandController* island = uses_ ? uses_.Get<IslandOnScreen>().Island() : nullptr;
+    if (!island) {
         Log::Warning("build mode needs an island on screen");
         return;
     }
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
     // Icons left hidden by the last build go with the list that held them.
     for (const Ref<GameObject>& icon : buildicons)
         if (GameObject* o = icon.Get()) Destroy(o);
@@ -321,10 +321,10 @@ void ShopPage::EnterBuildMode() {
     for (const IslandController::IslandSlot& slot : island->islandSlots) {
         // An anchorless slot keeps its place in the list so icon i stays slot i.
         GameObject* anchor = slot.structureTransform.Get();
-        buildicons.emplace_back(anchor ? Instantiate(gm->ui.buildIcon, anchor) : nullptr);
+        buildicons.emplace_back(anchor ? Instantiate(ui.buildIcon, anchor) : nullptr);
     }
-    Show(gm->ui.FoodObject, false);
-    Show(gm->ui.homePageUI, false);
+    Show(ui.FoodObject, false);
+    Show(ui.homePageUI, false);
     upgradeIcon.Reset();
     for (const IslandController::IslandUpgrade& upgrade : island->islandUpgrades) {
         GameObject* offer = upgrade.buyObject.Get();
@@ -334,9 +334,9 @@ void ShopPage::EnterBuildMode() {
         }
     }
     for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, false);
-    Show(gm->ui.backToShopBtn, true);
+    Show(ui.backToShopBtn, true);
     inBuildMode_ = true;
-    gm->ExitShop();
+    uses_.Get<Travel>().ExitShop();
 }
 
 void ShopPage::CloseBuild() {
@@ -348,24 +348,23 @@ void ShopPage::ExitBuildMode() {
     for (const Ref<GameObject>& icon : buildicons)
         if (GameObject* o = icon.Get()) Destroy(o);
     buildicons = {};
-    GameManager* gm = GameManager::instance;
-    if (!gm) return;
-    Show(gm->ui.FoodObject, true);
-    Show(gm->ui.homePageUI, true);
-    if (IslandController* island = IslandController::instance)
+    if (!uses_) return;
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
+    Show(ui.FoodObject, true);
+    Show(ui.homePageUI, true);
+    if (IslandController* island = uses_.Get<IslandOnScreen>().Island())
         for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, true);
-    Show(gm->ui.backToShopBtn, false);
+    Show(ui.backToShopBtn, false);
     Show(upgradeIcon, true);
-    gm->EnterShop();
+    uses_.Get<Travel>().EnterShop();
 }
 
 void ShopPage::Build() {
-    GameManager* gm = GameManager::instance;
-    IslandController* island = IslandController::instance;
+    IslandController* island = uses_ ? uses_.Get<IslandOnScreen>().Island() : nullptr;
     const int s = selectedStructure;
     const int p = selectedSlot;
     const StructureData::Data* r = Record(s);
-    if (!gm || !island || !SaveManager::data) {
+    if (!island) {
         Log::Warning("nothing is built: no island is on screen");
         return;
     }
@@ -389,31 +388,31 @@ void ShopPage::Build() {
 }
 
 void ShopPage::ShowNextTutorialStep() {
-    if (SaveManager::data->tutorialPart1Completed) return;
-    GameObject* overlay = GameManager::instance->ui.Tutorial.Get();
+    if (Saved()->tutorialPart1Completed) return;
+    GameObject* overlay = uses_.Get<SceneParts>().Screen().Tutorial.Get();
     if (auto* tutorial = overlay ? overlay->GetComponent<TutorialScript>() : nullptr)
         if (GameObject* next = tutorial->TutorialObject4.Get()) next->SetActive(true);
 }
 
 void ShopPage::PlaceStructure(int slotNum, int structureNum, const StructureData::Data& r) {
-    GameManager* gm = GameManager::instance;
-    IslandController* island = IslandController::instance;
+    IslandController* island = uses_.Get<IslandOnScreen>().Island();
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
     // EnterBuild checked the balance; the price is taken in full, also over an old structure.
-    gm->AddHappiness(-r.price);
+    uses_.Get<IslandProgress>().AddHappiness(-r.price);
     IslandController::IslandSlot& slot = island->islandSlots[static_cast<size_t>(slotNum)];
     if (GameObject* old = slot._structure.Get()) Destroy(old);
     slot._structure.Reset();
     GameObject* anchor = slot.structureTransform.Get();
-    gm->SpawnStar(r.structureRating, anchor);
+    uses_.Get<IslandOnScreen>().SpawnStar(r.structureRating, anchor);
     if (!anchor) Log::Warning("{}: slot {} has no anchor; the structure is recorded but not shown", island->SceneName(), slotNum);
-    if (anchor && gm->ui.contruction.IsSet()) Instantiate(gm->ui.contruction, anchor);
+    if (anchor && ui.contruction.IsSet()) Instantiate(ui.contruction, anchor);
     slot.structureNum = structureNum;
     if (anchor && r.structurePrefab.IsSet()) slot._structure.Reset(Instantiate(r.structurePrefab, anchor));
 }
 
 int ShopPage::RecordBuild(int slotNum, int structureNum) {
-    IslandController* island = IslandController::instance;
-    SaveManager::IslandSave* record = SaveManager::GetIsland(island->SceneName());
+    IslandController* island = uses_.Get<IslandOnScreen>().Island();
+    SaveManager::IslandSave* record = SaveManager::GetIsland(*Saved(), island->SceneName());
     if (!record) {
         Log::Warning("{} has no save record; the structure is not saved", island->SceneName());
         return 0;
@@ -443,19 +442,20 @@ int ShopPage::RecordBuild(int slotNum, int structureNum) {
 }
 
 void ShopPage::ReturnHomeAfterBuild(int movedFluffies) {
-    GameManager* gm = GameManager::instance;
-    IslandController* island = IslandController::instance;
-    Show(gm->ui.FoodObject, true);
-    Show(gm->ui.homePageUI, true);
-    Show(gm->ui.backToShopBtn, false);
+    IslandController* island = uses_.Get<IslandOnScreen>().Island();
+    const MainScreen& ui = uses_.Get<SceneParts>().Screen();
+    SavedRecord& saved = uses_.Get<SavedRecord>();
+    Show(ui.FoodObject, true);
+    Show(ui.homePageUI, true);
+    Show(ui.backToShopBtn, false);
     Show(upgradeIcon, true);
-    SaveManager::SaveGame();
+    saved.Save();
 
     if (movedFluffies > 0) {
         island->RandomFluffy(movedFluffies, false);
         island->LoadFluffy();
         // The new places are kept at once rather than with the next save.
-        SaveManager::SaveGame();
+        saved.Save();
     } else {
         for (const Ref<GameObject>& popUp : island->happinessPopUps) Show(popUp, true);
     }

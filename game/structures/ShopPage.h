@@ -10,6 +10,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameServices.h"
+#include "game/core/IslandProgress.h"
 #include "game/structures/StructureData.h"
 #include "game/text/StringT.h"
 
@@ -88,7 +90,9 @@ private:
     // The tab's shop structures at or below the player's level (unlocked), or above it.
     std::vector<int> OfTab(bool unlocked) const;
     // The catalogue record of a structure number, or nullptr.
-    static const StructureData::Data* Record(int structureNum);
+    const StructureData::Data* Record(int structureNum) const;
+    // The player's record, or null without the main scene.
+    SaveManager::Data* Saved() const;
 
     // The steps of a confirmed build, on the island on screen.
     void ShowNextTutorialStep();
@@ -105,6 +109,9 @@ private:
     bool tabsShown_[4] = {false, false, false, false};  // in this opening
     bool setUp_ = false;  // the first showing builds the list; later ones keep tab and page
     bool inBuildMode_ = false;  // one build per entry into build mode, however often confirm is tapped
+    // The record it charges and marks, progress for the price and stars, travel between the
+    // shop and build mode, the island built on, and the catalogue and screen.
+    Uses<SavedRecord, IslandProgress, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

@@ -6,7 +6,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Time.h"
 #include "engine/scene/AssetRefCodec.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 
 namespace game {
@@ -66,7 +65,7 @@ void TutorialLog::DisplayNextSentence() {
     }
     // While the opening clouds still cover the box a tap may finish the typing, never more:
     // the words must be readable before a tap passes them.
-    if (startDialogue && GameManager::instance && GameManager::instance->CloudsShown()) return;
+    if (startDialogue && uses_ && uses_.Get<Travel>().CloudsShown()) return;
     typing = true;
     startDialogue = true;
     if (logs.empty()) {
@@ -107,7 +106,7 @@ Routine TutorialLog::Type(std::string text) {
 void TutorialLog::SetActiveFalse() { gameObject()->SetActive(false); }
 
 void TutorialLog::UnWait() {
-    if (GameManager* gm = GameManager::instance) gm->Wait = false;
+    if (uses_) uses_.Get<Travel>().HoldIsland(false);
 }
 
 }  // namespace game

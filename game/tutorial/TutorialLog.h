@@ -12,6 +12,7 @@
 #include "engine/runtime/Routine.h"
 #include "engine/ui/Label.h"
 #include "game/text/StringT.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -47,6 +48,8 @@ public:
 
 private:
     engine::Routine Type(std::string text);
+    // The clouds that hold a tap back and the hold on the island screen it lets go.
+    Uses<Travel> uses_;
 };
 
 }  // namespace game

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "game/core/GameManager.h"
+#include "game/core/MainScreen.h"
 #include "engine/core/Codecs.h"
 #include "engine/runtime/Clock.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/services/Analytics.h"
 #include "game/structures/ShopPage.h"
-#include "game/core/GameManager.h"
 #include "game/core/Show.h"
 #include "game/diary/DiaryData.h"
 #include "game/island/IslandController.h"
@@ -35,8 +36,8 @@ void TutorialScript::Describe(ClassBuilder<TutorialScript>& c) {
 TINY_CLASS(TutorialScript);
 
 void TutorialScript::OnFirstRun() {
-    if (!SaveManager::data) return;
-    SaveManager::Data& d = *SaveManager::data;
+    if (!uses_) return;
+    SaveManager::Data& d = uses_.Get<SavedRecord>().Record();
     if (d.tutorialPart1Completed) {
         StartRoutine(Part2());
         SendTutorialEvent("4");
@@ -56,29 +57,28 @@ void TutorialScript::OnFirstRun() {
 }
 
 void TutorialScript::EnterBuild() {
-    if (GameManager* gm = GameManager::instance) gm->EnterShop();
+    if (uses_) uses_.Get<Travel>().EnterShop();
     StartRoutine(ShowAfter(TutorialObject2, 1.0));
     SendTutorialEvent("1");
 }
 
 void TutorialScript::SelectBuild() {
-    GameManager* gm = GameManager::instance;
-    GameObject* panel = gm ? gm->ui.shopPage.Get() : nullptr;
+    GameObject* panel = uses_ ? uses_.Get<SceneParts>().Screen().shopPage.Get() : nullptr;
     if (ShopPage* shop = panel ? panel->GetComponent<ShopPage>() : nullptr) {
         shop->SelectSlot(0);
         shop->EnterBuild();
     }
     StartRoutine(ShowAfter(TutorialObject3, 1.0));
     Show(ZoomToStuff, false);
-    if (gm) Show(gm->ui.backToShopBtn, false);
+    if (uses_) Show(uses_.Get<SceneParts>().Screen().backToShopBtn, false);
     SendTutorialEvent("2");
 }
 
 void TutorialScript::TutorialPart1Completed() {
     SendTutorialEvent("3");
-    if (!SaveManager::data) return;
-    SaveManager::data->tutorialPart1Completed = true;
-    SaveManager::SaveGame();
+    if (!uses_) return;
+    uses_.Get<SavedRecord>().Record().tutorialPart1Completed = true;
+    uses_.Get<SavedRecord>().Save();
 }
 
 void TutorialScript::RefreshGame() {
@@ -88,9 +88,9 @@ void TutorialScript::RefreshGame() {
 }
 
 void TutorialScript::TutorialPart2Completd() {
-    if (SaveManager::data) {
-        SaveManager::data->tutorialPart2Completed = true;
-        SaveManager::SaveGame();
+    if (uses_) {
+        uses_.Get<SavedRecord>().Record().tutorialPart2Completed = true;
+        uses_.Get<SavedRecord>().Save();
     }
     gameObject()->SetActive(false);
     Analytics::Send("tutorial_finish", {{"", ""}});
@@ -112,33 +112,26 @@ Routine TutorialScript::ShowAfter(Ref<GameObject> object, double seconds) {
 
 Routine TutorialScript::ShowWhenFree(Ref<GameObject> object) {
     // A diary award already open keeps the screen until it is folded, so the box never covers it.
-    auto awardShown = [](GameManager* gm) {
-        GameObject* award = gm->ui.diaryPopUp.Get();
-        return award && award->ActiveInHierarchy();
+    auto held = [this] {
+        if (!uses_) return false;
+        GameObject* award = uses_.Get<SceneParts>().Screen().diaryPopUp.Get();
+        return uses_.Get<Travel>().IslandHeld() || !uses_.Get<IslandOnScreen>().Island() ||
+               (award && award->ActiveInHierarchy());
     };
-    GameManager* gm = GameManager::instance;
-    while (gm && (gm->Wait || !IslandController::instance || awardShown(gm))) {
-        co_await Seconds(1.0);
-        gm = GameManager::instance;
-    }
+    while (held()) co_await Seconds(1.0);
     Show(object, true);
 }
 
 Routine TutorialScript::Part2() {
     greetingPending_ = true;
-    if (SaveManager::data) SaveManager::data->diaryCollected.clear();
+    if (uses_) uses_.Get<SavedRecord>().Record().diaryCollected.clear();
     // The emptied diary's entries can be earned again in this run, as after a restart.
-    if (GameManager* gm = GameManager::instance)
-        if (DiaryData* diary = gm->diaryData.Get())
-            for (DiaryData::Data& entry : diary->data) entry.collected = false;
+    if (DiaryData* diary = uses_ ? uses_.Get<SceneParts>().Diary() : nullptr)
+        for (DiaryData::Data& entry : diary->data) entry.collected = false;
     // The island comes in behind the clouds a moment after the game starts, and only then
     // says whether its pop-ups hold the screen.
-    GameManager* gm = GameManager::instance;
-    while (gm && (gm->Wait || !IslandController::instance)) {
-        co_await Seconds(1.0);
-        gm = GameManager::instance;
-    }
-    if (gm) gm->Wait = true;
+    while (uses_ && (uses_.Get<Travel>().IslandHeld() || !uses_.Get<IslandOnScreen>().Island())) co_await Seconds(1.0);
+    if (uses_) uses_.Get<Travel>().HoldIsland(true);
     Show(TutorialObject5, true);
     greetingPending_ = false;
 }

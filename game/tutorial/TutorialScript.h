@@ -7,6 +7,7 @@
 #include "engine/core/ClassRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/runtime/Routine.h"
+#include "game/core/GameServices.h"
 
 namespace game {
 
@@ -45,6 +46,8 @@ private:
     bool greetingPending_ = false;
     // This start went on from "Well done": its island set-up brought the first fluffies.
     bool resumedAfterBuilding_ = false;
+    // The record of the tutorial's parts, the shop it leads into and the hold on the island, the island it waits for, and the shop, award and diary.
+    Uses<SavedRecord, Travel, IslandOnScreen, SceneParts> uses_;
 };
 
 }  // namespace game

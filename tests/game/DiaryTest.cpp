@@ -233,7 +233,7 @@ TEST_F(DiaryTest, QuestsAreTestedAgainstTheIslandByTheirKind) {
         for (int f = 0; f < 2; ++f) island->islandFluffies[f]->SetActive(f == c.freeShown);
         upgrade->SetActive(c.upgradeState > 0);
         upgrade->Child(0)->SetActive(c.upgradeState == 2);
-        EXPECT_EQ(EventLogBook::QuestMet(c.entry, *island), c.met);
+        EXPECT_EQ(EventLogBook::QuestMet(c.entry, *island, *SaveManager::data), c.met);
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(FishingTest, NoBaitNoCastOneBaitOneFishAndTheCollectionGrows) {
     EXPECT_LT(fish, 4) << "a Greenland fish";
     EXPECT_TRUE(Shown("Canvas/Stage/NewFish"));
     EXPECT_TRUE(Shown("Canvas/Stage/Catch"));
-    EXPECT_EQ(SaveManager::GetIsland("Greenland")->fishCaughtCount, 3);
+    EXPECT_EQ(SaveManager::GetIsland(*SaveManager::data, "Greenland")->fishCaughtCount, 3);
     EXPECT_EQ(Text("Canvas/ShopBait"), "0");
     // The animation's end says the catch is done; the next tap leaves.
     Find("Canvas/Stage/Rod")->GetComponent<game::FishingController>()->CaughtFish();
@@ -211,7 +211,7 @@ TEST_F(FishingTest, AFishCaughtBeforeShowsNoBadgeButStillCounts) {
     fishing->Tap();
     EXPECT_FALSE(Shown("Canvas/Stage/NewFish"));
     EXPECT_EQ(SaveManager::data->fishesCollected.size(), 4u);
-    EXPECT_EQ(SaveManager::GetIsland("Greenland")->fishCaughtCount, 3);
+    EXPECT_EQ(SaveManager::GetIsland(*SaveManager::data, "Greenland")->fishCaughtCount, 3);
 }
 
 TEST_F(FishingTest, TheBaitShowsAsIconsUpToFiveAndAsANumberAbove) {

@@ -141,7 +141,7 @@ TEST_F(IslandBadgesTest, TheIslandOnScreenShowsWhatItsNextOpeningBrings) {
     Start(std::string(R"("lastResetOA": )") + kRecent + R"(, "lastUpgradeOA": )" + kRecent +
               R"(, "islandSlotStructure": [0], "islandEvents": [{"islandSlotNum": 0, "eventNum": 0}])",
           "", R"("tutorialPart2Completed": true, "mapTutorial": true)");
-    ASSERT_TRUE(SaveManager::GetIsland("Greenland")->activeFluffies.empty()) << "no fluffies: food is the island's";
+    ASSERT_TRUE(SaveManager::GetIsland(*SaveManager::data, "Greenland")->activeFluffies.empty()) << "no fluffies: food is the island's";
     EXPECT_EQ(Badges("Greenland"), "Event");
     app->GetClock().Set(*CivilTime::Parse("2026-12-23T12:00:00"));
     Frames(1);
@@ -159,14 +159,15 @@ TEST_F(IslandBadgesTest, TheShownBadgesSitSideBySideCentred) {
     };
     EXPECT_FLOAT_EQ(x("Event"), -45);
     EXPECT_FLOAT_EQ(x("Upgrade"), 45);
-    SaveManager::GetIsland("PirateIsle")->activeFluffies.emplace_back(-1, -1, 0, false);
+    SaveManager::GetIsland(*SaveManager::data, "PirateIsle")->activeFluffies.emplace_back(-1, -1, 0, false);
     Frames(1);
     ASSERT_EQ(Badges("PirateIsle"), "Hearts Event Upgrade");
     EXPECT_FLOAT_EQ(x("Hearts"), -90);
     EXPECT_FLOAT_EQ(x("Event"), 0);
     EXPECT_FLOAT_EQ(x("Upgrade"), 90);
-    EXPECT_EQ(IslandBadges::UpgradesOf("PirateIsle"), 2);
-    EXPECT_EQ(IslandBadges::UpgradesOf("Atlantis"), 0);
+    const IslandBadges* badges = Find("Canvas/Map/Greenland")->GetComponent<IslandBadges>();
+    EXPECT_EQ(badges->UpgradesOf("PirateIsle"), 2);
+    EXPECT_EQ(badges->UpgradesOf("Atlantis"), 0);
 }
 
 TEST_F(IslandBadgesTest, AnIslandNotReachedYetIsHintedInItsPlace) {

@@ -117,7 +117,7 @@ TEST_F(IslandButtonTest, BuyingTakesThePriceExactlyAndTravelsOrOpensTheCashShopW
     Frames(90);
     EXPECT_NE(app->Scenes().GetScene("PirateIsle"), nullptr);
     EXPECT_EQ(app->Scenes().GetScene("Greenland"), nullptr) << "the island left behind is unloaded";
-    ASSERT_NE(SaveManager::GetIsland("PirateIsle"), nullptr) << "its record is made on arrival";
+    ASSERT_NE(SaveManager::GetIsland(*SaveManager::data, "PirateIsle"), nullptr) << "its record is made on arrival";
     GameManager::instance->ActiveMap();
     EXPECT_TRUE(pirate->Bought);
     // Owned now: a tap travels at once.
@@ -145,7 +145,7 @@ TEST_F(IslandButtonTest, ABoughtIslandIsOwnedInThePricesOwnSave) {
     EXPECT_TRUE(Shown("Canvas/FireWorks")) << "the first visit";
     GameManager::instance->ActiveMap();
     EXPECT_TRUE(Get<IslandButton>("Canvas/Map/PirateIsle")->Bought);
-    EXPECT_EQ(SaveManager::GetIsland("PirateIsle")->islandSlotStructure, (std::vector<int>{-1, -1, -1}));
+    EXPECT_EQ(SaveManager::GetIsland(*SaveManager::data, "PirateIsle")->islandSlotStructure, (std::vector<int>{-1, -1, -1}));
     EXPECT_EQ(SaveManager::data->islandSaves.size(), 2u);
 }
 

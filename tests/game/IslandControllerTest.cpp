@@ -80,7 +80,7 @@ protected:
         island_ = IslandController::instance;
         ASSERT_NE(island_, nullptr);
     }
-    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
+    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland(*SaveManager::data, "Isle"); }
 
     IslandController* island_ = nullptr;
 };

@@ -27,6 +27,13 @@ using game::SaveManager;
 
 namespace {
 
+// Runs an event as the island's pop-up would, with the main scene's services.
+void RunEvent(const game::EventData& events, int eventNum) {
+    const game::GameServices& s = game::GameManager::instance->Services();
+    events.RunEvent(eventNum, s.Get<game::SavedRecord>(), s.Get<game::IslandProgress>(), s.Get<game::IslandOnScreen>(),
+                    s.Get<game::SceneParts>());
+}
+
 const char* kMain = R"({"objects": [
   {"name": "Camera", "components": [{"type": "Camera"}]},
   {"name": "GM", "components": [{"type": "GameManager", "eventData": "ev", "islandScenes": ["Isle"],
@@ -112,7 +119,7 @@ protected:
         catalogue = GameManager::instance->eventData.Get();
         ASSERT_NE(catalogue, nullptr);
     }
-    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
+    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland(*SaveManager::data, "Isle"); }
     int Spawned() const {
         int n = 0;
         for (auto& s : island_->spawns) n += s.spawnedObject ? 1 : 0;
@@ -143,11 +150,11 @@ const char* kDue = R"("fluffyCount": 2, "lastResetOA": 46300.0, "lastUpgradeOA":
 TEST_F(IslandEventsTest, TheFirstFiveEventsAreGoodExceptWhereThereIsOnlyABadSide) {
     Start(R"([])", kRecent);
     for (int i = 0; i < 5; ++i) {
-        catalogue->RunEvent(1);
+        RunEvent(*catalogue, 1);
         EXPECT_EQ(ResultText(), "Kind") << i;
     }
     EXPECT_EQ(SaveManager::data->eventsNum, 5);
-    catalogue->RunEvent(3);  // only a bad side
+    RunEvent(*catalogue, 3);  // only a bad side
     EXPECT_EQ(ResultText(), "Rain");
     EXPECT_FALSE(Shown("Canvas/Result/Amount"));
     ASSERT_EQ(SaveManager::data->eventsCollected.size(), 2u);
@@ -160,7 +167,7 @@ TEST_F(IslandEventsTest, TheFirstFiveEventsAreGoodExceptWhereThereIsOnlyABadSide
     std::map<std::string, int> seen;
     for (int i = 0; i < 40; ++i) {
         int before = SaveManager::data->happiness;
-        catalogue->RunEvent(1);
+        RunEvent(*catalogue, 1);
         seen[ResultText()]++;
         EXPECT_EQ(SaveManager::data->happiness - before, ResultText() == "Kind" ? 10 : 0);
     }
@@ -175,7 +182,7 @@ TEST_F(IslandEventsTest, AmountsAreTensFromMinUpToButNotIncludingMax) {
     std::map<int, int> amounts;
     for (int i = 0; i < 60; ++i) {
         int before = SaveManager::data->happiness;
-        catalogue->RunEvent(0);
+        RunEvent(*catalogue, 0);
         int got = SaveManager::data->happiness - before;
         amounts[got]++;
         EXPECT_EQ(Text("Canvas/Result/Amount/Value"), std::to_string(got));
@@ -191,7 +198,7 @@ TEST_F(IslandEventsTest, FluffyEventsAddOrTakeAFluffyAndAnEmptyIslandAlwaysGains
           R"("tutorialPart2Completed": true, "mapTutorial": true, "eventsNum": 5)");
     // With nobody on the island the two-sided event always brings one.
     for (int i = 0; i < 20; ++i) {
-        catalogue->RunEvent(2);
+        RunEvent(*catalogue, 2);
         if (Record().fluffyCount == 1) {
             EXPECT_EQ(ResultText(), "Stays");
             EXPECT_EQ(Record().activeFluffies.size(), 1u) << "placed at a free spot";
@@ -200,13 +207,13 @@ TEST_F(IslandEventsTest, FluffyEventsAddOrTakeAFluffyAndAnEmptyIslandAlwaysGains
             EXPECT_EQ(Record().fluffyCount, 0);
             EXPECT_EQ(ResultText(), "Leaves");
             EXPECT_TRUE(Record().activeFluffies.empty());
-            catalogue->RunEvent(2);
+            RunEvent(*catalogue, 2);
             EXPECT_EQ(Record().fluffyCount, 1) << "from nobody, always a gain";
         }
         // Back to an empty island for the next round.
-        while (Record().fluffyCount > 0) catalogue->RunEvent(2);
+        while (Record().fluffyCount > 0) RunEvent(*catalogue, 2);
     }
-    catalogue->RunEvent(4);
+    RunEvent(*catalogue, 4);
     EXPECT_EQ(Record().fluffyCount, 1);
     EXPECT_EQ(Record().activeFluffies.size(), 1u);
     EXPECT_EQ(island_->happinessPopUps.size(), 1u);

@@ -73,9 +73,9 @@ TEST_F(SaveTest, AStoredRecordComesBackFieldByField) {
     d.islandSaves[0].activeFluffies.emplace_back(2, 5, 1, true);
     d.islandSaves[0].islandEvents.emplace_back(1, 3);
     d.islandSaves.emplace_back("PirateIsle", 5);
-    SaveManager::AddDiary(4, 46000.5);
-    SaveManager::AddEventCard(3, 1);
-    SaveManager::AddFish(7);
+    SaveManager::AddDiary(*SaveManager::data, 4, 46000.5);
+    SaveManager::AddEventCard(*SaveManager::data, 3, 1);
+    SaveManager::AddFish(*SaveManager::data, 7);
     SaveManager::SaveGame();
     std::string first = store.GetString("save");
 
@@ -145,30 +145,30 @@ TEST_F(SaveTest, MembersOfTheWrongTypeStayAtTheirDefaultsAndTheTextIsKept) {
 
 TEST_F(SaveTest, RecordOperations) {
     SaveManager::LoadGame();
-    EXPECT_TRUE(SaveManager::AddFish(7));
-    EXPECT_FALSE(SaveManager::AddFish(7));
+    EXPECT_TRUE(SaveManager::AddFish(*SaveManager::data, 7));
+    EXPECT_FALSE(SaveManager::AddFish(*SaveManager::data, 7));
     EXPECT_EQ(SaveManager::data->fishesCollected, (std::vector<int>{7}));
 
-    SaveManager::AddEventCard(3, 0);
-    SaveManager::AddEventCard(3, 1);
-    SaveManager::AddEventCard(4, 2);
+    SaveManager::AddEventCard(*SaveManager::data, 3, 0);
+    SaveManager::AddEventCard(*SaveManager::data, 3, 1);
+    SaveManager::AddEventCard(*SaveManager::data, 4, 2);
     auto& cards = SaveManager::data->eventsCollected;
     ASSERT_EQ(cards.size(), 2u);
     EXPECT_TRUE(cards[0].goodInteractionCollected && cards[0].badInteractionCollected);
     EXPECT_TRUE(!cards[1].goodInteractionCollected && cards[1].badInteractionCollected) << "2 is a bad outcome like 1";
 
-    SaveManager::AddDiary(4, 100.0);
-    SaveManager::AddDiary(4, 200.0);
+    SaveManager::AddDiary(*SaveManager::data, 4, 100.0);
+    SaveManager::AddDiary(*SaveManager::data, 4, 200.0);
     ASSERT_EQ(SaveManager::data->diaryCollected.size(), 1u);
     EXPECT_EQ(SaveManager::data->diaryCollected[0].DateOA, 100.0) << "the first date stays";
 
-    SaveManager::IslandSave* green = SaveManager::GetIsland("Greenland");
+    SaveManager::IslandSave* green = SaveManager::GetIsland(*SaveManager::data, "Greenland");
     ASSERT_NE(green, nullptr);
     SaveManager::AddIslandEvents(*green, 2, 5);
     SaveManager::AddIslandEvents(*green, 2, 1);
     ASSERT_EQ(green->islandEvents.size(), 1u);
     EXPECT_EQ(green->islandEvents[0].eventNum, 1);
-    EXPECT_EQ(SaveManager::GetIsland("Nowhere"), nullptr);
+    EXPECT_EQ(SaveManager::GetIsland(*SaveManager::data, "Nowhere"), nullptr);
 
     SaveManager::SaveGame();
     store.SetString("other", "x");

@@ -17,6 +17,7 @@
 #include "game/island/IslandController.h"
 #include "game/save/SaveManager.h"
 #include "support/GameFixture.h"
+#include "support/StandInServices.h"
 
 using namespace engine;
 using game::GameManager;
@@ -210,7 +211,7 @@ protected:
         shop->selectedSlot = p;
         for (auto& icon : shop->buildicons) icon->SetActive(false);
     }
-    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland("Isle"); }
+    SaveManager::IslandSave& Record() { return *SaveManager::GetIsland(*SaveManager::data, "Isle"); }
     std::unique_ptr<SaveManager::Data> Stored() {
         ReadContext ctx("save");
         return SaveManager::FromJson(store.GetString("save"), ctx);
@@ -646,4 +647,52 @@ TEST_F(ShopPageTest, StructuresUnlockedSinceATabWasLastSeenAreMarkedNewUntilThat
     EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "the manor, seen";
     shop->SelectMonument();
     EXPECT_FALSE(Shown("Canvas/Shop/Slot 0/New")) << "the statue, seen";
+}
+
+namespace {
+
+// The shop and an island of two slots in one scene, without the main scene's manager: the
+// services it uses are the test's stand-ins.
+std::string ShopAlone() {
+    std::string main = MainScene();
+    const size_t gm = main.find(R"({"name": "GM")");
+    const size_t canvas = main.find(R"({"name": "Canvas")");
+    return main.substr(0, gm) + R"({"name": "Island", "active": false, "components": [{"type": "IslandController",
+       "islandSlots": [{"structureTransform": {"ref": 210}}, {"structureTransform": {"ref": 211}}]}],
+     "children": [{"id": 210, "name": "Slot 0"}, {"id": 211, "name": "Slot 1"}]},
+  )" + main.substr(canvas);
+}
+
+}  // namespace
+
+TEST_F(ShopPageTest, ABuildChargesTheProgressItIsHandedAndKeepsTheStructureInTheRecordItIsHanded) {
+    test::StandInServices s;
+    s.record.happiness = 1000;
+    s.record.islandLevel = 1;
+    s.record.tutorialPart1Completed = true;
+    s.record.islandSaves.emplace_back("ShopAlone", 2);
+    s.parts.structures = engine::AssetRef<game::StructureData>("cat");
+    AddScene("ShopAlone", ShopAlone());
+    app->Scenes().LoadNow("ShopAlone", false);
+    Frames(1);
+    s.island.island = Find("Island")->GetComponent<IslandController>();
+    ASSERT_NE(s.island.island, nullptr);
+    shop = Get<ShopPage>("Canvas/Shop");
+    Find("Canvas/Shop")->SetActive(true);
+    ASSERT_EQ(shop->structures, (std::vector<int>{0, 3, 4, 5, 6, 7, 8})) << "the handed record's level 1 lists level 1";
+
+    shop->SelectSlot(1);  // the Big Tent: 150 happiness, 2 stars
+    shop->EnterBuild();
+    EXPECT_EQ(s.travel.calls, (std::vector<std::string>{"ExitShop"})) << "build mode leaves the shop through travel";
+    ASSERT_EQ(shop->buildicons.size(), 2u) << "an icon on each of the handed island's slots";
+    shop->selectedSlot = 1;
+    shop->Build();
+
+    EXPECT_EQ(s.record.happiness, 850) << "the price comes off the handed record";
+    EXPECT_EQ(s.saved.happinessShown, 850) << "and the counter shows it";
+    EXPECT_EQ(s.island.starsSpawned, 2) << "the structure's stars fly from the island on screen";
+    ASSERT_EQ(s.record.islandSaves[0].islandSlotStructure.size(), 2u);
+    EXPECT_EQ(s.record.islandSaves[0].islandSlotStructure[1], 3) << "the next start finds the tent in slot 1";
+    EXPECT_GE(s.saved.saves, 1);
+    EXPECT_EQ(SaveManager::data, nullptr) << "the game's own record was never reached";
 }

@@ -8,6 +8,7 @@
 #include "game/save/SaveManager.h"
 #include "support/GameFixture.h"
 
+using game::GameManager;
 using game::SaveManager;
 using game::ShortOfHappiness;
 
@@ -48,7 +49,8 @@ TEST_F(ShortOfHappinessTest, SaysHowMuchIsMissingBeforeAnyShop) {
     for (const Case& c : cases) {
         Start(true, std::max(0, c.happiness));
         SaveManager::data->happiness = c.happiness;  // a stored balance below zero is mended on loading
-        ShortOfHappiness::Tell(c.price);
+        GameManager* gm = GameManager::instance;
+        ShortOfHappiness::Tell(c.price, SaveManager::data->happiness, gm->ui, gm->Panels());
         Frames(60);
         EXPECT_TRUE(Shown("Canvas/Short")) << c.price;
         EXPECT_EQ(Text("Canvas/Short/Need"), c.said);
@@ -61,7 +63,7 @@ TEST_F(ShortOfHappinessTest, SaysHowMuchIsMissingBeforeAnyShop) {
     EXPECT_TRUE(Shown("Canvas/CashShop")) << "the shop, when the player asks for it";
 
     Start(false, 975);
-    ShortOfHappiness::Tell(1000);
+    ShortOfHappiness::Tell(1000, SaveManager::data->happiness, GameManager::instance->ui, GameManager::instance->Panels());
     Frames(60);
     EXPECT_TRUE(Shown("Canvas/CashShop")) << "a screen without the pop-up keeps the shop as the answer";
 }

@@ -110,7 +110,7 @@ TEST_F(UpgradeTest, BuyingTakesThePriceShowsTheStructureAndWaitsADayForTheNext) 
     Offer(0)->BuyUpgrade();
     EXPECT_EQ(SaveManager::data->happiness, 0) << "equal is enough";
     EXPECT_TRUE(Shown("Lighthouse"));
-    const SaveManager::IslandSave& r = *SaveManager::GetIsland("Isle");
+    const SaveManager::IslandSave& r = *SaveManager::GetIsland(*SaveManager::data, "Isle");
     EXPECT_EQ(r.upgradeLevel, 1);
     EXPECT_NEAR(r.lastUpgradeOA, app->GetClock().NowOA(), 1.0 / 86400);
     EXPECT_NE(store.GetString("save").find("\"upgradeLevel\":1"), std::string::npos) << "saved";
@@ -151,11 +151,11 @@ TEST_F(UpgradeTest, AnOfferSellsItsOwnUpgradeOnceHoweverOftenBuyIsTapped) {
     Frames(1);
     Offer(0)->BuyUpgrade();  // the next
     EXPECT_EQ(SaveManager::data->happiness, 4500);
-    EXPECT_EQ(SaveManager::GetIsland("Isle")->upgradeLevel, 1);
+    EXPECT_EQ(SaveManager::GetIsland(*SaveManager::data, "Isle")->upgradeLevel, 1);
     EXPECT_FALSE(Shown("Windmill")) << "the second upgrade waits a day and its own offer";
     // An offer that is not the next one sells nothing either.
     Offer(1)->BuyUpgrade();
-    EXPECT_EQ(SaveManager::GetIsland("Isle")->upgradeLevel, 1);
+    EXPECT_EQ(SaveManager::GetIsland(*SaveManager::data, "Isle")->upgradeLevel, 1);
     EXPECT_EQ(SaveManager::data->happiness, 4500);
 }
 
@@ -163,7 +163,7 @@ TEST_F(UpgradeTest, ALastPurchaseAheadOfTheClockCountsFromNow) {
     // The clock was set back a week: the offer comes a day from now, not eight days.
     Start("2026-12-24T10:00:00", "2026-12-31T10:00:00", 1, 0);
     EXPECT_FALSE(Shown("UI/Offer30"));
-    EXPECT_NEAR(SaveManager::GetIsland("Isle")->lastUpgradeOA, app->GetClock().NowOA(), 1e-6);
+    EXPECT_NEAR(SaveManager::GetIsland(*SaveManager::data, "Isle")->lastUpgradeOA, app->GetClock().NowOA(), 1e-6);
     for (const char* at : {"2026-12-25T09:59:00", "2026-12-25T10:00:01"}) {
         app->Scenes().UnloadAll();
         SaveManager::data.reset();

@@ -256,10 +256,10 @@ TEST_F(WaitingTimesTest, ATapOnTheUpgradeTimerSaysInWordsWhatItCountsDownTo) {
     EXPECT_EQ(Text("Wait0/Note/Text"), "Next upgrade on your next visit");
 
     // The timer goes (another upgrade is next) and comes back: the note went with it.
-    SaveManager::GetIsland("Isle")->upgradeLevel = 1;
+    SaveManager::GetIsland(*SaveManager::data, "Isle")->upgradeLevel = 1;
     Frames(1);
     EXPECT_FALSE(Shown("Wait0"));
-    SaveManager::GetIsland("Isle")->upgradeLevel = 0;
+    SaveManager::GetIsland(*SaveManager::data, "Isle")->upgradeLevel = 0;
     Frames(1);
     ASSERT_TRUE(Shown("Wait0"));
     EXPECT_FALSE(Shown("Wait0/Note"));

@@ -323,7 +323,7 @@ TEST_F(WelcomeBackTest, WhileAwayCountsWhatCameBetweenLeavingAndNow) {
         c.set(d);
         std::string before = SaveManager::ToJson(d);
         WelcomeBack::News n = WelcomeBack::WhileAway(
-            d, "Isle",
+            d, GameManager::instance->structureData.Get(), "Isle",
             [](const std::string& name) { return name == "Isle" ? std::vector<int>{100} : std::vector<int>{100, 200}; },
             &bait, now);
         EXPECT_EQ(n.bait, c.bait) << c.name;
@@ -366,7 +366,7 @@ TEST_F(WelcomeBackTest, TheUpgradesLineSaysWhatTheCheapestOnOfferStillNeeds) {
         d.islandSaves[0].lastUpgradeOA = oa(c.isleUpgrade);
         d.islandSaves[1].lastUpgradeOA = oa(c.otherUpgrade);
         d.islandSaves[1].upgradeLevel = c.otherLevel;
-        WelcomeBack::News n = WelcomeBack::WhileAway(d, "Isle", prices, nullptr, now);
+        WelcomeBack::News n = WelcomeBack::WhileAway(d, nullptr, "Isle", prices, nullptr, now);
         EXPECT_EQ(n.upgrades, c.upgrades) << c.name;
         EXPECT_EQ(n.upgradeShort, c.upgradeShort) << c.name;
     }
