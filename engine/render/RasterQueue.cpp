@@ -1,0 +1,121 @@
+#include "engine/render/RasterQueue.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <list>
+
+#include "engine/render/Sprite.h"
+#include "engine/render/SvgStrips.h"
+#include "engine/runtime/Time.h"
+
+namespace engine {
+namespace {
+
+struct Job {
+    RasterQueue::Want want;
+    uint64_t askedOnFrame = 0;
+    std::unique_ptr<SvgStrips> strips;
+    double msPerRow = 0;  // measured on this picture's last band
+};
+
+struct State {
+    bool paced = false;
+    bool startHidden = false;
+    bool missed = false;
+    std::list<Job> jobs;  // in the order asked
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+double NowMs() { return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+// A first guess at a band's cost before one is measured: rasterising takes tens of
+// nanoseconds a pixel, more in a page's wasm.
+constexpr double kGuessMsPerPixel = 1e-4;
+
+}  // namespace
+
+void RasterQueue::SetPaced(bool paced) { S().paced = paced; }
+bool RasterQueue::Paced() { return S().paced; }
+void RasterQueue::SetStartHidden(bool hidden) { S().startHidden = hidden; }
+bool RasterQueue::StartHidden() { return S().paced && S().startHidden; }
+
+bool RasterQueue::TakeMissed() {
+    bool missed = S().missed;
+    S().missed = false;
+    return missed;
+}
+
+void RasterQueue::NoteMissed() { S().missed = true; }
+
+bool RasterQueue::Pending() { return !S().jobs.empty(); }
+
+void RasterQueue::Clear() {
+    S().jobs.clear();
+    S().missed = false;
+}
+
+void RasterQueue::Ask(const Want& want) {
+    for (Job& job : S().jobs)
+        if (job.want == want) {
+            job.askedOnFrame = Time::FrameCount();
+            return;
+        }
+    Job job;
+    job.want = want;
+    job.askedOnFrame = Time::FrameCount();
+    S().jobs.push_back(std::move(job));
+}
+
+bool RasterQueue::WaitingFor(const Sprite* sprite) {
+    return std::any_of(S().jobs.begin(), S().jobs.end(), [&](const Job& j) { return j.want.sprite == sprite; });
+}
+
+void RasterQueue::Forget(const Sprite* sprite) {
+    S().jobs.remove_if([sprite](const Job& j) { return j.want.sprite == sprite; });
+}
+
+void RasterQueue::Forget(const SDL_Renderer* renderer) {
+    S().jobs.remove_if([renderer](const Job& j) { return j.want.renderer == renderer; });
+}
+
+bool RasterQueue::Work(double ms) {
+    auto& jobs = S().jobs;
+    const double start = NowMs();
+    bool worked = false;
+    while (!jobs.empty()) {
+        Job& job = jobs.front();
+        // A size only passed through (a cloud growing) is not worth its raster once gone by.
+        if (job.askedOnFrame < Time::FrameCount()) {
+            jobs.pop_front();
+            continue;
+        }
+        if (!job.strips) job.strips = std::make_unique<SvgStrips>(job.want.sprite->bytes_, job.want.w, job.want.h);
+        const double left = ms - (NowMs() - start);
+        // One band at least per call, so the work always moves on.
+        if (worked && left <= 0) break;
+        const int width = std::max(1, job.strips->Width());
+        const double perRow = job.msPerRow > 0 ? job.msPerRow : kGuessMsPerPixel * width;
+        int rows = std::max(8, static_cast<int>(std::max(left, 1.0) / perRow));
+        // Too little time left for a useful band: the next slice takes it.
+        if (worked && rows < 32 && rows < job.strips->RowsLeft()) break;
+        const double before = NowMs();
+        const int had = job.strips->RowsLeft();
+        job.strips->DrawRows(rows);
+        const int drawn = had - job.strips->RowsLeft();
+        if (drawn > 0) job.msPerRow = (NowMs() - before) / drawn;
+        worked = true;
+        if (!job.strips->Done()) continue;
+        SDL_Surface* picture = job.strips->Take();
+        Want want = job.want;
+        jobs.pop_front();
+        want.sprite->Finish(want, picture);
+    }
+    return !jobs.empty();
+}
+
+}  // namespace engine
