@@ -60,11 +60,17 @@ function samples(events, key) {
   for (const e of events) {
     if (e.name !== 'ProfileChunk' || String(e.pid) !== pid || e.id !== started.id) continue;
     const p = e.args.data.cpuProfile || {};
-    for (const n of p.nodes || []) nodes.set(n.id, n.callFrame.functionName || `(${n.callFrame.url ? 'js' : 'program'})`);
+    for (const n of p.nodes || []) nodes.set(n.id, { name: n.callFrame.functionName || `(${n.callFrame.url ? 'js' : 'program'})`, parent: n.parent });
     const deltas = e.args.data.timeDeltas || [];
     (p.samples || []).forEach((id, i) => { t += deltas[i] || 0; out.push([t, id]); });
   }
-  return out.map(([time, id]) => [time, nodes.get(id) || '?']);
+  // Each sample as its leaf and the innermost of the game's own functions under which it ran
+  // (what the game asked for: a picture's rasterising, a label's layout).
+  const own = (id) => {
+    for (let n = nodes.get(id); n; n = nodes.get(n.parent)) if (/^(engine|game|app)::/.test(n.name)) return n.name.replace(/\(.*$/, '');
+    return '-';
+  };
+  return out.map(([time, id]) => [time, nodes.get(id)?.name || '?', own(id)]);
 }
 
 async function load(url) {
@@ -95,12 +101,16 @@ async function load(url) {
     void navStart;
     return {
       firstFrame, tasks: tasks.map((task) => {
-        const counts = new Map();
-        for (const [time, name] of sampled) if (time >= task.ts && time <= task.ts + task.dur) counts.set(name, (counts.get(name) || 0) + 1);
-        const all = [...counts.values()].reduce((a, b) => a + b, 0) || 1;
-        const names = [...counts.entries()].sort((a, b) => b[1] - a[1]).slice(0, top)
-          .map(([n, c]) => `${n} ${Math.round((100 * c) / all)}%`);
-        return { at: (task.ts - nav.ts) / 1000, ms: task.dur / 1000, names };
+        const leaves = new Map(), owners = new Map();
+        for (const [time, leaf, owner] of sampled) if (time >= task.ts && time <= task.ts + task.dur) {
+          leaves.set(leaf, (leaves.get(leaf) || 0) + 1);
+          owners.set(owner, (owners.get(owner) || 0) + 1);
+        }
+        const most = (counts) => {
+          const all = [...counts.values()].reduce((a, b) => a + b, 0) || 1;
+          return [...counts.entries()].sort((a, b) => b[1] - a[1]).slice(0, top).map(([n, c]) => `${n.slice(0, 60)} ${Math.round((100 * c) / all)}%`);
+        };
+        return { at: (task.ts - nav.ts) / 1000, ms: task.dur / 1000, names: most(leaves), owners: most(owners) };
       }),
     };
   } finally {
@@ -117,7 +127,8 @@ for (const site of sites) {
     const past = tasks.reduce((sum, t) => sum + Math.max(0, 4 * t.ms - 50), 0);
     console.log(`== ${site} (round ${i + 1}): first playable frame at ${Math.round(firstFrame)} ms; ` +
                 `${tasks.length} tasks over ${longMs} ms, ${Math.round(past)} ms past 50 ms at 4x`);
-    for (const t of tasks) console.log(`  ${String(Math.round(t.at)).padStart(6)} ms  ${t.ms.toFixed(1).padStart(6)} ms  ${t.names.join(', ')}`);
+    for (const t of tasks) console.log(`  ${String(Math.round(t.at)).padStart(6)} ms  ${t.ms.toFixed(1).padStart(6)} ms  ` +
+                                        `${t.names.join(', ')}\n                          in: ${t.owners.join(', ')}`);
   }
   server.close();
 }

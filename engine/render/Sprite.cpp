@@ -248,7 +248,8 @@ const SpriteRaster* Sprite::Raster(SDL_Renderer* renderer, int tw, int th, bool 
             return &rasters_.front();
         }
     }
-    if (RasterQueue::Paced() && vector_) {
+    // A picture that could not be drawn once is not waited for again.
+    if (RasterQueue::Paced() && vector_ && !undrawable_) {
         // Made between frames: meanwhile another size stands in, stretched to this one.
         const SpriteRaster* standIn = StandIn(renderer, tw, th, flipX, flipY);
         if (standIn || RasterQueue::StartHidden()) {
@@ -326,6 +327,7 @@ const SpriteRaster* Sprite::Keep(SDL_Renderer* renderer, int tw, int th, bool fl
 void Sprite::Finish(const RasterQueue::Want& want, SDL_Surface* argb) {
     if (!argb) {
         Log::Error("art/{}: cannot draw the picture at {}x{}: {}", name_, want.w, want.h, IMG_GetError());
+        undrawable_ = true;
         return;
     }
     if (!want.slicedKey) {
@@ -363,7 +365,7 @@ const SpriteRaster* Sprite::SlicedRaster(SDL_Renderer* renderer, int rw, int rh,
     }
     int w = target[3], h = target[7];
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
-    if (RasterQueue::Paced() && vector_) {
+    if (RasterQueue::Paced() && vector_ && !undrawable_) {
         // Made between frames; meanwhile the caller draws the nine pieces one by one.
         std::array<int, 16> cuts;
         std::copy(source.begin(), source.end(), cuts.begin());

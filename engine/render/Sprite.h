@@ -123,6 +123,7 @@ private:
     bool plainChecked_ = false;
     std::optional<Color> plain_;
     SpriteRaster standIn_;  // the last stand-in lent
+    bool undrawable_ = false;  // a raster that waited could not be made
 };
 
 using SpriteRef = AssetRef<Sprite>;

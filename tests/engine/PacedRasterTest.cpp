@@ -236,3 +236,17 @@ TEST_F(PacedRasterTest, ASpriteThatGoesTakesItsWaitingPicturesWithIt) {
     EXPECT_FALSE(RasterQueue::Pending());
     EXPECT_EQ(WorkUntilDone(), 0);
 }
+
+TEST_F(PacedRasterTest, APictureThatCannotBeDrawnNeverHoldsTheStart) {
+    // The header says a size, but there is no picture element to draw (a root with a style
+    // is drawn whole, by the library, which finds nothing).
+    auto broken = Sprite::FromBytes("broken", R"(<!-- <svg xmlns="http://www.w3.org/2000/svg" width="10" height="10" style="fill:red"> -->)");
+    ASSERT_NE(broken, nullptr);
+    RasterQueue::SetStartHidden(true);
+    EXPECT_EQ(broken->ExactRaster(device->Sdl(), 10, 10), nullptr);
+    EXPECT_TRUE(RasterQueue::TakeMissed());
+    WorkUntilDone();
+    EXPECT_EQ(broken->ExactRaster(device->Sdl(), 10, 10), nullptr);
+    EXPECT_FALSE(RasterQueue::TakeMissed()) << "logged once, not waited for again";
+    EXPECT_FALSE(RasterQueue::Pending());
+}
