@@ -6,7 +6,8 @@
 // playable frame longer than LONG_MS (12 ms: Lighthouse multiplies task time by 4 and counts
 // what passes 50 ms), with the functions that took most of it (a build linked with
 // --profiling-funcs names the wasm ones), and their sum past the limit at 4x.
-//   ROUNDS=N loads per site (1), SECONDS=S, LONG_MS=M, TOP=N functions per task (3).
+//   ROUNDS=N loads per site (1), SECONDS=S, LONG_MS=M, TOP=N leaf functions per task (3), OWN=N
+//   of the game's own functions each task ran under (8).
 import http from 'node:http';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -21,6 +22,7 @@ const rounds = Number(process.env.ROUNDS || 1);
 const seconds = Number(process.env.SECONDS || 10);
 const longMs = Number(process.env.LONG_MS || 12);
 const top = Number(process.env.TOP || 3);
+const OWN = Number(process.env.OWN || 8);  // the game's functions shown per task, by share of its samples
 const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm' };
 
 function serve(folder) {
@@ -64,11 +66,12 @@ function samples(events, key) {
     const deltas = e.args.data.timeDeltas || [];
     (p.samples || []).forEach((id, i) => { t += deltas[i] || 0; out.push([t, id]); });
   }
-  // Each sample as its leaf and the innermost of the game's own functions under which it ran
-  // (what the game asked for: a picture's rasterising, a label's layout).
+  // Each sample as its leaf and the game's own functions it ran under (what the game asked
+  // for: a picture's rasterising, a label's layout), each counted once.
   const own = (id) => {
-    for (let n = nodes.get(id); n; n = nodes.get(n.parent)) if (/^(engine|game|app)::/.test(n.name)) return n.name.replace(/\(.*$/, '');
-    return '-';
+    const names = new Set();
+    for (let n = nodes.get(id); n; n = nodes.get(n.parent)) if (/^(engine|game|app)::/.test(n.name)) names.add(n.name.replace(/\(.*$/, ''));
+    return names.size ? [...names] : ['-'];
   };
   return out.map(([time, id]) => [time, nodes.get(id)?.name || '?', own(id)]);
 }
@@ -104,13 +107,12 @@ async function load(url) {
         const leaves = new Map(), owners = new Map();
         for (const [time, leaf, owner] of sampled) if (time >= task.ts && time <= task.ts + task.dur) {
           leaves.set(leaf, (leaves.get(leaf) || 0) + 1);
-          owners.set(owner, (owners.get(owner) || 0) + 1);
+          for (const o of owner) owners.set(o, (owners.get(o) || 0) + 1);
         }
-        const most = (counts) => {
-          const all = [...counts.values()].reduce((a, b) => a + b, 0) || 1;
-          return [...counts.entries()].sort((a, b) => b[1] - a[1]).slice(0, top).map(([n, c]) => `${n.slice(0, 60)} ${Math.round((100 * c) / all)}%`);
-        };
-        return { at: (task.ts - nav.ts) / 1000, ms: task.dur / 1000, names: most(leaves), owners: most(owners) };
+        const all = [...leaves.values()].reduce((a, b) => a + b, 0) || 1;
+        const most = (counts, n) => [...counts.entries()].sort((a, b) => b[1] - a[1]).slice(0, n)
+          .map(([name, c]) => `${name.slice(0, 60)} ${Math.round((100 * c) / all)}%`);
+        return { at: (task.ts - nav.ts) / 1000, ms: task.dur / 1000, names: most(leaves, top), owners: most(owners, OWN) };
       }),
     };
   } finally {

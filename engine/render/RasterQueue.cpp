@@ -16,7 +16,10 @@ struct Job {
     RasterQueue::Want want;
     uint64_t askedOnFrame = 0;
     std::unique_ptr<SvgStrips> strips;
-    double msPerRow = 0;  // measured on this picture's last band
+    // What a band of this picture costs, measured: each band reads and flattens the whole
+    // picture again (fixedMs), then fills its rows (msPerRow each).
+    int bands = 0;
+    double fixedMs = 0, msPerRow = 0;
 };
 
 struct State {
@@ -33,9 +36,11 @@ State& S() {
 
 double NowMs() { return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
-// A first guess at a band's cost before one is measured: rasterising takes tens of
-// nanoseconds a pixel, more in a page's wasm.
-constexpr double kGuessMsPerPixel = 1e-4;
+// The first two bands of a picture are small and of different heights, to measure it.
+constexpr int kFirstBandRows = 16;
+constexpr int kSecondBandRows = 48;
+// Pictures up to this many pixels (a cloud on a phone, an icon) are made in one band.
+constexpr long kSmallPixels = 160 * 1000;
 
 }  // namespace
 
@@ -98,16 +103,30 @@ bool RasterQueue::Work(double ms) {
         const double left = ms - (NowMs() - start);
         // One band at least per call, so the work always moves on.
         if (worked && left <= 0) break;
-        const int width = std::max(1, job.strips->Width());
-        const double perRow = job.msPerRow > 0 ? job.msPerRow : kGuessMsPerPixel * width;
-        int rows = std::max(8, static_cast<int>(std::max(left, 1.0) / perRow));
+        int rows = job.bands == 0 ? kFirstBandRows : job.bands == 1 ? kSecondBandRows
+                 : std::max(8, static_cast<int>((left - job.fixedMs) / std::max(job.msPerRow, 1e-6)));
+        // A small picture is cheap whole, and each band costs a reading of it.
+        if (job.bands == 0 && static_cast<long>(job.strips->Width()) * job.strips->RowsLeft() <= kSmallPixels)
+            rows = job.strips->RowsLeft();
         // Too little time left for a useful band: the next slice takes it.
-        if (worked && rows < 32 && rows < job.strips->RowsLeft()) break;
+        if (worked && (rows < 16 || left < job.fixedMs) && rows < job.strips->RowsLeft()) break;
         const double before = NowMs();
         const int had = job.strips->RowsLeft();
         job.strips->DrawRows(rows);
+        const double took = NowMs() - before;
         const int drawn = had - job.strips->RowsLeft();
-        if (drawn > 0) job.msPerRow = (NowMs() - before) / drawn;
+        if (drawn > 0) {
+            if (job.bands == 0) {
+                job.fixedMs = took;  // mostly the fixed part, at this height
+            } else if (job.bands == 1) {
+                job.msPerRow = std::max(0.0, took - job.fixedMs) / drawn;
+                job.fixedMs = std::max(0.0, took - job.msPerRow * drawn);
+            } else {
+                job.msPerRow = 0.5 * job.msPerRow + 0.5 * std::max(0.0, took - job.fixedMs) / drawn;
+                job.fixedMs = 0.5 * job.fixedMs + 0.5 * std::max(0.0, took - job.msPerRow * drawn);
+            }
+            ++job.bands;
+        }
         worked = true;
         if (!job.strips->Done()) continue;
         SDL_Surface* picture = job.strips->Take();
