@@ -39,8 +39,8 @@ double NowMs() { return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()
 // The first two bands of a picture are small and of different heights, to measure it.
 constexpr int kFirstBandRows = 16;
 constexpr int kSecondBandRows = 48;
-// Pictures up to this many pixels (a cloud on a phone, an icon) are made in one band.
-constexpr long kSmallPixels = 160 * 1000;
+// Pictures up to this many pixels (an icon, a button) are made in one band.
+constexpr long kSmallPixels = 64 * 1000;
 
 }  // namespace
 
@@ -103,6 +103,16 @@ bool RasterQueue::Work(double ms) {
         const double left = ms - (NowMs() - start);
         // One band at least per call, so the work always moves on.
         if (worked && left <= 0) break;
+        if (job.strips->Done()) {
+            // Made into a texture (an upload, and its blocks sorted) in a slice with room for it.
+            if (worked && left < ms / 2) break;
+            SDL_Surface* picture = job.strips->Take();
+            Want want = job.want;
+            jobs.pop_front();
+            want.sprite->Finish(want, picture);
+            worked = true;
+            continue;
+        }
         int rows = job.bands == 0 ? kFirstBandRows : job.bands == 1 ? kSecondBandRows
                  : std::max(8, static_cast<int>((left - job.fixedMs) / std::max(job.msPerRow, 1e-6)));
         // A small picture is cheap whole, and each band costs a reading of it.
@@ -128,11 +138,6 @@ bool RasterQueue::Work(double ms) {
             ++job.bands;
         }
         worked = true;
-        if (!job.strips->Done()) continue;
-        SDL_Surface* picture = job.strips->Take();
-        Want want = job.want;
-        jobs.pop_front();
-        want.sprite->Finish(want, picture);
     }
     return !jobs.empty();
 }
