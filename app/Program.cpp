@@ -571,8 +571,9 @@ bool Session::Frame() {
         RasterQueue::SetStartHidden(false);
         Log::Info("start-up: three frames drawn {:.0f} ms after the program started", host::MsSinceStart());
         host::ReadyToPlay();
-        // Drawing the icon costs a frame's time: not before the island takes taps.
-        if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
+        // Drawing the icon costs a frame's time: not before the island takes taps. A page's
+        // icon is the page's own (its manifest's), so there it is not drawn at all.
+        if (windowPlatform && !host::PacesFrames()) windowPlatform->SetIcon("icons/app_icon");
     }
     return true;
 }
