@@ -28,6 +28,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RasterQueue.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
@@ -64,6 +65,9 @@ using namespace engine;
 namespace {
 
 constexpr const char* kMainScene = game::GameManager::kMainScene;
+// A slice of picture work between a page's frames: a phone four times slower than a desktop
+// still finishes it well inside the 50 ms after which a task holds the page.
+constexpr double kPictureSliceMs = 8.0;
 
 // "assets" beside the program in a build; in an install, the data folder found from the
 // program's own place, so a moved install still finds it.
@@ -232,6 +236,7 @@ private:
     std::optional<int> OpenPlatform();
     std::optional<int> ChooseLanguage();
     void HandleLifecycle();
+    void PacePictures();
     std::optional<int> LoadContent();
     void PrepareScriptEnvironment();
     // The one way out, however far the start-up came: runs once, from Finish or the destructor.
@@ -261,6 +266,7 @@ private:
     int exitCode = 0;
     long framesRun = 0;
     bool contentDue = false;   // the start's last step waits for the first frame
+    bool playable = false;     // the first playable frame has been drawn
     bool startFailed = false;  // that step gave an exit code
     bool shutDown = false;
 };
@@ -293,11 +299,15 @@ std::optional<int> Session::Start() {
     if (auto code = OpenPlatform()) return code;
     if (auto code = ChooseLanguage()) return code;
     HandleLifecycle();
+    PacePictures();
     if (host::PacesFrames()) {
         contentDue = true;
         return std::nullopt;
     }
-    return StartContent();
+    std::optional<int> code = StartContent();
+    // Loading is not game time: the first frame starts the opening from its beginning.
+    if (!code) application->GetPlatform().RestartFrameClock();
+    return code;
 }
 
 std::optional<int> Session::StartContent() {
@@ -457,6 +467,19 @@ void Session::HandleLifecycle() {
     });
 }
 
+// Where the host paces frames (a page, whose one thread also answers the player), pictures are
+// rasterised between frames in short slices rather than inside the frame that first draws them.
+// The start's own pictures are made while its loading screen still shows: no frame runs until
+// they are, so the opening plays from its first moment once it is uncovered.
+void Session::PacePictures() {
+    if (!host::PacesFrames()) return;
+    RasterQueue::SetPaced(true);
+    RasterQueue::SetStartHidden(true);
+    application->AddHook(FramePhase::AfterFrame, [] {
+        if (RasterQueue::Pending()) host::WorkBetweenFrames([] { return RasterQueue::Work(kPictureSliceMs); });
+    });
+}
+
 // The assets, checked, and the first scene (or the layout preview).
 std::optional<int> Session::LoadContent() {
     const bool opened = AssetIndex::Current().Open(o.assetsDir.empty() ? DefaultAssetsDir() : o.assetsDir);
@@ -511,6 +534,14 @@ bool Session::Frame() {
             startFailed = true;
             return false;
         }
+        // Loading is not game time: the first frame starts the opening from its beginning.
+        application->GetPlatform().RestartFrameClock();
+        return true;
+    }
+    // The start's pictures are still being made behind the loading screen: no frame yet.
+    if (RasterQueue::StartHidden() && RasterQueue::Pending()) {
+        host::WorkBetweenFrames([] { return RasterQueue::Work(kPictureSliceMs); });
+        application->GetPlatform().RestartFrameClock();
         return true;
     }
     if (application->QuitRequested()) return false;
@@ -532,12 +563,17 @@ bool Session::Frame() {
         exitCode = 3;
         return false;
     }
-    // The island takes taps from the third frame (it loads on the second).
-    if (framesRun == 3) {
+    // The island takes taps from the third frame (it loads on the second), once the frame
+    // lacks no picture.
+    const bool missedPictures = RasterQueue::TakeMissed();
+    if (!playable && framesRun >= 3 && !missedPictures) {
+        playable = true;
+        RasterQueue::SetStartHidden(false);
         Log::Info("start-up: three frames drawn {:.0f} ms after the program started", host::MsSinceStart());
         host::ReadyToPlay();
-        // Drawing the icon costs a frame's time: not before the island takes taps.
-        if (windowPlatform) windowPlatform->SetIcon("icons/app_icon");
+        // Drawing the icon costs a frame's time: not before the island takes taps. A page's
+        // icon is the page's own (its manifest's), so there it is not drawn at all.
+        if (windowPlatform && !host::PacesFrames()) windowPlatform->SetIcon("icons/app_icon");
     }
     return true;
 }
@@ -572,6 +608,7 @@ void Session::Shutdown() {
     if (application) application->Scenes().UnloadAll();
     AudioDevice::Close();
     Template::ClearCache();
+    RasterQueue::Clear();
     Sprite::ClearCache();
     RenderDevice::SetCurrent(nullptr);
     if (store) store->Checkpoint(SettingsStore::CheckpointMode::Truncate);

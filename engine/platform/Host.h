@@ -35,6 +35,13 @@ bool ContentCheckedWhenBuilt();
 // desktop, whose window waits for itself.
 void HoldNextFrame(double seconds);
 
+// Where the host paces frames: calls slice() in tasks of its own between frames until it
+// returns false, each short enough that the page answers the player meanwhile (work that
+// would hold one frame too long, such as rasterising the start's pictures). A call while
+// slices are still due only replaces the work; no second run of slices starts. Nothing on the
+// desktop, where no work waits.
+void WorkBetweenFrames(std::function<bool()> slice);
+
 // Forwards the host's own lifecycle to the app. In a browser a hidden tab (a page being
 // left, or frozen) is the background notice, delivered at once because no frame may come again, and
 // a shown tab the foreground notice. Nothing on the desktop, whose window gives both.

@@ -197,11 +197,13 @@ void Sprite::ClearCache() { Cache().clear(); }
 
 Sprite::~Sprite() {
     LiveSprites().erase(this);
+    RasterQueue::Forget(this);
     for (SpriteRaster& r : rasters_) RenderDevice::DestroyTexture(r.texture);
     for (auto& [key, r] : sliced_) RenderDevice::DestroyTexture(r.texture);
 }
 
 void Sprite::ReleaseTextures(SDL_Renderer* renderer) {
+    RasterQueue::Forget(renderer);
     for (Sprite* s : LiveSprites()) {
         for (auto it = s->rasters_.begin(); it != s->rasters_.end();) {
             if (it->renderer == renderer) {
@@ -246,7 +248,48 @@ const SpriteRaster* Sprite::Raster(SDL_Renderer* renderer, int tw, int th, bool 
             return &rasters_.front();
         }
     }
-    SDL_Surface* argb = Draw(tw, th);
+    // A picture that could not be drawn once is not waited for again.
+    if (RasterQueue::Paced() && vector_ && !undrawable_) {
+        // Made between frames: meanwhile another size stands in, stretched to this one.
+        const SpriteRaster* standIn = StandIn(renderer, tw, th, flipX, flipY);
+        if (standIn || RasterQueue::StartHidden()) {
+            // With nothing to show yet, the first size asked for is made first (a caller's
+            // fallback to a stretched size waits for it too).
+            if (standIn || !RasterQueue::WaitingFor(this)) RasterQueue::Ask({this, renderer, tw, th, flipX, flipY, std::nullopt});
+            if (!standIn) RasterQueue::NoteMissed();
+            return standIn;
+        }
+    }
+    return Keep(renderer, tw, th, flipX, flipY, Draw(tw, th));
+}
+
+const SpriteRaster* Sprite::StandIn(SDL_Renderer* renderer, int w, int h, bool flipX, bool flipY) {
+    const SpriteRaster* best = nullptr;
+    double bestScore = 0;
+    const double wanted = static_cast<double>(w) * h;
+    for (const SpriteRaster& r : rasters_) {
+        if (r.renderer != renderer || r.flipX != flipX || r.flipY != flipY) continue;
+        // Closest in size, a larger one before a smaller (scaled down it stays sharp).
+        double ratio = static_cast<double>(r.pixelsW) * r.pixelsH / wanted;
+        double score = ratio >= 1 ? std::log(ratio) / 2 : -std::log(ratio);
+        if (!best || score < bestScore) best = &r, bestScore = score;
+    }
+    if (!best) return nullptr;
+    standIn_ = SpriteRaster{};
+    standIn_.w = w;
+    standIn_.h = h;
+    standIn_.flipX = flipX;
+    standIn_.flipY = flipY;
+    standIn_.opaque = best->opaque;
+    standIn_.texture = best->texture;
+    standIn_.renderer = renderer;
+    standIn_.pixelsW = best->pixelsW;
+    standIn_.pixelsH = best->pixelsH;
+    standIn_.standIn = true;
+    return &standIn_;
+}
+
+const SpriteRaster* Sprite::Keep(SDL_Renderer* renderer, int tw, int th, bool flipX, bool flipY, SDL_Surface* argb) {
     if (!argb) return nullptr;
     bool opaque = Prepare(argb, flipX, flipY);
     // The library keeps the picture's aspect: asked for another, the raster has its own.
@@ -281,6 +324,22 @@ const SpriteRaster* Sprite::Raster(SDL_Renderer* renderer, int tw, int th, bool 
     return &rasters_.front();
 }
 
+void Sprite::Finish(const RasterQueue::Want& want, SDL_Surface* argb) {
+    if (!argb) {
+        Log::Error("art/{}: cannot draw the picture at {}x{}: {}", name_, want.w, want.h, IMG_GetError());
+        undrawable_ = true;
+        return;
+    }
+    if (!want.slicedKey) {
+        Keep(want.renderer, want.w, want.h, want.flipX, want.flipY, argb);
+        return;
+    }
+    std::array<int, 8> source, target;
+    std::copy_n(want.slicedKey->begin(), 8, source.begin());
+    std::copy_n(want.slicedKey->begin() + 8, 8, target.begin());
+    KeepSliced(want.renderer, want.w, want.h, source, target, argb);
+}
+
 SDL_Surface* Sprite::Draw(int tw, int th) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
     SDL_Surface* surface = vector_ ? IMG_LoadSizedSVG_RW(rw, tw, th) : IMG_Load_RW(rw, 0);
@@ -306,8 +365,21 @@ const SpriteRaster* Sprite::SlicedRaster(SDL_Renderer* renderer, int rw, int rh,
     }
     int w = target[3], h = target[7];
     if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) return nullptr;
-    SDL_Surface* picture = Draw(rw, rh);
+    if (RasterQueue::Paced() && vector_ && !undrawable_) {
+        // Made between frames; meanwhile the caller draws the nine pieces one by one.
+        std::array<int, 16> cuts;
+        std::copy(source.begin(), source.end(), cuts.begin());
+        std::copy(target.begin(), target.end(), cuts.begin() + 8);
+        RasterQueue::Ask({this, renderer, rw, rh, false, false, cuts});
+        return nullptr;
+    }
+    return KeepSliced(renderer, rw, rh, source, target, Draw(rw, rh));
+}
+
+const SpriteRaster* Sprite::KeepSliced(SDL_Renderer* renderer, int rw, int rh, const std::array<int, 8>& source,
+                                       const std::array<int, 8>& target, SDL_Surface* picture) {
     if (!picture) return nullptr;
+    int w = target[3], h = target[7];
     SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, RenderDevice::kTextureFormat);
     if (!out) {
         SDL_FreeSurface(picture);
@@ -342,7 +414,7 @@ const SpriteRaster* Sprite::SlicedRaster(SDL_Renderer* renderer, int rw, int rh,
     if (!opaque) SortBlocks(out, made);
     if (!opaque && !made.blocks.empty()) FindOpaqueBands(out, made);
     SDL_FreeSurface(out);
-    sliced_.emplace_front(key, std::move(made));
+    sliced_.emplace_front(Sliced{rw, rh, source, target}, std::move(made));
     if (sliced_.size() > kSlicedPerSprite) {
         RenderDevice::DestroyTexture(sliced_.back().second.texture);
         sliced_.pop_back();

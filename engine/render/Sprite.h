@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/RasterQueue.h"
 #include "engine/scene/AssetIndex.h"
 #include "engine/scene/Template.h"
 
@@ -31,6 +32,9 @@ struct SpriteRaster {
     int pixelsW = 0, pixelsH = 0;       // the size it has: another aspect than the picture's
                                         // is drawn stretched
     bool Exact() const { return pixelsW == w && pixelsH == h; }
+    // Another size's raster lent while this one waits to be made (RasterQueue): drawn
+    // stretched to w×h, never kept or cut into pieces.
+    bool standIn = false;
     // A large raster in square blocks, row by row from the top: clear, opaque or mixed, so
     // drawing skips the clear ones and copies the opaque ones without blending.
     enum Block : unsigned char { kClear, kOpaque, kMixed };
@@ -90,8 +94,17 @@ public:
     int RasterCount() const { return rasterCount_; }
 
 private:
+    friend class RasterQueue;
     Sprite() = default;
     const SpriteRaster* Raster(SDL_Renderer* renderer, int w, int h, bool flipX, bool flipY);
+    // The raster made from `argb` (taken), kept first in the cache.
+    const SpriteRaster* Keep(SDL_Renderer* renderer, int w, int h, bool flipX, bool flipY, SDL_Surface* argb);
+    const SpriteRaster* KeepSliced(SDL_Renderer* renderer, int rw, int rh, const std::array<int, 8>& source,
+                                   const std::array<int, 8>& target, SDL_Surface* picture);
+    // A raster that waited has been made (nullptr: it could not be).
+    void Finish(const RasterQueue::Want& want, SDL_Surface* argb);
+    // While a size waits: the raster of another size closest to w×h, mirrored alike.
+    const SpriteRaster* StandIn(SDL_Renderer* renderer, int w, int h, bool flipX, bool flipY);
     // A raster of w×h in ARGB, owned by the caller; nullptr (logged) when it cannot be drawn.
     SDL_Surface* Draw(int w, int h);
     struct Sliced {
@@ -109,6 +122,8 @@ private:
     int rasterCount_ = 0;
     bool plainChecked_ = false;
     std::optional<Color> plain_;
+    SpriteRaster standIn_;  // the last stand-in lent
+    bool undrawable_ = false;  // a raster that waited could not be made
 };
 
 using SpriteRef = AssetRef<Sprite>;

@@ -255,6 +255,8 @@ void WindowPlatform::PollEvents(Application& app) {
     frameSeconds_ = slept ? 1.0 / 60.0 : std::clamp(dt, 1.0 / 1000.0, kMaxFrameSeconds);
 }
 
+void WindowPlatform::RestartFrameClock() { lastCounter_ = SDL_GetPerformanceCounter(); }
+
 void WindowPlatform::Present(Application& app) {
     if (minimised_.IsMinimised()) return;
     // A frame that drew nothing new leaves the last one on the screen.

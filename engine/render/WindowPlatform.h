@@ -31,6 +31,7 @@ public:
     void PollEvents(Application& app) override;
     double FrameSeconds() override { return frameSeconds_; }
     void Present(Application& app) override;
+    void RestartFrameClock() override;
     bool IsHeadless() const override { return false; }
 
     RenderDevice& Device() { return *device_; }

@@ -13,6 +13,9 @@ public:
     // Seconds the coming frame covers.
     virtual double FrameSeconds() = 0;
     virtual void Present(Application& app) {}
+    // The time until the coming frame starts now: the wait since the last one (the start
+    // preparing its pictures while no frame ran) is not game time.
+    virtual void RestartFrameClock() {}
     virtual bool IsHeadless() const = 0;
 };
 

@@ -213,7 +213,7 @@ void Image::DrawSliced(UiDrawContext& ctx, Sprite& s, const ScreenRect& r, Color
 
     DrawParams p;
     p.color = c;
-    if (steady) {
+    if (steady && !raster->standIn) {
         // At a size that holds, the pieces are put together once and copied as one picture.
         const std::array<int, 8> source{sx[0], sx[1], sx[2], sx[3], sy[0], sy[1], sy[2], sy[3]};
         auto px = [](float v) { return static_cast<int>(v); };

@@ -24,6 +24,8 @@ bool ContentCheckedWhenBuilt() { return false; }
 
 void HoldNextFrame(double) {}
 
+void WorkBetweenFrames(std::function<bool()>) {}
+
 void WatchLifecycle(Application&) {}
 
 void PersistStorage() {}

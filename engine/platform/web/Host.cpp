@@ -67,6 +67,32 @@ bool HasThreads() { return false; }
 // cmake/web/Web.cmake checks the staged assets with the desktop build's --strict before packing them.
 bool ContentCheckedWhenBuilt() { return true; }
 
+namespace {
+
+std::function<bool()> gSlice;  // work between frames, while it says more is due
+bool gSliceDue = false;
+
+void RunSlice(void*) {
+    gSliceDue = false;
+    if (!gSlice) return;
+    if (gSlice()) {
+        gSliceDue = true;
+        emscripten_async_call(RunSlice, nullptr, 0);
+    } else {
+        gSlice = nullptr;
+    }
+}
+
+}  // namespace
+
+void WorkBetweenFrames(std::function<bool()> slice) {
+    gSlice = std::move(slice);
+    if (gSliceDue) return;
+    gSliceDue = true;
+    // A timer of no delay: a task of its own, after what the browser has waiting.
+    emscripten_async_call(RunSlice, nullptr, 0);
+}
+
 void HoldNextFrame(double seconds) { gHeldUntil = seconds > 0 ? emscripten_get_now() + 1000.0 * seconds : 0; }
 
 double MsSinceStart() { return emscripten_get_now(); }
