@@ -52,9 +52,10 @@ add_custom_command(OUTPUT ${web_fonts}/fonts.json
   VERBATIM)
 add_custom_target(web_fonts DEPENDS ${web_fonts}/fonts.json)
 
-# The game's icon for the home screen.
+# The game's icon for the home screen, and a small one for the browser's tab (the page
+# fetches it before the first frame).
 set(web_icons)
-foreach(size 192 512)
+foreach(size 32 192 512)
   set(icon ${TINY_ISLES_SITE}/icon-${size}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TINY_ISLES_SITE}
@@ -118,9 +119,10 @@ foreach(ogg ${web_oggs})
   endif()
 endforeach()
 # The islands a new game has not reached yet (the first is Greenland; the map has pictures
-# of its own) and the fish, which only fishing and the fish book show.
+# of its own), the fish, which only fishing and the fish book show, and the diary's pictures.
 file(GLOB web_later_art RELATIVE ${CMAKE_SOURCE_DIR}/assets CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/assets/art/islands/*.svg ${CMAKE_SOURCE_DIR}/assets/art/fish/*)
+     ${CMAKE_SOURCE_DIR}/assets/art/islands/*.svg ${CMAKE_SOURCE_DIR}/assets/art/fish/*
+     ${CMAKE_SOURCE_DIR}/assets/art/diary/*)
 list(FILTER web_later_art EXCLUDE REGEX "/(greenland|map_[^/]*)\\.svg$")
 set(web_later_art_files)
 set(web_later_art_excluded)
