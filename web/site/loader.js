@@ -134,6 +134,12 @@
   Module['readyToPlay'] = () => {
     if (ready) return;
     ready = true;
+    // The web app manifest only matters once the game can be played, and the browser fetches
+    // its icon as soon as it sees it: it comes now, not beside the first screen's files.
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
     window.tinyIslesFirstFrameMs = performance.now();
     status.classList.add('gone');
     document.getElementById('credits').classList.add('gone');
