@@ -18,7 +18,7 @@ endforeach()
 # fetches (and the worker then keeps as it passes); the version covers them all.
 file(GLOB packages RELATIVE ${SITE} ${SITE}/*.data ${SITE}/*-data.js)
 list(SORT packages)
-set(cached index.html loader.js manifest.webmanifest credits.html icon-192.png icon-512.png
+set(cached index.html loader.js manifest.webmanifest credits.html icon-32.png icon-192.png icon-512.png
     tiny-isles.js tiny-isles.wasm ${packages})
 set(hashes "")
 set(SITE_FILES "'./'")

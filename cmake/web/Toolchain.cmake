@@ -15,10 +15,10 @@ set(ENV{PKG_CONFIG_LIBDIR} "${TINY_ISLES_WEB_SYSROOT}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# The game uses exceptions in a few places; libc++ 13 has coroutines only as experimental.
-set(CMAKE_C_FLAGS_INIT "-fexceptions")
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions -Wno-deprecated-experimental-coroutine")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# The game uses exceptions in a few places: WebAssembly's own (every browser the page
+# supports has them; Emscripten ships libc++ built for them), not JavaScript wrappers around
+# every call that may throw. The flags are the web preset's (CMakePresets.json), so that a
+# build folder configured before takes them too. libc++ 13 has coroutines only as experimental.
 
 # Classes register themselves through static objects, so the program links its libraries whole.
 set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")

@@ -52,9 +52,10 @@ add_custom_command(OUTPUT ${web_fonts}/fonts.json
   VERBATIM)
 add_custom_target(web_fonts DEPENDS ${web_fonts}/fonts.json)
 
-# The game's icon for the home screen.
+# The game's icon for the home screen, and a small one for the browser's tab (the page
+# fetches it before the first frame).
 set(web_icons)
-foreach(size 192 512)
+foreach(size 32 192 512)
   set(icon ${TINY_ISLES_SITE}/icon-${size}.png)
   add_custom_command(OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TINY_ISLES_SITE}
@@ -66,12 +67,13 @@ foreach(size 192 512)
 endforeach()
 
 # The packages of the page. tiny-isles.data holds what the first screen needs in any
-# language written in Latin or Cyrillic letters (the assets but the music, the other islands
-# and the fish, and the rounded font),
+# language written in Latin or Cyrillic letters (the assets but the sounds, the music, the
+# other islands and the fish, and the rounded font),
 # and the page loads it before the program starts. The others come after the first playable
 # frame (Arrivals), the fonts of the player's script first, or before the start when the page
-# can tell that the player needs them: the CJK and Thai faces, the later art, the music with
-# the fallback fonts, and ICU's CJK dictionary, fetched only for Japanese.
+# can tell that the player needs them: the sounds (no page plays any before the first tap),
+# the CJK and Thai faces, the later art, the music with the fallback fonts, and ICU's
+# dictionaries, each fetched only for its language (Japanese phrases, Thai words).
 set(web_packer ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${TINY_ISLES_SYSTEM_PYTHON}
     ${EMSCRIPTEN_ROOT_PATH}/tools/file_packager.py)
 set(web_packages)
@@ -89,9 +91,11 @@ function(tiny_isles_web_package name)
 endfunction()
 
 set(icu_files ${TINY_ISLES_WEB_SYSROOT}/share/icu)
-if(NOT EXISTS ${icu_files}/icudt72l/brkitr/cjdict.dict)
-  message(FATAL_ERROR "The web libraries' ICU has no ${icu_files}: run tools/web-deps again")
-endif()
+foreach(item brkitr/cjdict.dict brkitr/thaidict.dict nfkc.nrm)
+  if(NOT EXISTS ${icu_files}/icudt72l/${item})
+    message(FATAL_ERROR "The web libraries' ICU has no ${icu_files}/icudt72l/${item}: run tools/web-deps again")
+  endif()
+endforeach()
 file(GLOB_RECURSE web_asset_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 list(FILTER web_asset_sources EXCLUDE REGEX "/audio-src/")
 set(web_font_list ${web_fonts}/fonts.json)
@@ -105,10 +109,20 @@ add_custom_command(OUTPUT ${web_content_checked}
   COMMENT "Checking the content"
   VERBATIM)
 set(web_music ${TINY_ISLES_STAGED_ASSETS}/audio/music_island.ogg)
+set(web_sound_files)
+set(web_sounds_excluded)
+foreach(ogg ${web_oggs})
+  if(NOT ogg STREQUAL web_music)
+    get_filename_component(name ${ogg} NAME)
+    list(APPEND web_sound_files ${ogg}@/assets/audio/${name})
+    list(APPEND web_sounds_excluded ${ogg})
+  endif()
+endforeach()
 # The islands a new game has not reached yet (the first is Greenland; the map has pictures
-# of its own) and the fish, which only fishing and the fish book show.
+# of its own), the fish, which only fishing and the fish book show, and the diary's pictures.
 file(GLOB web_later_art RELATIVE ${CMAKE_SOURCE_DIR}/assets CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/assets/art/islands/*.svg ${CMAKE_SOURCE_DIR}/assets/art/fish/*)
+     ${CMAKE_SOURCE_DIR}/assets/art/islands/*.svg ${CMAKE_SOURCE_DIR}/assets/art/fish/*
+     ${CMAKE_SOURCE_DIR}/assets/art/diary/*)
 list(FILTER web_later_art EXCLUDE REGEX "/(greenland|map_[^/]*)\\.svg$")
 set(web_later_art_files)
 set(web_later_art_excluded)
@@ -120,8 +134,9 @@ tiny_isles_web_package(tiny-isles
   FILES ${TINY_ISLES_STAGED_ASSETS}@/assets ${web_fonts}/fonts.json@/fonts/fonts.json
         ${web_fonts}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf
         ${web_fonts}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf
-  ARGS --exclude ${web_music} ${web_later_art_excluded}
+  ARGS --exclude ${web_music} ${web_sounds_excluded} ${web_later_art_excluded}
   DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} ${web_content_checked} assets)
+tiny_isles_web_package(sounds FILES ${web_sound_files} DEPENDS ${web_oggs} assets)
 tiny_isles_web_package(art FILES ${web_later_art_files} DEPENDS ${web_asset_sources} ${web_content_checked} assets)
 foreach(font ja:NotoSansCJKJP-Regular-subset.otf ko:NotoSansCJKKR-Regular-subset.otf
         zh-hans:NotoSansCJKSC-Regular-subset.otf zh-hant:NotoSansCJKTC-Regular-subset.otf)
@@ -141,7 +156,13 @@ tiny_isles_web_package(more
         ${web_fonts}/DejaVuSans.ttf@/fonts/DejaVuSans.ttf
         ${web_fonts}/DejaVuSans-Bold.ttf@/fonts/DejaVuSans-Bold.ttf
   DEPENDS ${web_oggs} ${web_font_list} assets)
-tiny_isles_web_package(phrases-ja FILES ${icu_files}@/icu DEPENDS ${icu_files}/icudt72l/brkitr/cjdict.dict)
+tiny_isles_web_package(phrases-ja
+  FILES ${icu_files}/icudt72l/brkitr/cjdict.dict@/icu/icudt72l/brkitr/cjdict.dict
+        ${icu_files}/icudt72l/nfkc.nrm@/icu/icudt72l/nfkc.nrm
+  DEPENDS ${icu_files}/icudt72l/brkitr/cjdict.dict ${icu_files}/icudt72l/nfkc.nrm)
+tiny_isles_web_package(phrases-th
+  FILES ${icu_files}/icudt72l/brkitr/thaidict.dict@/icu/icudt72l/brkitr/thaidict.dict
+  DEPENDS ${icu_files}/icudt72l/brkitr/thaidict.dict)
 add_custom_target(web_data ALL DEPENDS ${web_packages})
 add_dependencies(web_data web_fonts assets)
 

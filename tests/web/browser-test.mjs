@@ -81,11 +81,12 @@ function buildPlaces() {
 
 const launch = () => launchChromium(profile);
 
-async function openGame(browser, url, log, viewport = { width: 540, height: 960, deviceScaleFactor: 1 }) {
+async function openGame(browser, url, log, viewport = { width: 540, height: 960, deviceScaleFactor: 1 }, prepare = null) {
   const page = await browser.newPage();
   page.on('console', (m) => log.push(m.text()));
   page.on('pageerror', (e) => log.push('page error: ' + e.message));
   await page.setViewport({ ...viewport, hasTouch: true, isMobile: true });
+  if (prepare) await prepare(page);
   await page.goto(url);
   await waitFor(() => log.some((l) => l.includes('Loading from JSON') || l.includes('New Save')), 60000,
     'the game to start');
@@ -255,6 +256,31 @@ try {
   const jaDiff = await differing(pageJa, desktopPicture('JPN', []), pictureJa, welcomeBox);
   check(jaDiff.fraction !== undefined && jaDiff.fraction <= maxDifferingInBox,
     `Japanese lines break as on the desktop (${describe(jaDiff)})`);
+  // The service worker keeps no dictionary for everyone; the page tells it which this
+  // player fetched, so an offline start breaks Japanese lines as this one did.
+  const keptOffline = () => pageJa.evaluate(async () => !!(await caches.match('phrases-ja.data')) &&
+    !!(await caches.match('phrases-ja-data.js')));
+  const kept = await waitFor(keptOffline, 60000, 'the phrase dictionary in the offline cache').catch(() => false);
+  check(kept, 'the Japanese phrase dictionary is kept for an offline start');
+  await browser.close();
+  browser = undefined;
+
+  // Thai lines break between words only with ICU's Thai dictionary, which a Thai page
+  // fetches before it starts: with nothing let through after the first frame (the loader
+  // fetches those packages with fetch()), its first box reads as on the desktop.
+  fs.rmSync(profile, { recursive: true, force: true });
+  browser = await launch();
+  const onlyFirst = async (page) => {
+    await page.setRequestInterception(true);
+    page.on('request', (r) => (r.resourceType() === 'fetch' && r.url().endsWith('.data') ? r.abort() : r.continue()));
+  };
+  const pageTh = await openGame(browser, url.replace('language=EN', 'language=THAI'), [], undefined, onlyFirst);
+  await frames(pageTh, settleFrames);
+  const pictureTh = await (await pageTh.$('#canvas')).screenshot({ type: 'png' });
+  fs.writeFileSync(path.join(work, 'browser-THAI.png'), pictureTh);
+  const thDiff = await differing(pageTh, desktopPicture('THAI', []), pictureTh, welcomeBox);
+  check(thDiff.fraction !== undefined && thDiff.fraction <= maxDifferingInBox,
+    `Thai lines break as on the desktop (${describe(thDiff)})`);
   await browser.close();
   browser = undefined;
 

@@ -41,6 +41,11 @@ CJK = [
 ]
 
 
+# The keys the texts are written under, one per language the game speaks.
+LANGUAGES = {"EN", "SP", "FR", "ptBR", "RU", "CNSimplified", "CNTaiwan", "JPN", "GER", "ITA", "KOR", "VIET", "MY",
+             "THAI"}
+
+
 def texts_by_language(folder):
     """Every string the assets hold, by the language key it sits under."""
     found = {}
@@ -93,13 +98,13 @@ def main():
         packages.add(package)
 
     texts = texts_by_language(args.assets)
-    every_cjk = {ch for chars in texts.values() for ch in chars if is_cjk(ch)}
     for family, languages, sample in CJK:
         chars = {sample}
         for language in languages:
             chars |= texts.get(language, set())
         if family.endswith("JP"):
-            chars |= every_cjk  # the CJK face every other language falls back to
+            # Text shown in every language (not under a language's key) falls back to it.
+            chars |= {ch for key, found in texts.items() if key not in LANGUAGES for ch in found if is_cjk(ch)}
         chars |= {chr(c) for c in range(0x20, 0x7F)}
         name = family.replace(" ", "") + "-Regular-subset.otf"
         options = subset.Options()

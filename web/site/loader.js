@@ -1,8 +1,9 @@
 // Loads the game in the order a phone on a slow network wants: what the first screen needs
 // (the program, the assets and the rounded font, and the font of the player's script when
-// the browser's languages say which), then, once the game is playable, everything else in
-// the background: the islands not reached yet and the fish, the fonts of the other scripts,
-// the music and the fallback fonts, and for Japanese the phrase dictionary. A package that fails to arrive is asked for again, more
+// the browser's languages say which, with the Thai word dictionary for Thai), then, once the
+// game is playable, everything else in the background: the sounds, the islands not reached
+// yet and the fish, the fonts of the other scripts, the music and the fallback fonts, and for
+// Japanese the phrase dictionary. A package that fails to arrive is asked for again, more
 // slowly each time. The program hears what is pending through _tiny_isles_files_pending and
 // _tiny_isles_files_arrived, and tells the page through Module.readyToPlay, showWaiting and
 // languageInUse.
@@ -30,7 +31,7 @@
       if (spoken.includes(tag.toLowerCase().split('-')[0])) return tag;
     return 'en';
   }
-  const later = ['art', 'fonts-ja', 'fonts-ko', 'fonts-zh-hans', 'fonts-zh-hant', 'fonts-th', 'more'];
+  const later = ['sounds', 'art', 'fonts-ja', 'fonts-ko', 'fonts-zh-hans', 'fonts-zh-hant', 'fonts-th', 'more'];
   const arrived = new Set();
   const wanted = new Set();     // asked for, arrived or not
   const fetched = new Map();    // package data waiting for its loader script
@@ -39,13 +40,17 @@
   let ready = false;
   let language = guessLanguage();
   const first = fontPackageFor(language);
+  // Thai lines break between words only with ICU's dictionary, so a Thai page waits for it.
+  const firstWords = language.toLowerCase().startsWith('th') ? 'phrases-th' : null;
 
   const status = document.getElementById('status');
   const waiting = document.getElementById('waiting');
   function tellProgram(name, value) {
     if (Module['calledRun'] && Module['_' + name]) Module['_' + name](value);
   }
-  function pending() { return later.some((p) => !arrived.has(p)) || (wanted.has('phrases-ja') && !arrived.has('phrases-ja')); }
+  // The dictionaries are fetched only for their language.
+  const isDictionary = (name) => name.startsWith('phrases-');
+  function pending() { return later.some((p) => !arrived.has(p)) || [...wanted].some((p) => isDictionary(p) && !arrived.has(p)); }
 
   function addScript(src, async) {
     return new Promise((resolve, reject) => {
@@ -98,15 +103,22 @@
   }
   function needsOf(tag) {
     const names = [fontPackageFor(tag)];
-    if ((tag || '').toLowerCase().startsWith('ja')) names.push('phrases-ja');
+    const t = (tag || '').toLowerCase();
+    if (t.startsWith('ja')) names.push('phrases-ja');
+    if (t.startsWith('th')) names.push('phrases-th');
     return names;
   }
 
   // The service worker is registered once the files are here, so that it keeps them from
-  // the browser's cache instead of fetching them beside the page.
+  // the browser's cache instead of fetching them beside the page; it is then told which
+  // dictionaries this player's languages fetched, which it keeps too.
   function keepOffline() {
-    if ('serviceWorker' in navigator && location.protocol !== 'file:')
-      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline start: ' + e));
+    if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+    const dictionaries = [...arrived].filter(isDictionary).flatMap((p) => [p + '.data', p + '-data.js']);
+    navigator.serviceWorker.register('sw.js')
+      .then(() => navigator.serviceWorker.ready)
+      .then((registration) => { if (dictionaries.length) registration.active.postMessage({keep: dictionaries}); })
+      .catch((e) => console.warn('no offline start: ' + e));
   }
 
   Module['getPreloadedPackage'] = (name) => {
@@ -122,6 +134,12 @@
   Module['readyToPlay'] = () => {
     if (ready) return;
     ready = true;
+    // The web app manifest only matters once the game can be played, and the browser fetches
+    // its icon as soon as it sees it: it comes now, not beside the first screen's files.
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.appendChild(manifest);
     window.tinyIslesFirstFrameMs = performance.now();
     status.classList.add('gone');
     document.getElementById('credits').classList.add('gone');
@@ -161,6 +179,7 @@
     document.getElementById('message').textContent = cannotLoad[key] || cannotLoad.en;
   };
   addScript('tiny-isles-data.js', false).catch(cannotStart);
-  if (first) addScript(first + '-data.js', false).then(() => arrived.add(first), () => {});
+  for (const name of [first, firstWords])
+    if (name) addScript(name + '-data.js', false).then(() => { arrived.add(name); wanted.add(name); }, () => {});
   addScript('tiny-isles.js', false).catch(cannotStart);
 })();
