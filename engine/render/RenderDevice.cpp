@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/Sprite.h"
+#include "engine/runtime/FramePacing.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/ReplaceFile.h"
 
@@ -448,25 +449,50 @@ void RenderDevice::EndFrame() {
         lastValid_ = false;
         return;
     }
-    frameChanged_ = !(lastValid_ && DrawMode() == kDrawChanged && list_ == last_ && vertices_ == lastVertices_);
-    if (frameChanged_) {
-        ResetStats();
-        // TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, for measuring.
-        static const bool redrawUnderDim = [] {
-            const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
-            return v && std::string(v) == "redraw";
-        }();
-        size_t dim = redrawUnderDim ? std::string::npos : DimIndex();
-        if (dim != std::string::npos) {
-            DrawUnderDim(dim);
+    // TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, for measuring.
+    static const bool redrawUnderDim = [] {
+        const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
+        return v && std::string(v) == "redraw";
+    }();
+    const bool keepsDrawn = lastValid_ && DrawMode() == kDrawChanged;
+    const size_t dim = redrawUnderDim ? std::string::npos : DimIndex();
+    ResetStats();
+    size_t overBegin = std::string::npos;
+    const bool pictureShows = dim != std::string::npos && PictureShows(dim);
+    // The same list as last frame's: the target still holds it, unless that frame showed a
+    // picture under its dim that has grown too old for what lies under it now.
+    if (keepsDrawn && list_ == last_ && vertices_ == lastVertices_ &&
+        (lastOverBegin_ == std::string::npos || pictureShows)) {
+        frameChanged_ = false;
+        overBegin = lastOverBegin_;
+    } else if (pictureShows) {
+        // What is over the dim decides, the picture under it stays.
+        overBegin = dim;
+        frameChanged_ = !(keepsDrawn && lastOverBegin_ != std::string::npos &&
+                          SameDraws(list_, overBegin, list_.size(), vertices_, last_, lastOverBegin_, last_.size(), lastVertices_));
+        if (frameChanged_) {
+            DrawPicture();
+            DrawRange(overBegin + 1, list_.size());
+        }
+    } else {
+        frameChanged_ = true;
+        // A dim that holds still since the last frame: what lies under it goes into the
+        // picture, unless frames come too seldom for it to be shown again (a quiet screen).
+        const bool reusable = frameSeconds_ - lastFrameSeconds_ < kAmbientFrameSeconds - 1e-6;
+        if (dim != std::string::npos && lastDimValid_ && list_[dim] == lastDim_ && reusable && MakePicture(dim)) {
+            overBegin = dim;
+            DrawPicture();
+            DrawRange(overBegin + 1, list_.size());
         } else {
-            ForgetUnderDim();
             DrawRange(0, list_.size());
         }
-        ApplyClip();
-    } else {
-        ResetStats();  // nothing was drawn
     }
+    if (frameChanged_) ApplyClip();
+    lastDimValid_ = dim != std::string::npos;
+    if (lastDimValid_) lastDim_ = list_[dim];
+    else pictureDrawn_ = false;
+    lastOverBegin_ = overBegin;
+    lastFrameSeconds_ = frameSeconds_;
     std::swap(list_, last_);
     std::swap(vertices_, lastVertices_);
     lastValid_ = true;
@@ -494,47 +520,66 @@ size_t RenderDevice::DimIndex() const {
     return std::string::npos;
 }
 
-void RenderDevice::ForgetUnderDim() {
-    underDim_.clear();
-    underDimVertices_.clear();
-    underDimDrawn_ = false;
+bool RenderDevice::SameDraws(const std::vector<Command>& a, size_t a0, size_t a1, const std::vector<unsigned char>& av,
+                             const std::vector<Command>& b, size_t b0, size_t b1, const std::vector<unsigned char>& bv) {
+    if (a1 - a0 != b1 - b0) return false;
+    for (size_t i = 0; i < a1 - a0; ++i) {
+        const Command& x = a[a0 + i];
+        const Command& y = b[b0 + i];
+        if (x.kind != Command::kGeometry || y.kind != Command::kGeometry) {
+            if (!(x == y)) return false;
+            continue;
+        }
+        // Triangles are the same when their vertices are, wherever the list keeps them.
+        Command xs = x, ys = y;
+        xs.firstVertex = ys.firstVertex = 0;
+        if (!(xs == ys)) return false;
+        const size_t n = sizeof(SDL_Vertex) * static_cast<size_t>(x.vertexCount);
+        const size_t xa = sizeof(SDL_Vertex) * static_cast<size_t>(x.firstVertex);
+        const size_t ya = sizeof(SDL_Vertex) * static_cast<size_t>(y.firstVertex);
+        if (xa + n > av.size() || ya + n > bv.size() || !std::equal(av.begin() + xa, av.begin() + xa + n, bv.begin() + ya))
+            return false;
+    }
+    return true;
 }
 
-void RenderDevice::DrawUnderDim(size_t dim) {
-    // The vertices the commands under the dim use.
-    size_t vertexEnd = 0;
-    for (size_t i = 0; i <= dim; ++i)
-        if (list_[i].kind == Command::kGeometry)
-            vertexEnd = std::max(vertexEnd, static_cast<size_t>(list_[i].firstVertex + list_[i].vertexCount) * sizeof(SDL_Vertex));
-    bool same = underDim_.size() == dim + 1 && std::equal(underDim_.begin(), underDim_.end(), list_.begin()) &&
-                underDimVertices_.size() == vertexEnd && std::equal(underDimVertices_.begin(), underDimVertices_.end(), vertices_.begin());
-    if (!same) {
-        // Moving (a dim fading in, a scene sliding under it): drawn as it is until it holds still.
-        underDim_.assign(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(dim) + 1);
-        underDimVertices_.assign(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(vertexEnd));
-        underDimDrawn_ = false;
-        DrawRange(0, list_.size());
-        return;
+bool RenderDevice::PictureShows(size_t dim) const {
+    if (!pictureDrawn_ || !underDimPicture_ || !(list_[dim] == pictureDim_)) return false;
+    int w = 0, h = 0;
+    SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
+    if (w != width_ || h != height_) return false;
+    // Still what lies under the dim, or young enough: the world under a dim moves at the
+    // rate of a quiet screen, while what is over it keeps every frame.
+    if (frameSeconds_ >= pictureMadeAt_ && frameSeconds_ - pictureMadeAt_ < kAmbientFrameSeconds - 1e-6) return true;
+    return SameDraws(list_, 0, dim, vertices_, pictureList_, 0, pictureList_.size(), pictureVertices_);
+}
+
+bool RenderDevice::MakePicture(size_t dim) {
+    int w = 0, h = 0;
+    if (underDimPicture_) SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
+    if (!underDimPicture_ || w != width_ || h != height_) {
+        if (underDimPicture_) SDL_DestroyTexture(underDimPicture_);
+        underDimPicture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width_, height_);
     }
-    if (!underDimDrawn_) {
-        int w = 0, h = 0;
-        if (underDimPicture_) SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
-        if (!underDimPicture_ || w != width_ || h != height_) {
-            if (underDimPicture_) SDL_DestroyTexture(underDimPicture_);
-            underDimPicture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width_, height_);
-        }
-        if (!underDimPicture_ || SDL_SetRenderTarget(renderer_, underDimPicture_) != 0) {
-            // No room for the picture: every frame is drawn in full, as it looks the same.
-            DrawRange(0, list_.size());
-            return;
-        }
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        DrawRange(0, dim + 1);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        underDimDrawn_ = true;
+    // No room for the picture: the frame is drawn in full, which looks the same.
+    if (!underDimPicture_ || SDL_SetRenderTarget(renderer_, underDimPicture_) != 0) {
+        pictureDrawn_ = false;
+        return false;
     }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    DrawRange(0, dim + 1);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    pictureList_.assign(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(dim));
+    pictureVertices_ = vertices_;
+    pictureDim_ = list_[dim];
+    pictureMadeAt_ = frameSeconds_;
+    pictureDrawn_ = true;
+    return true;
+}
+
+void RenderDevice::DrawPicture() {
     Command picture;
     picture.kind = Command::kCopy;
     picture.texture = underDimPicture_;
@@ -543,15 +588,16 @@ void RenderDevice::DrawUnderDim(size_t dim) {
     picture.r = picture.g = picture.b = picture.a = 255;
     picture.blend = false;
     Execute(picture);
-    DrawRange(dim + 1, list_.size());
 }
 
 void RenderDevice::DestroyTexture(SDL_Texture* texture) {
     if (!texture) return;
     if (gDevice) {
         gDevice->lastValid_ = false;
-        // The kept list may name the freed texture, and a new one may take its place.
-        gDevice->ForgetUnderDim();
+        // The lists kept may name the freed texture, and a new one may take its place: the
+        // picture under a dim is only as good as its age.
+        gDevice->pictureList_.clear();
+        gDevice->pictureVertices_.clear();
         if (gDevice->recording_) {
             gDevice->doomed_.push_back(texture);
             return;

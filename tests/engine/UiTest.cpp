@@ -12,6 +12,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -653,7 +654,9 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
 
 // A pop-up over a dim: what lies under the dim is drawn once while it holds still, and the
 // frames after draw that picture and the pop-up; a change under the dim is drawn at once.
-TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
+// Behind a still dim the picture of what lies under it is kept: what is over the dim keeps
+// every frame, what is under it moves at a quiet screen's rate (ten frames a second).
+TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChangesAtAQuietScreensRate) {
     Open(540, 960);
     LoadSceneText("S", CanvasScene(R"(
       {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
@@ -671,37 +674,55 @@ TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
     auto* over = Get<RectTransform>("Canvas/Over");
     auto* under = Get<RectTransform>("Canvas/Under");
     Frames(3);
+    float shownUnderX = -300;  // where the screen shows Under
     struct Step {
         const char* what;
         RectTransform* moved;
         float x;
-        long blits;   // Under (into the picture or not), the picture, Over
-        bool filled;  // the white back and the dim drawn (not from the picture)
+        int frames;   // at 60 a second
+        long blits;   // of the last: Under (into the picture or not), the picture, Over
+        bool filled;  // the white back and the dim drawn (not taken from the picture)
+        bool underShown;  // Under is seen where it now is
     } steps[] = {
-        {"the pop-up moves over a still scene: the picture is made and drawn", over, 320, 3, true},
-        {"again: the picture and the pop-up only", over, 340, 2, false},
-        {"and again", over, 350, 2, false},
-        {"what is under the dim moves: all of it", under, -260, 2, true},
-        {"held still again: drawn into the picture, and it", over, 360, 3, true},
-        {"from the picture", over, 380, 2, false},
+        {"the pop-up moves over a still scene: the picture is made and drawn", over, 320, 1, 3, true, true},
+        {"again: the picture and the pop-up only", over, 340, 1, 2, false, true},
+        {"what is under the dim moves: the picture stands for it a while, nothing is drawn", under, -260, 1, 0, false, false},
+        {"and on the frames after", under, -250, 2, 0, false, false},
+        {"the pop-up moves meanwhile: over the picture as it was", over, 350, 1, 2, false, false},
+        {"a tenth of a second on, the picture is made again", under, -240, 1, 3, true, true},
+        {"what is over it still has every frame", over, 360, 1, 2, false, true},
+        {"nothing moves: nothing is drawn", over, 360, 1, 0, false, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.moved->SetAnchoredPosition({s.x, 0});
-        Frames(1);
+        Frames(s.frames);
         EXPECT_EQ(device->Stats().blits, s.blits);
         EXPECT_EQ(device->Stats().fills > 0, s.filled);
-        float underX = 270 + under->AnchoredPosition().x / 2, overX = 270 + over->AnchoredPosition().x / 2;
+        if (s.underShown) shownUnderX = under->AnchoredPosition().x;
+        float underX = 270 + shownUnderX / 2, overX = 270 + over->AnchoredPosition().x / 2;
         EXPECT_TRUE(near(static_cast<int>(underX), 480, dimRed)) << At(static_cast<int>(underX), 480);
         EXPECT_TRUE(near(static_cast<int>(overX), 480, red)) << At(static_cast<int>(overX), 480);
         EXPECT_TRUE(near(static_cast<int>(underX) - 60, 480, dimWhite)) << "left of Under";
         EXPECT_TRUE(near(static_cast<int>(overX) - 60, 480, dimWhite)) << "left of Over";
     }
-    // The dim itself changing (fading out) is drawn in full.
+    // On a quiet screen, frames a tenth of a second apart, no picture pays: each is drawn whole.
+    static_cast<HeadlessPlatform&>(app->GetPlatform()).SetStep(0.1);
+    for (float x : {-230.0f, -220.0f}) {
+        under->SetAnchoredPosition({x, 0});
+        Frames(1);
+        EXPECT_EQ(device->Stats().blits, 2) << "Under and Over, straight";
+        EXPECT_TRUE(near(static_cast<int>(270 + x / 2), 480, dimRed));
+    }
+    static_cast<HeadlessPlatform&>(app->GetPlatform()).SetStep(1.0 / 60);
+    // The dim itself changing (fading out) is drawn in full, what is under it as it now is.
+    under->SetAnchoredPosition({-300, 0});
+    Frames(2);
+    under->SetAnchoredPosition({-290, 0});
     Get<Image>("Canvas/Dim")->color.a = 0.25f;
     Frames(1);
     EXPECT_GT(device->Stats().fills, 0);
-    EXPECT_TRUE(near(135, 480, {0.75f, 0, 0})) << At(135, 480);
+    EXPECT_TRUE(near(270 - 145, 480, {0.75f, 0, 0})) << At(270 - 145, 480);
 }
 
 // On a tall phone and a wide tablet, a tap lands on what is drawn where the finger is: a
