@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include <cstdio>
@@ -331,6 +334,82 @@ TEST_F(UiTest, ALabelTooSmallForItsTextSaysSoOncePerText) {
     Get<Label>("Canvas/Tight")->SetText("Fits");
     Frames(1);
     EXPECT_EQ(log.Count("does not fit"), 1) << "a text that fits says nothing";
+}
+
+// A text typed into a label a letter at a time (a dialogue box) is laid out once as the
+// whole: each letter shows where it will stay, none before it is typed, and the label is
+// rasterised once for the sentence.
+TEST_F(UiTest, ATypedTextShowsEachLetterWhereItStaysAndIsRasterisedOnce) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"({"name": "Box", "components": [{"type": "RectTransform", "sizeDelta": [800, 400]},
+      {"type": "Label", "text": "", "fontSize": 50, "autoSize": true, "minFontSize": 30}]})"));
+    Label* label = Get<Label>("Canvas/Box");
+    const ScreenRect box{270 - 200, 480 - 100, 400, 200};
+    // The box's pixels, one call.
+    auto picture = [&] {
+        std::vector<Uint32> px(400 * 200);
+        SDL_Rect r{70, 960 - 580, 400, 200};
+        SDL_RenderReadPixels(device->Sdl(), &r, SDL_PIXELFORMAT_ARGB8888, px.data(), 400 * 4);
+        return px;
+    };
+    auto ink = [](const std::vector<Uint32>& px) {
+        return std::count_if(px.begin(), px.end(), [](Uint32 p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+    };
+    struct Typed {
+        std::string text;
+        bool more = true;  // shows more than the one before (false: the same)
+    };
+    struct Case {
+        const char* name;
+        std::string whole;
+        std::vector<Typed> typed;  // in order
+    } cases[] = {
+        {"sentences over three lines, centred and shrunk to fit",
+         "Welcome to Tiny Isles! This little island has no fluffies yet. Let's build something they will love!",
+         {{"W"}, {"Welcome to Tiny"}, {"Welcome to Tiny Isles! This little island"},
+          {"Welcome to Tiny Isles! This little island has no fluffies yet. Let's"}}},
+        {"typed into a tag, no letter of it shows", "Tap <b>Build</b> now",
+         {{"Tap"}, {"Tap <", false}, {"Tap <b", false}, {"Tap <b>", false}, {"Tap <b>B"}, {"Tap <b>Build"}, {"Tap <b>Build</", false}, {"Tap <b>Build</b", false}, {"Tap <b>Build</b> n"}}},
+        {"Thai marks above and below", "ยินดีต้อนรับสู่เกาะเล็กๆ นี้ ยังไม่มีฟลัฟฟี่เลย",
+         {{"ยิ"}, {"ยินดีต้อน"}, {"ยินดีต้อนรับสู่เกาะเล็กๆ นี้ ยังไม่"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->SetTypingGoal("");
+        label->SetText(c.whole);
+        Frames(1);
+        const std::vector<Uint32> whole = picture();
+        ASSERT_GT(ink(whole), 100);
+        const uint64_t rasters = Label::RasterCount();
+        label->SetTypingGoal(c.whole);
+        long before = 0;
+        for (const Typed& typed : c.typed) {
+            SCOPED_TRACE(typed.text);
+            label->SetText(typed.text);
+            Frames(1);
+            const std::vector<Uint32> now = picture();
+            long shown = 0, astray = 0;
+            for (size_t i = 0; i < now.size(); ++i) {
+                if ((now[i] & 0xFFFFFF) == 0xFFFFFF) continue;
+                ++shown;
+                if (now[i] != whole[i]) ++astray;
+            }
+            EXPECT_EQ(astray, 0) << "every pixel shown is the whole text's";
+            if (typed.more) EXPECT_GT(shown, before) << "the letter typed shows, those before stay";
+            else EXPECT_EQ(shown, before) << "no letter was typed";
+            EXPECT_LT(shown, ink(whole)) << "what is still to come does not show";
+            before = shown;
+        }
+        label->SetText(c.whole);
+        Frames(1);
+        EXPECT_EQ(picture(), whole) << "typed to the end, the whole";
+        EXPECT_LE(Label::RasterCount(), rasters + 1) << "once for the sentence";
+        (void)box;
+    }
+    // A text that leaves the goal is laid out on its own.
+    label->SetText("Something else");
+    Frames(1);
+    EXPECT_GT(InkIn(box), 50);
 }
 
 TEST_F(UiTest, LabelPicturesGoBeforeTheirRenderer) {
