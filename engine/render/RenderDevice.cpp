@@ -45,6 +45,27 @@ bool CutsPiecesOn(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
 }
+// TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, =picture or =wait choose
+// how it is kept (see KeepsPicturesUnderDim), for measuring side by side.
+const std::string& UnderDimMode() {
+    static const std::string mode = [] {
+        const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
+        return std::string(v ? v : "");
+    }();
+    return mode;
+}
+
+// Whether what lies under a still dim is kept in a picture (a target texture): it pays on the
+// software renderer; on OpenGL and WebGL each switch to a target texture asks the GPU whether
+// it is complete (SDL checks the framebuffer), which waits for it, so there the frames whose
+// changes are all under the dim are left undrawn instead.
+bool KeepsPicturesOn(SDL_Renderer* renderer) {
+    if (UnderDimMode() == "picture") return true;
+    if (UnderDimMode() == "wait") return false;
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
+}
+
 // Culling works on cells of 8x8 pixels, each with a bit for every pixel already hidden.
 constexpr int kCell = 8;
 
@@ -246,6 +267,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
     }
     d->ownsRenderer_ = true;
     d->cutsPieces_ = CutsPiecesOn(d->renderer_);
+    d->keepsPictures_ = KeepsPicturesOn(d->renderer_);
     d->width_ = width;
     d->height_ = height;
     SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
@@ -257,6 +279,7 @@ std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Re
     d->renderer_ = renderer;
     d->window_ = window;
     d->cutsPieces_ = CutsPiecesOn(renderer);
+    d->keepsPictures_ = KeepsPicturesOn(renderer);
     d->RefreshSize();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return d;
@@ -449,48 +472,55 @@ void RenderDevice::EndFrame() {
         lastValid_ = false;
         return;
     }
-    // TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, for measuring.
-    static const bool redrawUnderDim = [] {
-        const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
-        return v && std::string(v) == "redraw";
-    }();
+    const bool redrawUnderDim = UnderDimMode() == "redraw";
     const bool keepsDrawn = lastValid_ && DrawMode() == kDrawChanged;
     const size_t dim = redrawUnderDim ? std::string::npos : DimIndex();
     ResetStats();
     size_t overBegin = std::string::npos;
-    const bool pictureShows = dim != std::string::npos && PictureShows(dim);
+    const bool pictureShows = keepsPictures_ && dim != std::string::npos && PictureShows(dim);
+    // Without a picture (a GPU), what is on screen may show what lies under the dim as it was
+    // up to a quiet screen's frame ago.
+    const bool underFresh = frameSeconds_ >= underDrawnAt_ && frameSeconds_ - underDrawnAt_ < kAmbientFrameSeconds - 1e-6;
+    const bool overSame = keepsDrawn && dim != std::string::npos && lastOverBegin_ != std::string::npos &&
+                          SameDraws(list_, dim, list_.size(), vertices_, last_, lastOverBegin_, last_.size(), lastVertices_);
     // The same list as last frame's: the target still holds it, unless that frame showed a
     // picture under its dim that has grown too old for what lies under it now.
     if (keepsDrawn && list_ == last_ && vertices_ == lastVertices_ &&
-        (lastOverBegin_ == std::string::npos || pictureShows)) {
+        (keepsPictures_ ? lastOverBegin_ == std::string::npos || pictureShows : !underBehind_ || underFresh)) {
         frameChanged_ = false;
         overBegin = lastOverBegin_;
     } else if (pictureShows) {
         // What is over the dim decides, the picture under it stays.
         overBegin = dim;
-        frameChanged_ = !(keepsDrawn && lastOverBegin_ != std::string::npos &&
-                          SameDraws(list_, overBegin, list_.size(), vertices_, last_, lastOverBegin_, last_.size(), lastVertices_));
+        frameChanged_ = !overSame;
         if (frameChanged_) {
             DrawPicture();
             DrawRange(overBegin + 1, list_.size());
         }
+    } else if (!keepsPictures_ && overSame && underFresh && WasThere(list_[dim])) {
+        // Only what lies under a still dim moved: it waits for its turn.
+        frameChanged_ = false;
+        overBegin = dim;
+        underBehind_ = true;
     } else {
         frameChanged_ = true;
         // A dim that holds still since the last frame: what lies under it goes into the
         // picture, unless frames come too seldom for it to be shown again (a quiet screen).
         const bool reusable = frameSeconds_ - lastFrameSeconds_ < kAmbientFrameSeconds - 1e-6;
-        if (dim != std::string::npos && lastDimValid_ && list_[dim] == lastDim_ && reusable && MakePicture(dim)) {
+        if (keepsPictures_ && dim != std::string::npos && WasThere(list_[dim]) && reusable && MakePicture(dim)) {
             overBegin = dim;
             DrawPicture();
             DrawRange(overBegin + 1, list_.size());
         } else {
             DrawRange(0, list_.size());
+            if (!keepsPictures_) overBegin = dim;
+            underDrawnAt_ = frameSeconds_;
+            underBehind_ = false;
         }
     }
     if (frameChanged_) ApplyClip();
-    lastDimValid_ = dim != std::string::npos;
-    if (lastDimValid_) lastDim_ = list_[dim];
-    else pictureDrawn_ = false;
+    NoteDims();
+    if (dim == std::string::npos) pictureDrawn_ = false;
     lastOverBegin_ = overBegin;
     lastFrameSeconds_ = frameSeconds_;
     std::swap(list_, last_);
@@ -507,6 +537,9 @@ void RenderDevice::DrawRange(size_t begin, size_t end) {
 }
 
 size_t RenderDevice::DimIndex() const {
+    // The last one, or one under it that holds still while the last changes (a backdrop
+    // fading out over a pop-up's dim).
+    size_t last = std::string::npos, still = std::string::npos;
     for (size_t i = list_.size(); i-- > 1;) {
         const Command& c = list_[i];
         if (c.kind != Command::kFill || !c.blend) continue;
@@ -515,9 +548,22 @@ size_t RenderDevice::DimIndex() const {
             x0 = std::max(x0, static_cast<float>(c.clip[0])), y0 = std::max(y0, static_cast<float>(c.clip[1]));
             x1 = std::min(x1, static_cast<float>(c.clip[0] + c.clip[2])), y1 = std::min(y1, static_cast<float>(c.clip[1] + c.clip[3]));
         }
-        if (c.x <= x0 && c.y <= y0 && c.x + c.w >= x1 && c.y + c.h >= y1) return i;
+        if (!(c.x <= x0 && c.y <= y0 && c.x + c.w >= x1 && c.y + c.h >= y1)) continue;
+        if (last == std::string::npos) last = i;
+        if (pictureDrawn_ && c == pictureDim_) return i;
+        if (still == std::string::npos && WasThere(c)) still = i;
     }
-    return std::string::npos;
+    return still != std::string::npos ? still : last;
+}
+
+bool RenderDevice::WasThere(const Command& dim) const {
+    return std::find(lastDims_.begin(), lastDims_.end(), dim) != lastDims_.end();
+}
+
+void RenderDevice::NoteDims() {
+    lastDims_.clear();
+    for (const Command& c : list_)
+        if (c.kind == Command::kFill && c.blend && c.w >= width_ && c.h >= height_) lastDims_.push_back(c);
 }
 
 bool RenderDevice::SameDraws(const std::vector<Command>& a, size_t a0, size_t a1, const std::vector<unsigned char>& av,

@@ -62,6 +62,11 @@ public:
     // measurements may choose.
     bool CutsPieces() const { return cutsPieces_; }
     void SetCutsPieces(bool cuts) { cutsPieces_ = cuts; }
+    // Whether what lies under a still dim is kept in a picture (the software renderer), or
+    // frames whose changes all lie under the dim wait (a GPU, where switching to a target
+    // texture waits for the GPU); set from the renderer, tests may choose.
+    bool KeepsPicturesUnderDim() const { return keepsPictures_; }
+    void SetKeepsPicturesUnderDim(bool keeps) { keepsPictures_ = keeps; }
     // Re-reads the output size (after a window resize).
     void RefreshSize();
 
@@ -91,7 +96,9 @@ public:
     // What lies under a still dim (a see-through fill over the whole screen) is drawn into a
     // picture on its second frame; while the dim holds, frames draw that picture and what is
     // over the dim, and the picture is made again once what is under it changed and it is a
-    // quiet screen's frame old (the world behind a pop-up moves at that rate).
+    // quiet screen's frame old (the world behind a pop-up moves at that rate). Without
+    // pictures, a frame whose only changes lie under a still dim is not drawn until what the
+    // screen shows of them is that old.
     // The time of the frame being drawn (seconds of frame time), which ages that picture.
     void SetFrameSeconds(double seconds) { frameSeconds_ = seconds; }
     // Whether the last EndFrame drew anything new (false: the picture shown still holds).
@@ -143,7 +150,8 @@ private:
     // Leaves out what later opaque draws of list_[begin, end) cover, cutting plain copies and
     // fills to the rest.
     void Cull(std::vector<Command>& out, size_t begin, size_t end);
-    // The last see-through fill over the whole clip (the dim behind a pop-up), or npos.
+    // The see-through fill over the whole clip that the picture lies under (the dim behind a
+    // pop-up): the last, or an earlier one that holds still; npos when there is none.
     size_t DimIndex() const;
     void DrawRange(size_t begin, size_t end);
     // Whether a[a0, a1) draws what b[b0, b1) draws, each list's triangles read from its own vertices.
@@ -161,10 +169,15 @@ private:
     std::vector<Command> pictureList_;            // what it shows, while that may be told
     std::vector<unsigned char> pictureVertices_;
     double pictureMadeAt_ = 0;
-    Command lastDim_;                             // last frame's dim, to see it hold still
-    bool lastDimValid_ = false;
+    // Last frame's see-through fills over the whole screen, to see a dim hold still.
+    std::vector<Command> lastDims_;
+    void NoteDims();
+    bool WasThere(const Command& dim) const;
     size_t lastOverBegin_ = static_cast<size_t>(-1);  // in last_: the dim drawn over the picture, or npos
     double frameSeconds_ = 0, lastFrameSeconds_ = 0;
+    bool keepsPictures_ = true;
+    double underDrawnAt_ = 0;   // without pictures: when what lies under the dim was last drawn
+    bool underBehind_ = false;  // and whether the screen shows it older than it is
     bool recording_ = false, frameChanged_ = true, lastValid_ = false;
     bool cutsPieces_ = true;  // the software renderer: half-hidden draws are cut to what shows
     std::vector<Command> list_, last_, culled_;

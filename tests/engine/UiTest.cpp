@@ -804,6 +804,91 @@ TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChangesAtAQuietScre
     EXPECT_TRUE(near(270 - 145, 480, {0.75f, 0, 0})) << At(270 - 145, 480);
 }
 
+// On a GPU no picture is kept (switching to a target texture waits for the GPU): a frame
+// whose only changes lie under a still dim is not drawn until they are a tenth of a second
+// old, and one where what is over the dim changes is drawn whole.
+TEST_F(UiTest, OnAGpuChangesUnderAStillDimWaitForAQuietScreensFrame) {
+    Open(540, 960);
+    device->SetKeepsPicturesUnderDim(false);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                       {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Over", "components": [{"type": "RectTransform", "anchoredPosition": [300, 0], "sizeDelta": [200, 200]},
+                                      {"type": "Image", "sprite": "test/red"}]}
+    )"));
+    auto* over = Get<RectTransform>("Canvas/Over");
+    auto* under = Get<RectTransform>("Canvas/Under");
+    Frames(3);
+    struct Step {
+        const char* what;
+        RectTransform* moved;
+        float x;
+        bool drawn;
+        float shownUnderX;
+    } steps[] = {
+        {"what is over the dim moves: drawn whole", over, 320, true, -300},
+        {"what is under it moves: the screen keeps the last frame", under, -280, false, -300},
+        {"and again", under, -270, false, -300},
+        {"over moves: drawn whole, under as it is", over, 330, true, -270},
+        {"under moves", under, -260, false, -270},
+        {"nothing moves", under, -260, false, -270},
+    };
+    // Under's right edge: red (no green) where it is shown, dimmed white beyond.
+    auto shownRightEdge = [&](float x) {
+        const int edge = static_cast<int>(270 + x / 2 + 50);
+        return device->ReadPixel(edge - 2, 480).g < 0.1f && device->ReadPixel(edge + 2, 480).g > 0.4f;
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.moved->SetAnchoredPosition({s.x, 0});
+        Frames(1);
+        EXPECT_EQ(device->FrameChanged(), s.drawn);
+        if (s.drawn) EXPECT_EQ(device->Stats().blits, 2);
+        EXPECT_TRUE(shownRightEdge(s.shownUnderX));
+    }
+    // A tenth of a second after the last frame drawn (six at 60 a second), under catches up.
+    Frames(3);
+    EXPECT_FALSE(device->FrameChanged());
+    EXPECT_TRUE(shownRightEdge(-270));
+    Frames(1);
+    EXPECT_TRUE(device->FrameChanged());
+    EXPECT_TRUE(shownRightEdge(-260));
+    Frames(1);
+    EXPECT_FALSE(device->FrameChanged()) << "and holds";
+}
+
+// A backdrop fading out over a pop-up's still dim (the opening's cloud cover) changes every
+// frame; the picture under the dim below it still stands.
+TEST_F(UiTest, AFadingBackdropOverAStillDimKeepsThePictureUnderTheDim) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                       {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Backdrop", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                          {"type": "Image", "color": [1, 1, 1, 0.9]}]}
+    )"));
+    auto* backdrop = Get<Image>("Canvas/Backdrop");
+    auto* under = Get<RectTransform>("Canvas/Under");
+    Frames(3);
+    // Two frames to find the dim that holds and make its picture, then the picture stands.
+    backdrop->color.a = 0.85f;
+    Frames(2);
+    for (float alpha : {0.8f, 0.7f, 0.6f, 0.5f}) {
+        SCOPED_TRACE(alpha);
+        backdrop->color.a = alpha;
+        under->SetAnchoredPosition({under->AnchoredPosition().x + 1, 0});
+        Frames(1);
+        EXPECT_EQ(device->Stats().blits, 1) << "the picture, Under only inside it";
+        EXPECT_EQ(device->Stats().fills, 1) << "the backdrop alone";
+        Color c = device->ReadPixel(270 - 150 + 20, 480);
+        EXPECT_NEAR(c.r, 0.5f * (1 - alpha) + alpha, 0.02f) << "dimmed red under the backdrop";
+    }
+}
+
 // On a tall phone and a wide tablet, a tap lands on what is drawn where the finger is: a
 // button of the canvas, the world under it, and the dim of a pop-up beyond the canvas's edge.
 class ScreenShapeTest : public UiTest, public ::testing::WithParamInterface<std::pair<int, int>> {};
