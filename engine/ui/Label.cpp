@@ -243,6 +243,8 @@ void Label::Rasterize(const Key& key, const std::string& shown, bool typing) {
 
     ++rasterCount_;
     TextImage image = Rasterizer().Rasterize(request);
+    // Glyphs lacking while fonts have come since the library was made: made again, and again laid out.
+    if (image.Metrics().missingGlyphs > 0 && Rasterizer().ReloadFontsIfNew()) image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
     metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.leftover, m.cutWords, m.textWidth, m.textHeight,
                 m.inkLeft, m.inkTop, m.inkRight, m.inkBottom};
@@ -320,7 +322,12 @@ void Label::TakeArrivals() {
     if (Arrivals::Generation() == seen) return;
     seen = Arrivals::Generation();
     // Labels with boxes may have their font now, and Japanese ones the phrase dictionary.
-    Rasterizer().ReloadFontsIfNew();
+    // Making the font library again is a long task, and most fonts that come are for other
+    // scripts: it is made again only for a label that lacks glyphs (one laid out later that
+    // lacks some makes it in Rasterize).
+    bool lacking = false;
+    for (const Label* l : LiveLabels()) lacking = lacking || (l->hasKey_ && l->metrics_.missingGlyphs > 0);
+    if (lacking) Rasterizer().ReloadFontsIfNew();
     LineBreaker::ForgetIterators();
     for (Label* l : LiveLabels()) {
         if (!l->hasKey_) continue;
