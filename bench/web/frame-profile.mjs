@@ -4,8 +4,9 @@
 //   node bench/web/frame-profile.mjs [SITE ...]     (default build/web/site; npm ci in bench/web first)
 // Printed per site: the animation frames after the first frame (count, median and slowest
 // milliseconds, how many took over 12 and 50 ms), then the functions the sampler saw most,
-// by the time spent inside them and what they called. A site built with --profiling-funcs
-// (tools/build-web's PROFILING=1) names its wasm functions; others show wasm-function[N].
+// by the time spent inside them and what they called. A site linked with --profiling-funcs
+// (cmake --preset web -B build/web-prof -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs) names its
+// wasm functions; others show wasm-function[N].
 //   SECONDS=N the window after the first frame (3), TOP=N functions listed (30),
 //   LANGUAGE_CODE=JPN the page's ?language=, TRACE=FILE keeps the last trace's JSON.
 import http from 'node:http';
