@@ -18,8 +18,9 @@ run() {  # label environment-as-JS
   cp -r "$site" "$work/site"
   rm -f "$work/site/sw.js"  # every run loads what it was given
   # The page's own settings, for this copy only: frames paced as while something moves.
-  sed -i "s|<script src=\"tiny-isles-data.js\"></script>|<script>Module.preRun = [() => { ENV.TINY_ISLES_FRAME_LOG = 'busy'; $2 }];</script>\n&|" \
+  sed -i "s|<script src=\"loader.js\"></script>|<script>Module.preRun = [() => { ENV.TINY_ISLES_FRAME_LOG = 'busy'; $2 }];</script>\n&|" \
     "$work/site/index.html"
+  grep -q TINY_ISLES_FRAME_LOG "$work/site/index.html" || { echo "web-frames.sh: cannot set the page's frame log" >&2; exit 1; }
   (cd "$work/site" && exec python3 -m http.server --bind 127.0.0.1 $port >/dev/null 2>&1) & server=$!
   sleep 1
   timeout 28 chromium --headless=new --no-sandbox --use-angle=swiftshader --user-data-dir="$work/profile" \

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/render/Sprite.h"
+#include "engine/runtime/FramePacing.h"
 #include "engine/runtime/Log.h"
 #include "engine/storage/ReplaceFile.h"
 
@@ -44,6 +45,27 @@ bool CutsPiecesOn(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
 }
+// TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, =picture or =wait choose
+// how it is kept (see KeepsPicturesUnderDim), for measuring side by side.
+const std::string& UnderDimMode() {
+    static const std::string mode = [] {
+        const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
+        return std::string(v ? v : "");
+    }();
+    return mode;
+}
+
+// Whether what lies under a still dim is kept in a picture (a target texture): it pays on the
+// software renderer; on OpenGL and WebGL each switch to a target texture asks the GPU whether
+// it is complete (SDL checks the framebuffer), which waits for it, so there the frames whose
+// changes are all under the dim are left undrawn instead.
+bool KeepsPicturesOn(SDL_Renderer* renderer) {
+    if (UnderDimMode() == "picture") return true;
+    if (UnderDimMode() == "wait") return false;
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) != 0 || std::string(info.name) == "software";
+}
+
 // Culling works on cells of 8x8 pixels, each with a bit for every pixel already hidden.
 constexpr int kCell = 8;
 
@@ -245,6 +267,7 @@ std::unique_ptr<RenderDevice> RenderDevice::CreateOffscreen(int width, int heigh
     }
     d->ownsRenderer_ = true;
     d->cutsPieces_ = CutsPiecesOn(d->renderer_);
+    d->keepsPictures_ = KeepsPicturesOn(d->renderer_);
     d->width_ = width;
     d->height_ = height;
     SDL_SetRenderDrawBlendMode(d->renderer_, SDL_BLENDMODE_BLEND);
@@ -256,6 +279,7 @@ std::unique_ptr<RenderDevice> RenderDevice::ForWindow(SDL_Window* window, SDL_Re
     d->renderer_ = renderer;
     d->window_ = window;
     d->cutsPieces_ = CutsPiecesOn(renderer);
+    d->keepsPictures_ = KeepsPicturesOn(renderer);
     d->RefreshSize();
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
     return d;
@@ -448,25 +472,57 @@ void RenderDevice::EndFrame() {
         lastValid_ = false;
         return;
     }
-    frameChanged_ = !(lastValid_ && DrawMode() == kDrawChanged && list_ == last_ && vertices_ == lastVertices_);
-    if (frameChanged_) {
-        ResetStats();
-        // TINY_ISLES_UNDER_DIM=redraw draws what is under a dim every frame, for measuring.
-        static const bool redrawUnderDim = [] {
-            const char* v = SDL_getenv("TINY_ISLES_UNDER_DIM");
-            return v && std::string(v) == "redraw";
-        }();
-        size_t dim = redrawUnderDim ? std::string::npos : DimIndex();
-        if (dim != std::string::npos) {
-            DrawUnderDim(dim);
-        } else {
-            ForgetUnderDim();
-            DrawRange(0, list_.size());
+    const bool redrawUnderDim = UnderDimMode() == "redraw";
+    const bool keepsDrawn = lastValid_ && DrawMode() == kDrawChanged;
+    const size_t dim = redrawUnderDim ? std::string::npos : DimIndex();
+    ResetStats();
+    size_t overBegin = std::string::npos;
+    const bool pictureShows = keepsPictures_ && dim != std::string::npos && PictureShows(dim);
+    // Without a picture (a GPU), what is on screen may show what lies under the dim as it was
+    // up to a quiet screen's frame ago.
+    const bool underFresh = frameSeconds_ >= underDrawnAt_ && frameSeconds_ - underDrawnAt_ < kAmbientFrameSeconds - 1e-6;
+    const bool overSame = keepsDrawn && dim != std::string::npos && lastOverBegin_ != std::string::npos &&
+                          SameDraws(list_, dim, list_.size(), vertices_, last_, lastOverBegin_, last_.size(), lastVertices_);
+    // The same list as last frame's: the target still holds it, unless that frame showed a
+    // picture under its dim that has grown too old for what lies under it now.
+    if (keepsDrawn && list_ == last_ && vertices_ == lastVertices_ &&
+        (keepsPictures_ ? lastOverBegin_ == std::string::npos || pictureShows : !underBehind_ || underFresh)) {
+        frameChanged_ = false;
+        overBegin = lastOverBegin_;
+    } else if (pictureShows) {
+        // What is over the dim decides, the picture under it stays.
+        overBegin = dim;
+        frameChanged_ = !overSame;
+        if (frameChanged_) {
+            DrawPicture();
+            DrawRange(overBegin + 1, list_.size());
         }
-        ApplyClip();
+    } else if (!keepsPictures_ && overSame && underFresh && WasThere(list_[dim])) {
+        // Only what lies under a still dim moved: it waits for its turn.
+        frameChanged_ = false;
+        overBegin = dim;
+        underBehind_ = true;
     } else {
-        ResetStats();  // nothing was drawn
+        frameChanged_ = true;
+        // A dim that holds still since the last frame: what lies under it goes into the
+        // picture, unless frames come too seldom for it to be shown again (a quiet screen).
+        const bool reusable = frameSeconds_ - lastFrameSeconds_ < kAmbientFrameSeconds - 1e-6;
+        if (keepsPictures_ && dim != std::string::npos && WasThere(list_[dim]) && reusable && MakePicture(dim)) {
+            overBegin = dim;
+            DrawPicture();
+            DrawRange(overBegin + 1, list_.size());
+        } else {
+            DrawRange(0, list_.size());
+            if (!keepsPictures_) overBegin = dim;
+            underDrawnAt_ = frameSeconds_;
+            underBehind_ = false;
+        }
     }
+    if (frameChanged_) ApplyClip();
+    NoteDims();
+    if (dim == std::string::npos) pictureDrawn_ = false;
+    lastOverBegin_ = overBegin;
+    lastFrameSeconds_ = frameSeconds_;
     std::swap(list_, last_);
     std::swap(vertices_, lastVertices_);
     lastValid_ = true;
@@ -481,6 +537,9 @@ void RenderDevice::DrawRange(size_t begin, size_t end) {
 }
 
 size_t RenderDevice::DimIndex() const {
+    // The last one, or one under it that holds still while the last changes (a backdrop
+    // fading out over a pop-up's dim).
+    size_t last = std::string::npos, still = std::string::npos;
     for (size_t i = list_.size(); i-- > 1;) {
         const Command& c = list_[i];
         if (c.kind != Command::kFill || !c.blend) continue;
@@ -489,52 +548,84 @@ size_t RenderDevice::DimIndex() const {
             x0 = std::max(x0, static_cast<float>(c.clip[0])), y0 = std::max(y0, static_cast<float>(c.clip[1]));
             x1 = std::min(x1, static_cast<float>(c.clip[0] + c.clip[2])), y1 = std::min(y1, static_cast<float>(c.clip[1] + c.clip[3]));
         }
-        if (c.x <= x0 && c.y <= y0 && c.x + c.w >= x1 && c.y + c.h >= y1) return i;
+        if (!(c.x <= x0 && c.y <= y0 && c.x + c.w >= x1 && c.y + c.h >= y1)) continue;
+        if (last == std::string::npos) last = i;
+        if (pictureDrawn_ && c == pictureDim_) return i;
+        if (still == std::string::npos && WasThere(c)) still = i;
     }
-    return std::string::npos;
+    return still != std::string::npos ? still : last;
 }
 
-void RenderDevice::ForgetUnderDim() {
-    underDim_.clear();
-    underDimVertices_.clear();
-    underDimDrawn_ = false;
+bool RenderDevice::WasThere(const Command& dim) const {
+    return std::find(lastDims_.begin(), lastDims_.end(), dim) != lastDims_.end();
 }
 
-void RenderDevice::DrawUnderDim(size_t dim) {
-    // The vertices the commands under the dim use.
-    size_t vertexEnd = 0;
-    for (size_t i = 0; i <= dim; ++i)
-        if (list_[i].kind == Command::kGeometry)
-            vertexEnd = std::max(vertexEnd, static_cast<size_t>(list_[i].firstVertex + list_[i].vertexCount) * sizeof(SDL_Vertex));
-    bool same = underDim_.size() == dim + 1 && std::equal(underDim_.begin(), underDim_.end(), list_.begin()) &&
-                underDimVertices_.size() == vertexEnd && std::equal(underDimVertices_.begin(), underDimVertices_.end(), vertices_.begin());
-    if (!same) {
-        // Moving (a dim fading in, a scene sliding under it): drawn as it is until it holds still.
-        underDim_.assign(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(dim) + 1);
-        underDimVertices_.assign(vertices_.begin(), vertices_.begin() + static_cast<std::ptrdiff_t>(vertexEnd));
-        underDimDrawn_ = false;
-        DrawRange(0, list_.size());
-        return;
-    }
-    if (!underDimDrawn_) {
-        int w = 0, h = 0;
-        if (underDimPicture_) SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
-        if (!underDimPicture_ || w != width_ || h != height_) {
-            if (underDimPicture_) SDL_DestroyTexture(underDimPicture_);
-            underDimPicture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width_, height_);
+void RenderDevice::NoteDims() {
+    lastDims_.clear();
+    for (const Command& c : list_)
+        if (c.kind == Command::kFill && c.blend && c.w >= width_ && c.h >= height_) lastDims_.push_back(c);
+}
+
+bool RenderDevice::SameDraws(const std::vector<Command>& a, size_t a0, size_t a1, const std::vector<unsigned char>& av,
+                             const std::vector<Command>& b, size_t b0, size_t b1, const std::vector<unsigned char>& bv) {
+    if (a1 - a0 != b1 - b0) return false;
+    for (size_t i = 0; i < a1 - a0; ++i) {
+        const Command& x = a[a0 + i];
+        const Command& y = b[b0 + i];
+        if (x.kind != Command::kGeometry || y.kind != Command::kGeometry) {
+            if (!(x == y)) return false;
+            continue;
         }
-        if (!underDimPicture_ || SDL_SetRenderTarget(renderer_, underDimPicture_) != 0) {
-            // No room for the picture: every frame is drawn in full, as it looks the same.
-            DrawRange(0, list_.size());
-            return;
-        }
-        SDL_RenderSetClipRect(renderer_, nullptr);
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        DrawRange(0, dim + 1);
-        SDL_SetRenderTarget(renderer_, nullptr);
-        underDimDrawn_ = true;
+        // Triangles are the same when their vertices are, wherever the list keeps them.
+        Command xs = x, ys = y;
+        xs.firstVertex = ys.firstVertex = 0;
+        if (!(xs == ys)) return false;
+        const size_t n = sizeof(SDL_Vertex) * static_cast<size_t>(x.vertexCount);
+        const size_t xa = sizeof(SDL_Vertex) * static_cast<size_t>(x.firstVertex);
+        const size_t ya = sizeof(SDL_Vertex) * static_cast<size_t>(y.firstVertex);
+        if (xa + n > av.size() || ya + n > bv.size() || !std::equal(av.begin() + xa, av.begin() + xa + n, bv.begin() + ya))
+            return false;
     }
+    return true;
+}
+
+bool RenderDevice::PictureShows(size_t dim) const {
+    if (!pictureDrawn_ || !underDimPicture_ || !(list_[dim] == pictureDim_)) return false;
+    int w = 0, h = 0;
+    SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
+    if (w != width_ || h != height_) return false;
+    // Still what lies under the dim, or young enough: the world under a dim moves at the
+    // rate of a quiet screen, while what is over it keeps every frame.
+    if (frameSeconds_ >= pictureMadeAt_ && frameSeconds_ - pictureMadeAt_ < kAmbientFrameSeconds - 1e-6) return true;
+    return SameDraws(list_, 0, dim, vertices_, pictureList_, 0, pictureList_.size(), pictureVertices_);
+}
+
+bool RenderDevice::MakePicture(size_t dim) {
+    int w = 0, h = 0;
+    if (underDimPicture_) SDL_QueryTexture(underDimPicture_, nullptr, nullptr, &w, &h);
+    if (!underDimPicture_ || w != width_ || h != height_) {
+        if (underDimPicture_) SDL_DestroyTexture(underDimPicture_);
+        underDimPicture_ = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    }
+    // No room for the picture: the frame is drawn in full, which looks the same.
+    if (!underDimPicture_ || SDL_SetRenderTarget(renderer_, underDimPicture_) != 0) {
+        pictureDrawn_ = false;
+        return false;
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    DrawRange(0, dim + 1);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    pictureList_.assign(list_.begin(), list_.begin() + static_cast<std::ptrdiff_t>(dim));
+    pictureVertices_ = vertices_;
+    pictureDim_ = list_[dim];
+    pictureMadeAt_ = frameSeconds_;
+    pictureDrawn_ = true;
+    return true;
+}
+
+void RenderDevice::DrawPicture() {
     Command picture;
     picture.kind = Command::kCopy;
     picture.texture = underDimPicture_;
@@ -543,15 +634,16 @@ void RenderDevice::DrawUnderDim(size_t dim) {
     picture.r = picture.g = picture.b = picture.a = 255;
     picture.blend = false;
     Execute(picture);
-    DrawRange(dim + 1, list_.size());
 }
 
 void RenderDevice::DestroyTexture(SDL_Texture* texture) {
     if (!texture) return;
     if (gDevice) {
         gDevice->lastValid_ = false;
-        // The kept list may name the freed texture, and a new one may take its place.
-        gDevice->ForgetUnderDim();
+        // The lists kept may name the freed texture, and a new one may take its place: the
+        // picture under a dim is only as good as its age.
+        gDevice->pictureList_.clear();
+        gDevice->pictureVertices_.clear();
         if (gDevice->recording_) {
             gDevice->doomed_.push_back(texture);
             return;

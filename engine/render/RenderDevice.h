@@ -62,6 +62,11 @@ public:
     // measurements may choose.
     bool CutsPieces() const { return cutsPieces_; }
     void SetCutsPieces(bool cuts) { cutsPieces_ = cuts; }
+    // Whether what lies under a still dim is kept in a picture (the software renderer), or
+    // frames whose changes all lie under the dim wait (a GPU, where switching to a target
+    // texture waits for the GPU); set from the renderer, tests may choose.
+    bool KeepsPicturesUnderDim() const { return keepsPictures_; }
+    void SetKeepsPicturesUnderDim(bool keeps) { keepsPictures_ = keeps; }
     // Re-reads the output size (after a window resize).
     void RefreshSize();
 
@@ -88,9 +93,14 @@ public:
     // drawn.
     void BeginFrame();
     void EndFrame();
-    // What lies under a still dim (a see-through fill over the whole canvas) is drawn once
-    // into a picture kept for the frames after, while it stays the same; each such frame then
-    // draws that picture and what is over the dim.
+    // What lies under a still dim (a see-through fill over the whole screen) is drawn into a
+    // picture on its second frame; while the dim holds, frames draw that picture and what is
+    // over the dim, and the picture is made again once what is under it changed and it is a
+    // quiet screen's frame old (the world behind a pop-up moves at that rate). Without
+    // pictures, a frame whose only changes lie under a still dim is not drawn until what the
+    // screen shows of them is that old.
+    // The time of the frame being drawn (seconds of frame time), which ages that picture.
+    void SetFrameSeconds(double seconds) { frameSeconds_ = seconds; }
     // Whether the last EndFrame drew anything new (false: the picture shown still holds).
     bool FrameChanged() const { return frameChanged_; }
     // The next frame is drawn even when its list is the same (the window was uncovered).
@@ -140,17 +150,34 @@ private:
     // Leaves out what later opaque draws of list_[begin, end) cover, cutting plain copies and
     // fills to the rest.
     void Cull(std::vector<Command>& out, size_t begin, size_t end);
-    // The last see-through fill over the whole clip (the dim behind a pop-up), or npos.
+    // The see-through fill over the whole clip that the picture lies under (the dim behind a
+    // pop-up): the last, or an earlier one that holds still; npos when there is none.
     size_t DimIndex() const;
-    // Draws the frame whose list_[0, dim] is what lies under a dim: from the cached picture of
-    // it when last frame's was the same (made now on its second frame), else in full.
-    void DrawUnderDim(size_t dim);
     void DrawRange(size_t begin, size_t end);
-    void ForgetUnderDim();
-    std::vector<Command> underDim_;               // last frame's list up to and with its dim
-    std::vector<unsigned char> underDimVertices_;
-    SDL_Texture* underDimPicture_ = nullptr;      // what that list draws, once it held still
-    bool underDimDrawn_ = false;
+    // Whether a[a0, a1) draws what b[b0, b1) draws, each list's triangles read from its own vertices.
+    static bool SameDraws(const std::vector<Command>& a, size_t a0, size_t a1, const std::vector<unsigned char>& av,
+                          const std::vector<Command>& b, size_t b0, size_t b1, const std::vector<unsigned char>& bv);
+    // Whether the picture may stand for list_[0, dim] this frame: the same dim, and what is
+    // under it unchanged or the picture young enough.
+    bool PictureShows(size_t dim) const;
+    // Draws list_[0, dim] into the picture; false when there is no room for one.
+    bool MakePicture(size_t dim);
+    void DrawPicture();
+    SDL_Texture* underDimPicture_ = nullptr;
+    bool pictureDrawn_ = false;
+    Command pictureDim_;                          // the dim the picture lies under
+    std::vector<Command> pictureList_;            // what it shows, while that may be told
+    std::vector<unsigned char> pictureVertices_;
+    double pictureMadeAt_ = 0;
+    // Last frame's see-through fills over the whole screen, to see a dim hold still.
+    std::vector<Command> lastDims_;
+    void NoteDims();
+    bool WasThere(const Command& dim) const;
+    size_t lastOverBegin_ = static_cast<size_t>(-1);  // in last_: the dim drawn over the picture, or npos
+    double frameSeconds_ = 0, lastFrameSeconds_ = 0;
+    bool keepsPictures_ = true;
+    double underDrawnAt_ = 0;   // without pictures: when what lies under the dim was last drawn
+    bool underBehind_ = false;  // and whether the screen shows it older than it is
     bool recording_ = false, frameChanged_ = true, lastValid_ = false;
     bool cutsPieces_ = true;  // the software renderer: half-hidden draws are cut to what shows
     std::vector<Command> list_, last_, culled_;

@@ -14,6 +14,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/Application.h"
 #include "engine/runtime/Log.h"
+#include "engine/runtime/Time.h"
 
 namespace engine {
 namespace {
@@ -93,6 +94,7 @@ std::optional<Vec2> RenderSystem::ScreenCentreOf(GameObject* object) {
 void RenderSystem::DrawFrame() {
     ScreenMapping& m = ScreenMapping::Current();
     device_.RefreshSize();
+    device_.SetFrameSeconds(Time::SinceStart());
     device_.BeginFrame();
     m.screenWidth = device_.Width();
     m.screenHeight = device_.Height();

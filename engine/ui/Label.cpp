@@ -15,6 +15,8 @@
 #include "engine/runtime/Time.h"
 #include "engine/scene/Arrivals.h"
 #include "engine/ui/text/LineBreaker.h"
+#include "engine/ui/text/RichTextParser.h"
+#include "engine/ui/text/TextLayout.h"
 #include "engine/ui/text/TextRasterizer.h"
 
 namespace engine {
@@ -212,16 +214,18 @@ void Label::ReleaseAll(SDL_Renderer* renderer) {
         if (l->hasKey_ && l->key_.renderer == renderer) l->ReleaseTexture();
 }
 
-void Label::Rasterize(const Key& key) {
+void Label::Rasterize(const Key& key, const std::string& shown, bool typing) {
     ReleaseTexture();
     key_ = key;
-    keyText_ = text;
+    keyText_ = shown;
     hasKey_ = true;
     metrics_ = {};
-    if (text.empty()) return;
+    reveal_.clear();
+    if (shown.empty()) return;
 
     TextRequest request;
-    request.text = text;
+    request.text = shown;
+    request.typing = typing;
     request.richText = key.richText;
     request.fontSize = key.fontSize;
     request.color = SDL_Color{key.r, key.g, key.b, 255};
@@ -239,17 +243,19 @@ void Label::Rasterize(const Key& key) {
 
     ++rasterCount_;
     TextImage image = Rasterizer().Rasterize(request);
+    // Glyphs lacking while fonts have come since the library was made: made again, and again laid out.
+    if (image.Metrics().missingGlyphs > 0 && Rasterizer().ReloadFontsIfNew()) image = Rasterizer().Rasterize(request);
     const TextMetrics& m = image.Metrics();
     metrics_ = {m.fontSize, m.lineCount, m.fits, m.missingGlyphs, m.leftover, m.cutWords, m.textWidth, m.textHeight,
                 m.inkLeft, m.inkTop, m.inkRight, m.inkBottom};
     // Said once per text, so a designer sees a label that is too small in some language.
     // Characters without a glyph may only wait for a font still on its way.
     waitingForFont_ = m.missingGlyphs > 0 && Arrivals::Pending();
-    if ((!m.fits || (m.missingGlyphs > 0 && !waitingForFont_)) && text != reportedText_) {
-        reportedText_ = text;
+    if ((!m.fits || (m.missingGlyphs > 0 && !waitingForFont_)) && shown != reportedText_) {
+        reportedText_ = shown;
         std::string where = gameObject() ? gameObject()->Path() : "label";
-        if (!m.fits) Log::Warning("{}: the text does not fit its box even at {} px: \"{}\"", where, m.fontSize, text);
-        if (m.missingGlyphs > 0 && !waitingForFont_) Log::Warning("{}: {} characters have no glyph in any font: \"{}\"", where, m.missingGlyphs, text);
+        if (!m.fits) Log::Warning("{}: the text does not fit its box even at {} px: \"{}\"", where, m.fontSize, shown);
+        if (m.missingGlyphs > 0 && !waitingForFont_) Log::Warning("{}: {} characters have no glyph in any font: \"{}\"", where, m.missingGlyphs, shown);
     }
     if (image.Empty()) return;
     texture_ = RenderDevice::TextureFromSurface(key.renderer, image.Surface());
@@ -261,6 +267,54 @@ void Label::Rasterize(const Key& key) {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
     textureW_ = image.Width();
     textureH_ = image.Height();
+    reveal_ = image.Reveal();
+}
+
+namespace {
+
+uint32_t PlainLength(std::string_view markup, bool rich) {
+    const std::vector<TextSpan> spans = rich ? RichTextParser::Parse(markup, {}) : RichTextParser::Plain(markup, {});
+    return TextLayout::CharacterCount(spans);
+}
+
+}  // namespace
+
+uint32_t Label::TypedCharacters() const {
+    uint32_t typed = PlainLength(text, richText);
+    // Typed into a tag of the whole ("<b" of "<b>"): its letters are not the text's.
+    if (size_t open = text.rfind('<'); richText && open != std::string::npos && text.find('>', open) == std::string::npos)
+        if (size_t close = typingGoal_.find('>', text.size()); close != std::string::npos)
+            typed = std::min(typed, PlainLength(std::string_view(typingGoal_).substr(0, close + 1), true));
+    return typed;
+}
+
+void Label::DrawTyped(RenderDevice& device, const ScreenRect& dst, const DrawParams& params) const {
+    const uint32_t typed = TypedCharacters();
+    // The lines typed whole go as one piece, the line being typed up to its last letter.
+    int wholeRows = 0;
+    const RevealLine* typing = nullptr;
+    int typingRight = 0;
+    for (const RevealLine& line : reveal_) {
+        if (line.stops.empty() || line.stops.back().chars <= typed) {
+            wholeRows = line.bottom;
+            continue;
+        }
+        for (const RevealLine::Stop& stop : line.stops) {
+            if (stop.chars > typed) break;
+            typingRight = stop.right;
+        }
+        typing = &line;
+        break;
+    }
+    const float fx = dst.w / static_cast<float>(textureW_), fy = dst.h / static_cast<float>(textureH_);
+    auto piece = [&](int x0, int y0, int x1, int y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const int src[4] = {x0, y0, x1 - x0, y1 - y0};
+        const ScreenRect part{dst.x + x0 * fx, dst.y + dst.h - y1 * fy, (x1 - x0) * fx, (y1 - y0) * fy};
+        device.DrawTexture(texture_, part, params, src);
+    };
+    piece(0, 0, textureW_, std::min(wholeRows, textureH_));
+    if (typing) piece(0, std::min(typing->top, textureH_), typingRight, std::min(typing->bottom, textureH_));
 }
 
 void Label::TakeArrivals() {
@@ -268,7 +322,12 @@ void Label::TakeArrivals() {
     if (Arrivals::Generation() == seen) return;
     seen = Arrivals::Generation();
     // Labels with boxes may have their font now, and Japanese ones the phrase dictionary.
-    Rasterizer().ReloadFontsIfNew();
+    // Making the font library again is a long task, and most fonts that come are for other
+    // scripts: it is made again only for a label that lacks glyphs (one laid out later that
+    // lacks some makes it in Rasterize).
+    bool lacking = false;
+    for (const Label* l : LiveLabels()) lacking = lacking || (l->hasKey_ && l->metrics_.missingGlyphs > 0);
+    if (lacking) Rasterizer().ReloadFontsIfNew();
     LineBreaker::ForgetIterators();
     for (Label* l : LiveLabels()) {
         if (!l->hasKey_) continue;
@@ -302,7 +361,12 @@ void Label::Draw(UiDrawContext& ctx) {
         key.fontSize = GroupSize(key);
         key.minFontSize = std::min(key.minFontSize, key.fontSize);
     }
-    if (!hasKey_ || !(key == key_) || keyText_ != text) Rasterize(key);
+    // Typing towards a goal: the goal is what is laid out, the letters typed so far show.
+    const bool typingAhead = typingGoal_.size() > text.size() && typingGoal_.compare(0, text.size(), text) == 0 &&
+                             gameObject()->transform.Rotation() == 0;
+    const std::string& shown = typingAhead ? typingGoal_ : text;
+    if (!hasKey_ || !(key == key_) || keyText_ != shown || (typingAhead && reveal_.empty() && texture_))
+        Rasterize(key, shown, typingAhead);
     // Boxes are not shown for a font that is still coming; the host says it is loading.
     if (waitingForFont_ && Arrivals::Pending()) {
         Arrivals::Awaited();
@@ -343,7 +407,8 @@ void Label::Draw(UiDrawContext& ctx) {
         Vec2 pivot = ctx.visual.Apply(gameObject()->transform.Position().xy());
         p.pivot = {(pivot.x - dst.x) / dst.w, (pivot.y - dst.y) / dst.h};
     }
-    ctx.device.DrawTexture(texture_, dst, p);
+    if (typingAhead) DrawTyped(ctx.device, dst, p);
+    else ctx.device.DrawTexture(texture_, dst, p);
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/text/TextImage.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -54,6 +55,10 @@ public:
     ~Label() override;
 
     void SetText(std::string value) { text = std::move(value); }
+    // The text will be typed into the label a letter at a time up to `whole` (a dialogue
+    // box): while `text` is the start of it, the whole is laid out and rasterised once and
+    // only the letters typed so far show, each where it stays. Empty: nothing is typed.
+    void SetTypingGoal(std::string whole) { typingGoal_ = std::move(whole); }
     const std::string& GetText() const { return text; }
     void SetFontSize(float size) { fontSize = size; }
 
@@ -95,7 +100,11 @@ private:
         SDL_Renderer* renderer = nullptr;
         bool operator==(const Key&) const = default;
     };
-    void Rasterize(const Key& key);
+    void Rasterize(const Key& key, const std::string& shown, bool typing);
+    // The letters of the typing goal that `text` has reached.
+    uint32_t TypedCharacters() const;
+    // Draws the picture of the typing goal up to the letters typed.
+    void DrawTyped(RenderDevice& device, const ScreenRect& dst, const DrawParams& params) const;
     // The size every text of this label's group fits at, for this key (its text aside).
     float GroupSize(const Key& key) const;
     // The size shrink-to-fit gives one text at this key.
@@ -110,6 +119,8 @@ private:
     // meanwhile (no boxes), and the host shows that it is loading.
     bool waitingForFont_ = false;
 
+    std::string typingGoal_;
+    std::vector<RevealLine> reveal_;  // of the picture, when made for typing
     Key key_;
     std::string keyText_;
     bool hasKey_ = false;

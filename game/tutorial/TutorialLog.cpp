@@ -87,6 +87,8 @@ void TutorialLog::DisplayNextSentence() {
 
 Routine TutorialLog::Type(std::string text) {
     SetLabel(dialogueText, "");
+    // Laid out once as the whole sentence: the letters appear where they stay.
+    if (engine::Label* label = dialogueText.Get()) label->SetTypingGoal(text);
     // Whole UTF-8 sequences, so no frame shows half a letter; as many as the time since the
     // start allows (the first at once), so the speed is the same at any frame rate.
     double elapsed = 0;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
 
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "engine/render/RenderDevice.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Sprite.h"
+#include "engine/runtime/Platform.h"
 #include "engine/scene/Instantiate.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -330,6 +334,82 @@ TEST_F(UiTest, ALabelTooSmallForItsTextSaysSoOncePerText) {
     Get<Label>("Canvas/Tight")->SetText("Fits");
     Frames(1);
     EXPECT_EQ(log.Count("does not fit"), 1) << "a text that fits says nothing";
+}
+
+// A text typed into a label a letter at a time (a dialogue box) is laid out once as the
+// whole: each letter shows where it will stay, none before it is typed, and the label is
+// rasterised once for the sentence.
+TEST_F(UiTest, ATypedTextShowsEachLetterWhereItStaysAndIsRasterisedOnce) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"({"name": "Box", "components": [{"type": "RectTransform", "sizeDelta": [800, 400]},
+      {"type": "Label", "text": "", "fontSize": 50, "autoSize": true, "minFontSize": 30}]})"));
+    Label* label = Get<Label>("Canvas/Box");
+    const ScreenRect box{270 - 200, 480 - 100, 400, 200};
+    // The box's pixels, one call.
+    auto picture = [&] {
+        std::vector<Uint32> px(400 * 200);
+        SDL_Rect r{70, 960 - 580, 400, 200};
+        SDL_RenderReadPixels(device->Sdl(), &r, SDL_PIXELFORMAT_ARGB8888, px.data(), 400 * 4);
+        return px;
+    };
+    auto ink = [](const std::vector<Uint32>& px) {
+        return std::count_if(px.begin(), px.end(), [](Uint32 p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+    };
+    struct Typed {
+        std::string text;
+        bool more = true;  // shows more than the one before (false: the same)
+    };
+    struct Case {
+        const char* name;
+        std::string whole;
+        std::vector<Typed> typed;  // in order
+    } cases[] = {
+        {"sentences over three lines, centred and shrunk to fit",
+         "Welcome to Tiny Isles! This little island has no fluffies yet. Let's build something they will love!",
+         {{"W"}, {"Welcome to Tiny"}, {"Welcome to Tiny Isles! This little island"},
+          {"Welcome to Tiny Isles! This little island has no fluffies yet. Let's"}}},
+        {"typed into a tag, no letter of it shows", "Tap <b>Build</b> now",
+         {{"Tap"}, {"Tap <", false}, {"Tap <b", false}, {"Tap <b>", false}, {"Tap <b>B"}, {"Tap <b>Build"}, {"Tap <b>Build</", false}, {"Tap <b>Build</b", false}, {"Tap <b>Build</b> n"}}},
+        {"Thai marks above and below", "ยินดีต้อนรับสู่เกาะเล็กๆ นี้ ยังไม่มีฟลัฟฟี่เลย",
+         {{"ยิ"}, {"ยินดีต้อน"}, {"ยินดีต้อนรับสู่เกาะเล็กๆ นี้ ยังไม่"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        label->SetTypingGoal("");
+        label->SetText(c.whole);
+        Frames(1);
+        const std::vector<Uint32> whole = picture();
+        ASSERT_GT(ink(whole), 100);
+        const uint64_t rasters = Label::RasterCount();
+        label->SetTypingGoal(c.whole);
+        long before = 0;
+        for (const Typed& typed : c.typed) {
+            SCOPED_TRACE(typed.text);
+            label->SetText(typed.text);
+            Frames(1);
+            const std::vector<Uint32> now = picture();
+            long shown = 0, astray = 0;
+            for (size_t i = 0; i < now.size(); ++i) {
+                if ((now[i] & 0xFFFFFF) == 0xFFFFFF) continue;
+                ++shown;
+                if (now[i] != whole[i]) ++astray;
+            }
+            EXPECT_EQ(astray, 0) << "every pixel shown is the whole text's";
+            if (typed.more) EXPECT_GT(shown, before) << "the letter typed shows, those before stay";
+            else EXPECT_EQ(shown, before) << "no letter was typed";
+            EXPECT_LT(shown, ink(whole)) << "what is still to come does not show";
+            before = shown;
+        }
+        label->SetText(c.whole);
+        Frames(1);
+        EXPECT_EQ(picture(), whole) << "typed to the end, the whole";
+        EXPECT_LE(Label::RasterCount(), rasters + 1) << "once for the sentence";
+        (void)box;
+    }
+    // A text that leaves the goal is laid out on its own.
+    label->SetText("Something else");
+    Frames(1);
+    EXPECT_GT(InkIn(box), 50);
 }
 
 TEST_F(UiTest, LabelPicturesGoBeforeTheirRenderer) {
@@ -653,7 +733,9 @@ TEST_F(UiTest, APlainPictureStretchedOverTheScreenIsAFillAndSteadyImagesAreNotSt
 
 // A pop-up over a dim: what lies under the dim is drawn once while it holds still, and the
 // frames after draw that picture and the pop-up; a change under the dim is drawn at once.
-TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
+// Behind a still dim the picture of what lies under it is kept: what is over the dim keeps
+// every frame, what is under it moves at a quiet screen's rate (ten frames a second).
+TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChangesAtAQuietScreensRate) {
     Open(540, 960);
     LoadSceneText("S", CanvasScene(R"(
       {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
@@ -671,37 +753,140 @@ TEST_F(UiTest, WhatLiesUnderAStillDimIsDrawnOnceAndFollowsItsChanges) {
     auto* over = Get<RectTransform>("Canvas/Over");
     auto* under = Get<RectTransform>("Canvas/Under");
     Frames(3);
+    float shownUnderX = -300;  // where the screen shows Under
     struct Step {
         const char* what;
         RectTransform* moved;
         float x;
-        long blits;   // Under (into the picture or not), the picture, Over
-        bool filled;  // the white back and the dim drawn (not from the picture)
+        int frames;   // at 60 a second
+        long blits;   // of the last: Under (into the picture or not), the picture, Over
+        bool filled;  // the white back and the dim drawn (not taken from the picture)
+        bool underShown;  // Under is seen where it now is
     } steps[] = {
-        {"the pop-up moves over a still scene: the picture is made and drawn", over, 320, 3, true},
-        {"again: the picture and the pop-up only", over, 340, 2, false},
-        {"and again", over, 350, 2, false},
-        {"what is under the dim moves: all of it", under, -260, 2, true},
-        {"held still again: drawn into the picture, and it", over, 360, 3, true},
-        {"from the picture", over, 380, 2, false},
+        {"the pop-up moves over a still scene: the picture is made and drawn", over, 320, 1, 3, true, true},
+        {"again: the picture and the pop-up only", over, 340, 1, 2, false, true},
+        {"what is under the dim moves: the picture stands for it a while, nothing is drawn", under, -260, 1, 0, false, false},
+        {"and on the frames after", under, -250, 2, 0, false, false},
+        {"the pop-up moves meanwhile: over the picture as it was", over, 350, 1, 2, false, false},
+        {"a tenth of a second on, the picture is made again", under, -240, 1, 3, true, true},
+        {"what is over it still has every frame", over, 360, 1, 2, false, true},
+        {"nothing moves: nothing is drawn", over, 360, 1, 0, false, true},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.moved->SetAnchoredPosition({s.x, 0});
-        Frames(1);
+        Frames(s.frames);
         EXPECT_EQ(device->Stats().blits, s.blits);
         EXPECT_EQ(device->Stats().fills > 0, s.filled);
-        float underX = 270 + under->AnchoredPosition().x / 2, overX = 270 + over->AnchoredPosition().x / 2;
+        if (s.underShown) shownUnderX = under->AnchoredPosition().x;
+        float underX = 270 + shownUnderX / 2, overX = 270 + over->AnchoredPosition().x / 2;
         EXPECT_TRUE(near(static_cast<int>(underX), 480, dimRed)) << At(static_cast<int>(underX), 480);
         EXPECT_TRUE(near(static_cast<int>(overX), 480, red)) << At(static_cast<int>(overX), 480);
         EXPECT_TRUE(near(static_cast<int>(underX) - 60, 480, dimWhite)) << "left of Under";
         EXPECT_TRUE(near(static_cast<int>(overX) - 60, 480, dimWhite)) << "left of Over";
     }
-    // The dim itself changing (fading out) is drawn in full.
+    // On a quiet screen, frames a tenth of a second apart, no picture pays: each is drawn whole.
+    static_cast<HeadlessPlatform&>(app->GetPlatform()).SetStep(0.1);
+    for (float x : {-230.0f, -220.0f}) {
+        under->SetAnchoredPosition({x, 0});
+        Frames(1);
+        EXPECT_EQ(device->Stats().blits, 2) << "Under and Over, straight";
+        EXPECT_TRUE(near(static_cast<int>(270 + x / 2), 480, dimRed));
+    }
+    static_cast<HeadlessPlatform&>(app->GetPlatform()).SetStep(1.0 / 60);
+    // The dim itself changing (fading out) is drawn in full, what is under it as it now is.
+    under->SetAnchoredPosition({-300, 0});
+    Frames(2);
+    under->SetAnchoredPosition({-290, 0});
     Get<Image>("Canvas/Dim")->color.a = 0.25f;
     Frames(1);
     EXPECT_GT(device->Stats().fills, 0);
-    EXPECT_TRUE(near(135, 480, {0.75f, 0, 0})) << At(135, 480);
+    EXPECT_TRUE(near(270 - 145, 480, {0.75f, 0, 0})) << At(270 - 145, 480);
+}
+
+// On a GPU no picture is kept (switching to a target texture waits for the GPU): a frame
+// whose only changes lie under a still dim is not drawn until they are a tenth of a second
+// old, and one where what is over the dim changes is drawn whole.
+TEST_F(UiTest, OnAGpuChangesUnderAStillDimWaitForAQuietScreensFrame) {
+    Open(540, 960);
+    device->SetKeepsPicturesUnderDim(false);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                       {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Over", "components": [{"type": "RectTransform", "anchoredPosition": [300, 0], "sizeDelta": [200, 200]},
+                                      {"type": "Image", "sprite": "test/red"}]}
+    )"));
+    auto* over = Get<RectTransform>("Canvas/Over");
+    auto* under = Get<RectTransform>("Canvas/Under");
+    Frames(3);
+    struct Step {
+        const char* what;
+        RectTransform* moved;
+        float x;
+        bool drawn;
+        float shownUnderX;
+    } steps[] = {
+        {"what is over the dim moves: drawn whole", over, 320, true, -300},
+        {"what is under it moves: the screen keeps the last frame", under, -280, false, -300},
+        {"and again", under, -270, false, -300},
+        {"over moves: drawn whole, under as it is", over, 330, true, -270},
+        {"under moves", under, -260, false, -270},
+        {"nothing moves", under, -260, false, -270},
+    };
+    // Under's right edge: red (no green) where it is shown, dimmed white beyond.
+    auto shownRightEdge = [&](float x) {
+        const int edge = static_cast<int>(270 + x / 2 + 50);
+        return device->ReadPixel(edge - 2, 480).g < 0.1f && device->ReadPixel(edge + 2, 480).g > 0.4f;
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.moved->SetAnchoredPosition({s.x, 0});
+        Frames(1);
+        EXPECT_EQ(device->FrameChanged(), s.drawn);
+        if (s.drawn) EXPECT_EQ(device->Stats().blits, 2);
+        EXPECT_TRUE(shownRightEdge(s.shownUnderX));
+    }
+    // A tenth of a second after the last frame drawn (six at 60 a second), under catches up.
+    Frames(3);
+    EXPECT_FALSE(device->FrameChanged());
+    EXPECT_TRUE(shownRightEdge(-270));
+    Frames(1);
+    EXPECT_TRUE(device->FrameChanged());
+    EXPECT_TRUE(shownRightEdge(-260));
+    Frames(1);
+    EXPECT_FALSE(device->FrameChanged()) << "and holds";
+}
+
+// A backdrop fading out over a pop-up's still dim (the opening's cloud cover) changes every
+// frame; the picture under the dim below it still stands.
+TEST_F(UiTest, AFadingBackdropOverAStillDimKeepsThePictureUnderTheDim) {
+    Open(540, 960);
+    LoadSceneText("S", CanvasScene(R"(
+      {"name": "Under", "components": [{"type": "RectTransform", "anchoredPosition": [-300, 0], "sizeDelta": [200, 200]},
+                                       {"type": "Image", "sprite": "test/red"}]},
+      {"name": "Dim", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                     {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+      {"name": "Backdrop", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+                                          {"type": "Image", "color": [1, 1, 1, 0.9]}]}
+    )"));
+    auto* backdrop = Get<Image>("Canvas/Backdrop");
+    auto* under = Get<RectTransform>("Canvas/Under");
+    Frames(3);
+    // Two frames to find the dim that holds and make its picture, then the picture stands.
+    backdrop->color.a = 0.85f;
+    Frames(2);
+    for (float alpha : {0.8f, 0.7f, 0.6f, 0.5f}) {
+        SCOPED_TRACE(alpha);
+        backdrop->color.a = alpha;
+        under->SetAnchoredPosition({under->AnchoredPosition().x + 1, 0});
+        Frames(1);
+        EXPECT_EQ(device->Stats().blits, 1) << "the picture, Under only inside it";
+        EXPECT_EQ(device->Stats().fills, 1) << "the backdrop alone";
+        Color c = device->ReadPixel(270 - 150 + 20, 480);
+        EXPECT_NEAR(c.r, 0.5f * (1 - alpha) + alpha, 0.02f) << "dimmed red under the backdrop";
+    }
 }
 
 // On a tall phone and a wide tablet, a tap lands on what is drawn where the finger is: a

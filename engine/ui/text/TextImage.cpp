@@ -13,13 +13,14 @@ TextImage::~TextImage() {
 }
 
 TextImage::TextImage(TextImage&& other) noexcept
-    : surface_(std::exchange(other.surface_, nullptr)), metrics_(other.metrics_) {}
+    : surface_(std::exchange(other.surface_, nullptr)), metrics_(other.metrics_), reveal_(std::move(other.reveal_)) {}
 
 TextImage& TextImage::operator=(TextImage&& other) noexcept {
     if (this != &other) {
         if (surface_) SDL_FreeSurface(surface_);
         surface_ = std::exchange(other.surface_, nullptr);
         metrics_ = other.metrics_;
+        reveal_ = std::move(other.reveal_);
     }
     return *this;
 }

@@ -2,7 +2,9 @@
 // The rasterizer's answer: an owned surface plus what the layout found out.
 #include <SDL2/SDL_surface.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +20,18 @@ struct TextMetrics {
     int cutWords = 0;       // lines that start inside a word too wide for the line
     // The ink drawn (alpha at least half), image px, inclusive; inkRight < inkLeft when none.
     int inkLeft = 0, inkTop = 0, inkRight = -1, inkBottom = -1;
+};
+
+// One line of a picture made for typing (TextRequest::typing): the rows it owns and where
+// each of its letters ends, picture px.
+struct RevealLine {
+    int top = 0, bottom = 0;  // rows [top, bottom): down to the next line's top, the first from 0
+    int left = 0;             // where the line starts (its alignment)
+    struct Stop {
+        uint32_t chars;  // characters of the plain text up to and with the letter
+        int right;       // the picture's columns [0, right) show the line up to it
+    };
+    std::vector<Stop> stops;
 };
 
 // Surface format: SDL_PIXELFORMAT_ARGB8888 with straight (not premultiplied) alpha, the
@@ -42,6 +56,9 @@ public:
     int Height() const { return surface_ ? surface_->h : 0; }
     const TextMetrics& Metrics() const { return metrics_; }
     void SetMetrics(const TextMetrics& metrics) { metrics_ = metrics; }
+    // The lines' letters, for showing the text typed so far (empty unless asked for).
+    const std::vector<RevealLine>& Reveal() const { return reveal_; }
+    void SetReveal(std::vector<RevealLine> reveal) { reveal_ = std::move(reveal); }
 
     // Debug aid: writes the image as a PNG (SDL2_image). False, and logged, on failure.
     bool SavePng(const std::string& path) const;
@@ -49,6 +66,7 @@ public:
 private:
     SDL_Surface* surface_ = nullptr;
     TextMetrics metrics_;
+    std::vector<RevealLine> reveal_;
 };
 
 }  // namespace engine

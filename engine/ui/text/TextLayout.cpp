@@ -244,6 +244,8 @@ int TextLayout::Measure(uint32_t begin, uint32_t end, double pxPerRef) {
 
 LayoutLine TextLayout::BuildLine(const LineRange& range, double pxPerRef) {
     LayoutLine line;
+    line.clusterBegin = range.begin;
+    line.clusterEnd = range.end;
     const char* lastScript = "Latn";
     uint32_t i = range.begin;
     while (i < range.end) {
@@ -431,6 +433,25 @@ LayoutResult TextLayout::Lay(double pxPerRef, int maxWidth, float lineSpacing) {
     }
     result.height = std::max(0, y);
     return result;
+}
+
+uint32_t TextLayout::CharacterCount(const std::vector<TextSpan>& spans) {
+    uint32_t n = 0;
+    for (const TextSpan& span : spans)
+        for (char32_t cp : unicode::DecodeUtf8(span.text))
+            if (cp == '\t' || !IsDroppedControl(cp)) ++n;
+    return n;
+}
+
+std::vector<RevealStop> TextLayout::RevealStops(const LayoutLine& line, double pxPerRef) {
+    std::vector<RevealStop> stops;
+    const uint32_t end = std::min<uint32_t>(line.clusterEnd, static_cast<uint32_t>(clusters_.size()));
+    for (uint32_t i = line.clusterBegin; i < end; ++i) {
+        if (clusters_[i].kind == Kind::Hidden) continue;
+        // The line so far measured whole, so the stop is where the next letter begins.
+        stops.push_back({clusters_[i].end, std::min(line.width, Measure(line.clusterBegin, i + 1, pxPerRef))});
+    }
+    return stops;
 }
 
 }  // namespace engine

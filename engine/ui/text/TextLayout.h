@@ -43,6 +43,14 @@ struct LayoutLine {
     int descent = 0;
     int top = 0;  // from the top of the text block
     int baseline = 0;
+    uint32_t clusterBegin = 0, clusterEnd = 0;  // the layout's clusters it shows
+};
+
+// Where a letter typed into a line ends: the characters of the text (its plain text, in code
+// points) up to and with it, and the pen position after it from the line's start.
+struct RevealStop {
+    uint32_t chars = 0;
+    int x = 0;
 };
 
 struct LayoutResult {
@@ -71,6 +79,11 @@ public:
     // pxPerRef: window px per reference px for span sizes (canvas scale times shrink).
     // maxWidth <= 0 breaks only at newlines.
     LayoutResult Lay(double pxPerRef, int maxWidth, float lineSpacing);
+
+    // How many characters the layout of these spans holds (as RevealStop counts them).
+    static uint32_t CharacterCount(const std::vector<TextSpan>& spans);
+    // The stops of a line laid out at pxPerRef, one per cluster, in order.
+    std::vector<RevealStop> RevealStops(const LayoutLine& line, double pxPerRef);
 
     // Character offsets where a line may start, as the layout finds them for the language
     // (clusters and breaks, no fonts needed).

@@ -222,17 +222,42 @@ TextImage TextRasterizer::Rasterize(const TextRequest& request) {
     SDL_FillRect(surface, nullptr, 0);
     DrawLines(surface, result, request);
     FindInk(surface, metrics);
-    return TextImage(surface, metrics);
+    TextImage image(surface, metrics);
+    if (request.typing) image.SetReveal(RevealLines(layout, result, px / static_cast<double>(fontSize), *surface, request));
+    return image;
+}
+
+std::vector<RevealLine> TextRasterizer::RevealLines(TextLayout& layout, const LayoutResult& result, double pxPerRef,
+                                                    const SDL_Surface& surface, const TextRequest& request) {
+    std::vector<RevealLine> lines;
+    for (size_t i = 0; i < result.lines.size(); ++i) {
+        const LayoutLine& line = result.lines[i];
+        const LineOrigin origin = OriginOf(surface, result, line, request);
+        RevealLine reveal;
+        reveal.top = i == 0 ? 0 : std::clamp(origin.y + line.top, 0, surface.h);
+        reveal.bottom = i + 1 < result.lines.size() ? std::clamp(origin.y + result.lines[i + 1].top, reveal.top, surface.h) : surface.h;
+        reveal.left = origin.x;
+        for (const RevealStop& stop : layout.RevealStops(line, pxPerRef))
+            reveal.stops.push_back({stop.chars, std::clamp(origin.x + stop.x, 0, surface.w)});
+        lines.push_back(std::move(reveal));
+    }
+    return lines;
+}
+
+TextRasterizer::LineOrigin TextRasterizer::OriginOf(const SDL_Surface& surface, const LayoutResult& result,
+                                                    const LayoutLine& line, const TextRequest& request) {
+    LineOrigin o;
+    if (request.vertical == VerticalAlign::Middle) o.y = (surface.h - result.height) / 2;
+    if (request.vertical == VerticalAlign::Bottom) o.y = surface.h - result.height;
+    if (request.horizontal == HorizontalAlign::Center) o.x = (surface.w - line.width) / 2;
+    if (request.horizontal == HorizontalAlign::Right) o.x = surface.w - line.width;
+    return o;
 }
 
 void TextRasterizer::DrawLines(SDL_Surface* surface, const LayoutResult& result, const TextRequest& request) {
-    int offsetY = 0;
-    if (request.vertical == VerticalAlign::Middle) offsetY = (surface->h - result.height) / 2;
-    if (request.vertical == VerticalAlign::Bottom) offsetY = surface->h - result.height;
     for (const LayoutLine& line : result.lines) {
-        int offsetX = 0;
-        if (request.horizontal == HorizontalAlign::Center) offsetX = (surface->w - line.width) / 2;
-        if (request.horizontal == HorizontalAlign::Right) offsetX = surface->w - line.width;
+        const LineOrigin origin = OriginOf(*surface, result, line, request);
+        const int offsetX = origin.x, offsetY = origin.y;
         for (const LayoutRun& run : line.runs) {
             if (run.color.a == 0) continue;  // SDL_ttf would draw alpha 0 as opaque
             TTF_Font* font = fonts_->Get(run.face, run.bold, run.pixelSize);

@@ -14,6 +14,8 @@
 namespace engine {
 
 struct LayoutResult;
+struct LayoutLine;
+class TextLayout;
 
 class TextRasterizer {
 public:
@@ -43,6 +45,15 @@ public:
 private:
     // Draws the laid-out lines onto the cleared surface, placed by the request's alignment.
     void DrawLines(SDL_Surface* surface, const LayoutResult& result, const TextRequest& request);
+    // Where a line's pen starts in the picture: the block placed vertically, the line along.
+    struct LineOrigin {
+        int x = 0, y = 0;
+    };
+    static LineOrigin OriginOf(const SDL_Surface& surface, const LayoutResult& result, const LayoutLine& line,
+                               const TextRequest& request);
+    // Each line's rows and where its letters end, for a text shown as it is typed.
+    static std::vector<RevealLine> RevealLines(TextLayout& layout, const LayoutResult& result, double pxPerRef,
+                                               const SDL_Surface& surface, const TextRequest& request);
 
     std::unique_ptr<FontLibrary> owned_;
     FontLibrary* fonts_;

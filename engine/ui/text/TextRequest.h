@@ -30,6 +30,8 @@ struct TextRequest {
     // The text's language, a BCP 47 tag ("ja", "th", "zh-Hant") or a short hint ("JP", "KO",
     // "CN", "TW"): it picks the line-breaking rules and the CJK face (Japanese by default).
     std::string language;
+    // The text will be shown a letter at a time (typed): the picture says where each ends.
+    bool typing = false;
 };
 
 }  // namespace engine
