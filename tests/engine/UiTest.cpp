@@ -845,7 +845,9 @@ TEST_F(UiTest, OnAGpuChangesUnderAStillDimWaitForAQuietScreensFrame) {
         s.moved->SetAnchoredPosition({s.x, 0});
         Frames(1);
         EXPECT_EQ(device->FrameChanged(), s.drawn);
-        if (s.drawn) EXPECT_EQ(device->Stats().blits, 2);
+        if (s.drawn) {
+            EXPECT_EQ(device->Stats().blits, 2);
+        }
         EXPECT_TRUE(shownRightEdge(s.shownUnderX));
     }
     // A tenth of a second after the last frame drawn (six at 60 a second), under catches up.
