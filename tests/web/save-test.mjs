@@ -115,15 +115,23 @@ async function tap(page, [x, y]) {
 }
 
 // Taps a happiness pop-up; with `land`, waits for its hearts to land (the game saves then)
-// and answers the happiness shown, else answers at once.
+// and answers the happiness shown, else answers at once. A tap while the opening's clouds
+// still part only finishes its typing, as a finger's would, so the pop-up is still there:
+// tap it again, as a player would.
 async function tapPopUp(page, land) {
   let places = [];
   await waitFor(async () => (places = await page.evaluate(() => Module.placesOf('HappinessPopUp'))).length > 0, 4000);
   if (places.length === 0) return undefined;
   const before = await happiness(page);
-  await tap(page, places[0]);
-  if (!land) return before;
+  const at = places[0];
   let after = before;
+  for (let attempt = 0; attempt < 10; ++attempt) {
+    await tap(page, at);
+    if (!land) return before;
+    if (await waitFor(async () => (after = await happiness(page)) > before, 1000)) return after;
+    const still = await page.evaluate(() => Module.placesOf('HappinessPopUp'));
+    if (!still.some(([x, y]) => x === at[0] && y === at[1])) break;  // collected: its hearts are still flying
+  }
   await waitFor(async () => (after = await happiness(page)) > before, 4000);
   return after;
 }
@@ -162,7 +170,7 @@ try {
     const started = await waitFor(async () => secondLog.some((l) => l.includes('Loading from JSON')), 60000) &&
       await waitFor(async () => (await happiness(second)) !== undefined, 20000);
     const shown = started ? await happiness(second) : undefined;
-    check(started && shown >= Math.max(earned, more) && (await notice()) === '',
+    check(started && more > earned && earned > 0 && shown >= more && (await notice()) === '',
       `once the first tab is closed the second starts from its last save (happiness ${shown}, saved ${more})`);
     await second.close();
   }
@@ -195,6 +203,10 @@ try {
     for (let i = 0; i < 2; ++i) {
       const landed = await tapPopUp(page, true);
       if (landed > saved[saved.length - 1]) saved.push(landed);
+    }
+    if (saved.length === 1) {
+      check(false, `start ${round}: no tap collected happiness, so this round has no save to keep`);
+      break;
     }
     const kind = kinds[Math.floor(random() * kinds.length)];
     const cdp = await page.createCDPSession();  // ready beforehand, so the moment is the chosen one
