@@ -19,9 +19,9 @@ const seed = '7';
 // The tutorial's "Let's go!" and "Build" buttons, in the game's 1080×1920 reference picture
 // (top left origin), as the desktop's scripts tap.
 const taps = [[690, 1160], [690, 1830]];
-// A tutorial box types a character a frame (a tap meanwhile only finishes the words), so
-// both wait in frames: the desktop 2.5 s of its 60 frames a second, the browser as many of
-// its animation frames.
+// A tutorial box types its words over time (a tap meanwhile only finishes them), so both
+// wait long enough for the longest box: the desktop 2.5 s of its 60 frames a second, the
+// browser as many of its animation frames.
 const settle = 2500;
 const settleFrames = 150;
 // Share of pixels allowed to differ by more than `tolerance` in a channel. The sea's waves
