@@ -95,6 +95,10 @@ class Game:
         self.workdir = workdir
         self.data_dir = os.path.join(workdir, "data")
         shutil.rmtree(self.data_dir, ignore_errors=True)  # every run starts from the same record
+        # The game appends to its log: a folder played before would count its events again.
+        for old in os.listdir(workdir):
+            if re.fullmatch(r"run\d+\.(log|script|save\.json)", old):
+                os.remove(os.path.join(workdir, old))
         os.makedirs(self.data_dir, exist_ok=True)
         self.seed = seed
         self.runs = 0
