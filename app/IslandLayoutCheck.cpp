@@ -24,7 +24,9 @@ Box Around(float x, float y, float left, float bottom, float right, float top) {
 // What is drawn of each, around its point: a structure's 240 px picture without its clear
 // margin; a fluffy's 120 px picture, 50 px above its feet; an event object (about 100x90)
 // and its bubble (110x120 with its tail tip 8 px up, lifted 58 px from the object's middle).
-Box StructureArt(float x, float y) { return Around(x, y, -110, -100, 110, 120); }
+Box StructureArt(float x, float y, float scale = 1) {
+    return Around(x, y, -110 * scale, -100 * scale, 110 * scale, 120 * scale);
+}
 Box FluffyArt(float x, float feet) { return Around(x, feet, -60, -10, 60, 110); }
 Box EventObject(float x, float y) { return Around(x, y, -50, -45, 50, 45); }
 Box EventBubble(float x, float y) { return Around(x, y, -55, 49, 55, 169); }
@@ -32,6 +34,7 @@ Box EventBubble(float x, float y) { return Around(x, y, -55, 49, 55, 169); }
 struct Spot {
     std::string name;
     float x, y;
+    float scale;
 };
 
 std::vector<Spot> SpotsOf(const GameObject& island, const char* group) {
@@ -41,7 +44,7 @@ std::vector<Spot> SpotsOf(const GameObject& island, const char* group) {
     for (size_t i = 0; i < g->ChildCount(); ++i) {
         const GameObject* c = g->Child(i);
         const auto& p = c->transform.localPosition;
-        out.push_back({c->name, p.x * kPixelsPerUnit, p.y * kPixelsPerUnit});
+        out.push_back({c->name, p.x * kPixelsPerUnit, p.y * kPixelsPerUnit, c->transform.localScale.x});
     }
     return out;
 }
@@ -60,6 +63,8 @@ std::vector<std::string> IslandLayoutProblems(const std::string& file, const Gam
     const std::vector<Spot> slots = SpotsOf(root, "Slots");
     const std::vector<Spot> fluffies = SpotsOf(root, "Fluffies");
     const std::vector<Spot> spawns = SpotsOf(root, "Spawns");
+    // Bought upgrades stand at the front corners, drawn smaller than a slot's structure.
+    const std::vector<Spot> upgrades = SpotsOf(root, "Upgrades");
     auto say = [&](const Spot& spawn, const std::string& what, const std::string& covered) {
         problems.push_back(file + ": " + At(spawn) + ": its event " + what + " covers " + covered);
     };
@@ -70,6 +75,11 @@ std::vector<std::string> IslandLayoutProblems(const std::string& file, const Gam
             const Box art = StructureArt(slot.x, slot.y);
             if (bubble.Overlaps(art)) say(spawn, "bubble", "the structure at " + At(slot));
             else if (object.Overlaps(art)) say(spawn, "object", "the structure at " + At(slot));
+        }
+        for (const Spot& upgrade : upgrades) {
+            const Box art = StructureArt(upgrade.x, upgrade.y, upgrade.scale);
+            if (bubble.Overlaps(art)) say(spawn, "bubble", "the upgrade at " + At(upgrade));
+            else if (object.Overlaps(art)) say(spawn, "object", "the upgrade at " + At(upgrade));
         }
         for (const Spot& fluffy : fluffies) {
             const Box art = FluffyArt(fluffy.x, fluffy.y);

@@ -179,7 +179,7 @@ class DesignerChanges(unittest.TestCase):
              {"scenes/GameManager.scene.json": ['-"text": "4",', '+"text": "5",',
                                                 '-"ratingRequirement": 3,', '+"ratingRequirement": 4,']}),
             ("an upgrade's cost", "upgrades.json", lambda d: d["upgrades"]["RockIsle"][0].update(cost=4500),
-             {"scenes/RockIsle.scene.json": ['-"cost": 4000,', '+"cost": 4500,']}),
+             {"scenes/RockIsle.scene.json": ['-"cost": 1300,', '+"cost": 4500,']}),
             ("one island's event", "islands.json", lambda d: d["islands"][4]["events"][6].update(percentage=10),
              {"scenes/AutumnIsle.scene.json": [
                  '-{"eventObject": "events/rain_cloud", "percentage": 4, "initialSpawnOnly": false},',

@@ -148,6 +148,8 @@ CASES = [
      ["scenes/BeachIsle.scene.json: Spawn 0 (0, 230)", "bubble covers the structure at Slot 0 (0, 310)"]),
     ("event bubble over a fluffy", "scenes/BeachIsle.scene.json", spawn_at("Spawn 1", 0, -0.39),
      ["scenes/BeachIsle.scene.json: Spawn 1 (0, -75)", "bubble covers the fluffy at Fluffy 0 (0, 25)"]),
+    ("event over a bought upgrade", "scenes/BeachIsle.scene.json", spawn_at("Spawn 1", -2.135, -1.4),
+     ["scenes/BeachIsle.scene.json: Spawn 1 (-410, -269)", "object covers the upgrade at Upgrade 0 (-410, -340)"]),
     ("event bubble over another event", "scenes/HeartIsle.scene.json", spawn_at("Spawn 1", -1.0, 2.2),
      ["scenes/HeartIsle.scene.json: Spawn 1", "covers the event at Spawn 0"]),
 ]

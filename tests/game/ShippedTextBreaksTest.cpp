@@ -7,6 +7,7 @@
 #include "engine/ui/text/LineBreaker.h"
 #include "engine/ui/text/Unicode.h"
 #include "game/ShippedTexts.h"
+#include "game/text/Readout.h"
 #include "game/text/StringT.h"
 
 using engine::BreakLevel;
@@ -100,4 +101,40 @@ TEST(ShippedTextBreaks, KoreanLinesStartOnlyAfterASpaceOrASign) {
             EXPECT_FALSE(u_isalnum(a) && u_isalnum(b)) << t.where << ": " << Marked(text, breaks);
         }
     }
+}
+
+TEST(ShippedTextBreaks, ATimeLeftNeverBreaksNorStartsALineApartFromTheWordBeforeIt) {
+    if (!LineBreaker::Available()) GTEST_SKIP() << "no ICU break data";
+    auto byId = [](const std::vector<testing_texts::ShippedText>& texts, const std::string& id) {
+        for (const auto& t : texts)
+            if (t.where.size() > id.size() && t.where.compare(t.where.size() - id.size(), id.size(), id) == 0) return t.text;
+        return std::string();
+    };
+    size_t lines = 0;
+    for (int l = 0; l < 14; ++l) {
+        const auto language = static_cast<StringT::Language>(l);
+        const auto texts = testing_texts::ShippedTexts(StringT::Code(language));
+        const std::string hm = byId(texts, " time_hours_minutes"), h = byId(texts, " time_hours"), m = byId(texts, " time_minutes");
+        ASSERT_FALSE(hm.empty() || h.empty() || m.empty()) << StringT::Code(language);
+        for (const auto& t : texts) {
+            if (t.text.find("{t}") == std::string::npos) continue;
+            ++lines;
+            // The longest waits the island shows, and the shortest forms.
+            for (int64_t seconds : {23 * 3600 + 59 * 60, 18 * 3600, 59 * 60}) {
+                const std::string time = game::Readout::Duration(seconds, hm, h, m);
+                std::string filled = t.text;
+                const size_t byteAt = filled.find("{t}");
+                filled.replace(byteAt, 3, time);
+                const std::u32string text = unicode::DecodeUtf8(filled);
+                const size_t at = unicode::DecodeUtf8(filled.substr(0, byteAt)).size();
+                const size_t end = at + unicode::DecodeUtf8(time).size();
+                const auto breaks = LineBreaker::LineBreaks(text, StringT::LocaleTag(language));
+                // Only a word too long for any line is cut inside (a fallback break), times as well.
+                for (size_t i = std::max<size_t>(at, 1); i < end; ++i)
+                    EXPECT_NE(breaks[i], BreakLevel::Preferred)
+                        << StringT::Code(language) << " " << t.where << ": " << Marked(text, breaks);
+            }
+        }
+    }
+    EXPECT_GE(lines, 14u * 4) << "the island's waits and the upgrade's time are read in every language";
 }

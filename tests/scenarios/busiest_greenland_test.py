@@ -28,8 +28,8 @@ saved = json.loads(db.execute("SELECT value FROM prefs WHERE key='save'").fetcho
 with open(record, encoding="utf-8") as f:
     prepared = json.load(f)
 problems = []
-if saved["happiness"] != 5280:
-    problems.append(f"happiness is {saved['happiness']}, not 5280 (5000 and 56 hearts of 5)")
+if saved["happiness"] != 5350:
+    problems.append(f"happiness is {saved['happiness']}, not 5350 (5000 and 70 hearts of 5)")
 if saved["diaryCollected"] != prepared["diaryCollected"]:
     problems.append("the diary changed: an award was given during the benchmark")
 if problems:

@@ -9,6 +9,8 @@ Thai writes no spaces between words, so its longer texts mark the word boundarie
 they become zero-width spaces, where lines may break.
 """
 
+import re
+
 # each language's name in its own words, in the order of LANGUAGES
 LANGUAGE_NAMES = ["English", "Español", "Français", "Português (Brasil)", "Русский", "简体中文", "繁體中文", "日本語",
                   "Deutsch", "Italiano", "한국어", "Tiếng Việt", "Bahasa Melayu", "ไทย"]
@@ -794,7 +796,50 @@ def string_t(key):
     for language in LANGUAGES[:-1]:
         if "|" in out[language]:
             raise ValueError(f"text {key!r}: word marks are for Thai only")
+    if key.startswith("time_"):
+        for language in LANGUAGES:
+            out[language] = _unbroken(out[language])
+    elif "{t}" in out["EN"]:
+        for language in LANGUAGES:
+            out[language] = _glued_time(out[language])
     return out
+
+
+_WORD_JOINER = "\u2060"
+_NO_BREAK_SPACE = "\u00a0"
+
+
+def _unbroken(text):
+    # A time ("18 h 48 min", "18小时48分钟") is read as one word: no line breaks inside it.
+    # Lines may break between ideographs and beside numbers, so those are joined; letters of
+    # other scripts are left alone (a joiner would part a Thai vowel from its consonant).
+    def breakable(piece):
+        return piece.startswith("{") or "\u3000" <= piece <= "\u9fff" or "\uf900" <= piece <= "\ufaff"
+
+    out, last = "", ""
+    for piece in re.findall(r"\{[a-z]\}|.", text):
+        if piece == " ":
+            out += _NO_BREAK_SPACE
+        elif last and last != " " and (breakable(piece) or breakable(last)):
+            out += _WORD_JOINER + piece
+        else:
+            out += piece
+        last = piece
+    return out
+
+
+def _glued_time(text):
+    # The time never starts a line apart from the word before it; in scripts without spaces it
+    # keeps the word after it too.
+    at = text.index("{t}")
+    before, after = text[:at], text[at + 3:]
+    if before.endswith(" "):
+        before = before[:-1] + _NO_BREAK_SPACE
+    elif before and not before.endswith("\u200b"):
+        before += _WORD_JOINER
+    if after and not after.startswith(" "):
+        after = _WORD_JOINER + after
+    return before + "{t}" + after
 
 
 def english(key):

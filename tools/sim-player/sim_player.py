@@ -70,6 +70,13 @@ class Content:
         self.islands = load_json(balance + "islands.json")["islands"]
         self.upgrades = load_json(balance + "upgrades.json")["upgrades"]
         self.levels = load_json(balance + "levels.json")["ratingRequirement"]
+        self.fish = load_json("data/fish.json")["data"]
+
+    def fish_missing(self, save, scene):
+        # Fish books name Greenland's water GreenIsle; every other island's is its scene name.
+        location = "GreenIsle" if scene == "Greenland" else scene
+        caught = set(save.get("fishesCollected", []))
+        return sum(1 for i, f in enumerate(self.fish) if f["fishLocation"] == location and i not in caught)
 
     def unlocked(self, level):
         return sum(1 for s in self.structures if not s["eventItem"] and s["ratingRequirement"] <= level)
@@ -82,11 +89,16 @@ class Content:
 class Game:
     """One data folder and the program that plays on it."""
 
-    def __init__(self, binary, workdir, seed):
+    def __init__(self, binary, workdir, seed, assets=None):
         self.binary = binary
+        self.assets = assets
         self.workdir = workdir
         self.data_dir = os.path.join(workdir, "data")
         shutil.rmtree(self.data_dir, ignore_errors=True)  # every run starts from the same record
+        # The game appends to its log: a folder played before would count its events again.
+        for old in os.listdir(workdir):
+            if re.fullmatch(r"run\d+\.(log|script|save\.json)", old):
+                os.remove(os.path.join(workdir, old))
         os.makedirs(self.data_dir, exist_ok=True)
         self.seed = seed
         self.runs = 0
@@ -103,6 +115,8 @@ class Game:
                 "--seed", str(self.seed * 1000 + self.runs), "--dt", "0.1", "--script", script, "--log", log]
         if first_save:
             args += ["--save", first_save]
+        if self.assets:
+            args += ["--assets", self.assets]
         done = subprocess.run(args, cwd=self.workdir, capture_output=True, text=True)
         if done.returncode != 0:
             sys.exit(f"the game stopped with status {done.returncode} on {script}:\n{done.stderr[-3000:]}")
@@ -156,12 +170,16 @@ def fishing(casts):
     return out
 
 
-def arrive_script(save):
+def arrive_script(save, content, fishes=True):
+    # Bait is shared by all islands, so the island with the most fish still to meet is visited
+    # first (the newest on a tie), as a player who wants a full fish book would.
+    records = list(enumerate(save["islandSaves"]))
+    records.sort(key=lambda e: (-content.fish_missing(save, e[1]["islandName"]), -e[0]))
     lines = ["wait 3.5"] + dismiss()
-    for record in save["islandSaves"]:
+    for _, record in records:
         name = record["islandName"]
         lines += travel(name)
-        lines += collect(places(save, name)) + events() + fishing(5) + events()
+        lines += collect(places(save, name)) + events() + (fishing(5) if fishes else []) + events()
     return lines
 
 
@@ -171,7 +189,8 @@ class Player:
     def __init__(self, content, strategy="saver"):
         self.c = content
         # "saver": saves for an island on the map and an upgrade on offer before building;
-        # "builder": builds first and buys an island or upgrade only from what is left.
+        # "builder": builds first and buys an island or upgrade only from what is left;
+        # "homebody": never buys an island, builds first and buys upgrades from what is left.
         self.strategy = strategy
 
     def owned(self, save):
@@ -186,7 +205,7 @@ class Player:
         happiness = save.get("happiness", 0)
         level = save.get("islandLevel", 0)
         lines = ["wait 3.5"] + dismiss()
-        target = self.island_to_save_for(save)
+        target = self.island_to_save_for(save) if self.strategy != "homebody" else None
         if target and happiness >= target["price"]:
             happiness -= target["price"]
             lines += ["try tap-object Canvas/Home/Dock/Map", "wait 1.5", f"try tap-object Canvas/Map/Islands/{target['scene']}",
@@ -330,12 +349,14 @@ def novelty(save, content):
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--game", default=os.path.join(ROOT, "build", "release", "tiny-isles"))
+    ap.add_argument("--assets", help="the staged assets the game plays (default: the game's own)")
     ap.add_argument("--days", type=int, default=14)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--start", default="2027-01-04")
     ap.add_argument("--workdir", help="keep the runs here (default: a temporary folder)")
     ap.add_argument("--check", action="store_true", help="exit 1 when the pacing goals are missed")
-    ap.add_argument("--strategy", choices=["saver", "builder"], default="saver")
+    ap.add_argument("--strategy", choices=["saver", "builder", "homebody"], default="saver")
+    ap.add_argument("--no-fishing", action="store_true", help="a player who never fishes")
     ap.add_argument("--visits", default="08:00,12:30,19:30", help="the times of day of the visits")
     ap.add_argument("--record", help="also write the report, with the tables' fingerprint, to this file")
     ap.add_argument("--verify", action="append", default=[],
@@ -364,7 +385,7 @@ def main():
         report.append(line)
     work = a.workdir or tempfile.mkdtemp(prefix="sim-player-")
     os.makedirs(work, exist_ok=True)
-    game = Game(os.path.abspath(a.game), work, a.seed)
+    game = Game(os.path.abspath(a.game), work, a.seed, a.assets)
     day0 = dt.datetime.fromisoformat(a.start)
     first = os.path.join(work, "start.save.json")
     with open(first, "w", encoding="utf-8") as f:
@@ -381,7 +402,7 @@ def main():
         empties = 0
         for h, m in VISIT_TIMES:
             now = day0 + dt.timedelta(days=day, hours=h, minutes=m)
-            save = game.run(now, arrive_script(save), first_save=first if game.runs == 0 else None)
+            save = game.run(now, arrive_script(save, content, not a.no_fishing), first_save=first if game.runs == 0 else None)
             save = game.run(now + dt.timedelta(minutes=20), player.spend_script(save, now + dt.timedelta(minutes=20)))
             after = novelty(save, content)
             new = [k for k in after if after[k] > before[k]]
@@ -407,7 +428,7 @@ def main():
     if a.record:
         with open(a.record, "w", encoding="utf-8") as f:
             f.write(f"# python3 tools/sim-player/sim_player.py --days {a.days} --seed {a.seed} --strategy {a.strategy} "
-                    f"--visits {a.visits} --record FILE\ntables: {fingerprint()}\n\n" + "\n".join(report) + "\n")
+                    f"--visits {a.visits}{' --no-fishing' if a.no_fishing else ''} --record FILE\ntables: {fingerprint()}\n\n" + "\n".join(report) + "\n")
     sampled = len(ran) >= a.min_sample and share > a.max_nothing_share
     if a.check and (longest > a.max_empty_run or sampled or promised > a.max_nothing_share):
         print(f"FAILED: the goals are at most {a.max_empty_run} empty visits in a row and at most "
