@@ -409,8 +409,10 @@ std::optional<int> Session::OpenPlatform() {
     renderSystem = std::make_unique<RenderSystem>(*application, *device);
     InstallUi();
     InstallAnimation(*application);
-    // The device opens beside the first frames; what plays before it is heard from then.
-    AudioDevice::OpenSoon(o.headless);
+    // The device opens beside the first frames (or, in a browser, on the first tap); what
+    // plays before it is heard from then.
+    if (host::AudioWaitsForInput()) AudioDevice::OpenOnFirstInput(o.headless);
+    else AudioDevice::OpenSoon(o.headless);
     application->AddHook(FramePhase::AfterFrame, [] { AudioDevice::FinishOpening(); });
     return std::nullopt;
 }

@@ -130,12 +130,23 @@ foreach(art ${web_later_art})
   list(APPEND web_later_art_files ${TINY_ISLES_STAGED_ASSETS}/${art}@/assets/${art})
   list(APPEND web_later_art_excluded ${TINY_ISLES_STAGED_ASSETS}/${art})
 endforeach()
+# The page's JSON goes without its indentation (the largest scene is mostly spaces, and the
+# page parses it on its main thread); the checked, readable files stay in the staged folder.
+set(web_compact_json ${CMAKE_BINARY_DIR}/compact-json)
+set(web_compact_json_done ${CMAKE_BINARY_DIR}/compact-json.done)
+add_custom_command(OUTPUT ${web_compact_json_done}
+  COMMAND ${TINY_ISLES_SYSTEM_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web/compact-json.py
+          --assets ${TINY_ISLES_STAGED_ASSETS} --out ${web_compact_json}
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_compact_json_done}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/web/compact-json.py ${web_asset_sources} ${web_content_checked} assets
+  COMMENT "Writing the page's JSON without whitespace"
+  VERBATIM)
 tiny_isles_web_package(tiny-isles
-  FILES ${TINY_ISLES_STAGED_ASSETS}@/assets ${web_fonts}/fonts.json@/fonts/fonts.json
+  FILES ${TINY_ISLES_STAGED_ASSETS}@/assets ${web_compact_json}@/assets ${web_fonts}/fonts.json@/fonts/fonts.json
         ${web_fonts}/Comfortaa-Regular.ttf@/fonts/Comfortaa-Regular.ttf
         ${web_fonts}/Comfortaa-Bold.ttf@/fonts/Comfortaa-Bold.ttf
-  ARGS --exclude ${web_music} ${web_sounds_excluded} ${web_later_art_excluded}
-  DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} ${web_content_checked} assets)
+  ARGS --exclude ${web_music} ${web_sounds_excluded} ${web_later_art_excluded} ${TINY_ISLES_STAGED_ASSETS}/*.json
+  DEPENDS ${web_asset_sources} ${web_oggs} ${web_font_list} ${web_content_checked} ${web_compact_json_done} assets)
 tiny_isles_web_package(sounds FILES ${web_sound_files} DEPENDS ${web_oggs} assets)
 tiny_isles_web_package(art FILES ${web_later_art_files} DEPENDS ${web_asset_sources} ${web_content_checked} assets)
 foreach(font ja:NotoSansCJKJP-Regular-subset.otf ko:NotoSansCJKKR-Regular-subset.otf

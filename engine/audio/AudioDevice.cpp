@@ -53,6 +53,7 @@ struct State {
     // The device being opened away from the frames: the error, empty once open.
     std::future<std::string> opening;
     bool openOnNextFinish = false;  // no thread: the next FinishOpening opens it in place
+    bool openOnInput = false;       // the first tap or key opens it (OpenOnFirstInput)
     // The mix is in floats and limited: sounds go in at the limiter's headroom.
     bool limited = false;
     std::unique_ptr<MixLimiter> limiter;  // used on the audio thread only
@@ -228,12 +229,29 @@ bool AdoptMixer(const std::string& error) {
     return true;
 }
 
+// Called by SDL as each input event is queued: in a browser, inside the page's own handler
+// for it. Only the events a browser counts as the player's activation will do (a finger's
+// lift, not its touch; a real mouse's press; a key), or the audio context stays suspended.
+int OpenOnInput(void*, SDL_Event* event) {
+    const Uint32 t = event->type;
+    const bool mouse = t == SDL_MOUSEBUTTONDOWN && event->button.which != SDL_TOUCH_MOUSEID;
+    if (t != SDL_FINGERUP && !mouse && t != SDL_KEYDOWN) return 1;
+    SDL_DelEventWatch(OpenOnInput, nullptr);
+    State& s = S();
+    s.openOnInput = false;
+    if (s.open) return 1;
+    s.openOnNextFinish = true;
+    AudioDevice::FinishOpening();
+    return 1;
+}
 }  // namespace
 
 bool AudioDevice::Open(bool headless) {
     State& s = S();
     if (s.opening.valid() || s.openOnNextFinish) FinishOpening(true);
     if (s.open || headless) return s.open;
+    s.openOnInput = false;
+    SDL_DelEventWatch(OpenOnInput, nullptr);
     ForgetVoices();
     return AdoptMixer(OpenMixer());
 }
@@ -257,6 +275,13 @@ void AudioDevice::OpenSoon(bool headless) {
     }
 }
 
+void AudioDevice::OpenOnFirstInput(bool headless) {
+    State& s = S();
+    if (s.open || headless || s.opening.valid() || s.openOnNextFinish || s.openOnInput) return;
+    s.openOnInput = true;
+    SDL_AddEventWatch(OpenOnInput, nullptr);
+}
+
 bool AudioDevice::FinishOpening(bool wait) {
     State& s = S();
     if (s.openOnNextFinish) {
@@ -268,13 +293,15 @@ bool AudioDevice::FinishOpening(bool wait) {
     return AdoptMixer(s.opening.get());
 }
 
-bool AudioDevice::IsOpening() { return S().opening.valid() || S().openOnNextFinish; }
+bool AudioDevice::IsOpening() { return S().opening.valid() || S().openOnNextFinish || S().openOnInput; }
 
 void AudioDevice::Close() {
     State& s = S();
     // A device still opening is closed like one that is open.
     if (s.opening.valid()) AdoptMixer(s.opening.get());
     s.openOnNextFinish = false;
+    s.openOnInput = false;
+    SDL_DelEventWatch(OpenOnInput, nullptr);
     ForgetVoices();
     s.paused = false;
     s.pausedAt = s.pausedTotal = 0;

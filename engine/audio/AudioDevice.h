@@ -25,6 +25,11 @@ public:
     // next FinishOpening) so the first frames need not wait for it. Sounds asked for
     // meanwhile are timed and start on the device once it is open.
     static void OpenSoon(bool headless);
+    // Where no sound may start before the player's first tap or key (a browser's rule), the
+    // device opens inside the handling of that input instead, which the browser lets start,
+    // and the start is spared the device's set-up. Sounds asked for meanwhile are timed as
+    // with OpenSoon.
+    static void OpenOnFirstInput(bool headless);
     // Takes the device over once it has opened (called every frame); with wait, waits for it.
     // True when it opened now.
     static bool FinishOpening(bool wait = false);

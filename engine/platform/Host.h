@@ -25,6 +25,11 @@ bool PacesFrames();
 // is done in place at a moment that may wait.
 bool HasThreads();
 
+// True where no sound may start before the player's first tap or key (a browser's autoplay
+// rule): the audio device then opens on that input rather than at the start, where it would
+// only lengthen the first frame and play nothing.
+bool AudioWaitsForInput();
+
 // True where the content was checked whole when the program was built and cannot change
 // after (a page's packages hold just the files the build checked), so the start need not read
 // it all again: in a browser that reading is a third of a second before the first frame.

@@ -372,6 +372,49 @@ TEST_F(AudioTest, SoundsAskedForWhileTheDeviceOpensStartOnItOnceOpen) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST_F(AudioTest, WhereSoundWaitsForTheFirstInputTheDeviceOpensOnIt) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    AudioDevice::OpenOnFirstInput(false);
+    auto tune = AudioClip::Load("tune");
+    ASSERT_TRUE(tune);
+    AudioDevice::VoiceId music = AudioDevice::Play(*tune, 1, true, true);
+    Frames(5);
+    // What a browser does not count as the player's activation leaves the device shut.
+    SDL_Event event{};
+    struct Case {
+        const char* what;
+        Uint32 type;
+        bool fromTouch;
+    } notYet[] = {
+        {"a finger's touch", SDL_FINGERDOWN, false},
+        {"the mouse press made from a touch", SDL_MOUSEBUTTONDOWN, true},
+        {"a mouse moving", SDL_MOUSEMOTION, false},
+    };
+    for (const Case& c : notYet) {
+        event = {};
+        event.type = c.type;
+        if (c.type == SDL_MOUSEBUTTONDOWN) event.button.which = c.fromTouch ? SDL_TOUCH_MOUSEID : 0;
+        SDL_PushEvent(&event);
+        AudioDevice::FinishOpening();
+        EXPECT_FALSE(AudioDevice::IsOpen()) << c.what;
+    }
+    event = {};
+    event.type = SDL_FINGERUP;
+    SDL_PushEvent(&event);
+    if (!AudioDevice::IsOpen()) GTEST_SKIP() << "no dummy audio driver in this SDL";
+    EXPECT_TRUE(AudioDevice::OnDevice(music)) << "the music asked for before the tap plays from it";
+    AudioDevice::Close();
+    // Closed before any input: a later tap opens nothing.
+    AudioDevice::OpenOnFirstInput(false);
+    AudioDevice::Close();
+    SDL_PushEvent(&event);
+    EXPECT_FALSE(AudioDevice::IsOpen());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST_F(AudioTest, ADeviceThatFailsToOpenLateLeavesTheSoundsTimedAndSaysSo) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     LogCapture log;

@@ -200,7 +200,8 @@ try {
   check(log.some((l) => l.includes('Tutorial Step=1')) && log.some((l) => l.includes('Tutorial Step=2')),
     'the tutorial\'s first taps land');
   const audioAfter = await audioState();
-  check(audioBefore === 'suspended' && audioAfter === 'running', `audio starts on the first tap (${audioBefore}, then ${audioAfter})`);
+  // The page opens no audio before the first tap (it could play nothing), then plays.
+  check(audioBefore === 'none' && audioAfter === 'running', `audio starts on the first tap (${audioBefore}, then ${audioAfter})`);
   const canvas = await page.$('#canvas');
   const picture = await canvas.screenshot({ type: 'png' });
   fs.writeFileSync(path.join(work, 'browser.png'), picture);

@@ -20,6 +20,8 @@ bool PacesFrames() { return false; }
 
 bool HasThreads() { return true; }
 
+bool AudioWaitsForInput() { return false; }
+
 bool ContentCheckedWhenBuilt() { return false; }
 
 void HoldNextFrame(double) {}

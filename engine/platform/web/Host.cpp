@@ -64,6 +64,8 @@ bool PacesFrames() { return true; }
 
 bool HasThreads() { return false; }
 
+bool AudioWaitsForInput() { return true; }
+
 // cmake/web/Web.cmake checks the staged assets with the desktop build's --strict before packing them.
 bool ContentCheckedWhenBuilt() { return true; }
 
