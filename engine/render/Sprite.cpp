@@ -128,6 +128,25 @@ bool Prepare(SDL_Surface* s, bool flipX, bool flipY) {
     return true;
 }
 
+SDL_Surface* LoadPicture(const std::string& bytes) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return surface;
+}
+
+// Where the root element starts: the first "<svg" outside a comment.
+size_t SvgRoot(const std::string& text) {
+    size_t at = 0;
+    for (;;) {
+        const size_t svg = text.find("<svg", at), comment = text.find("<!--", at);
+        if (svg == std::string::npos || comment == std::string::npos || svg < comment) return svg;
+        const size_t end = text.find("-->", comment + 4);
+        if (end == std::string::npos) return std::string::npos;
+        at = end + 3;
+    }
+}
+
 }  // namespace
 
 std::optional<Vec2> Sprite::SvgHeaderSize(const std::string& text) {
@@ -159,6 +178,18 @@ std::optional<Vec2> Sprite::SvgHeaderSize(const std::string& text) {
     return Vec2{std::ceil(v[2]), std::ceil(v[3])};
 }
 
+SDL_Surface* Sprite::RasteriseSvg(const std::string& text, int w, int h) {
+    const size_t root = SvgRoot(text);
+    if (root == std::string::npos || text.find('>', root) == std::string::npos) {
+        SDL_SetError("no <svg> root element");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
+    SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    return surface;
+}
+
 std::shared_ptr<Sprite> Sprite::FromBytes(const std::string& name, std::string bytes) {
     std::shared_ptr<Sprite> s(new Sprite());
     LiveSprites().insert(s.get());
@@ -169,9 +200,12 @@ std::shared_ptr<Sprite> Sprite::FromBytes(const std::string& name, std::string b
     if (header) {
         s->size_ = *header;
     } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        SDL_Surface* probe = s->vector_ ? IMG_LoadSVG_RW(rw) : IMG_Load_RW(rw, 0);
-        SDL_RWclose(rw);
+        SDL_Surface* probe = nullptr;
+        if (s->vector_) {
+            probe = RasteriseSvg(bytes, 0, 0);
+        } else {
+            probe = LoadPicture(bytes);
+        }
         if (!probe) {
             Log::Error("art/{}: cannot read the picture: {}", name, IMG_GetError());
             return nullptr;
@@ -341,9 +375,7 @@ void Sprite::Finish(const RasterQueue::Want& want, SDL_Surface* argb) {
 }
 
 SDL_Surface* Sprite::Draw(int tw, int th) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    SDL_Surface* surface = vector_ ? IMG_LoadSizedSVG_RW(rw, tw, th) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
+    SDL_Surface* surface = vector_ ? RasteriseSvg(bytes_, tw, th) : LoadPicture(bytes_);
     if (!surface) {
         Log::Error("art/{}: cannot draw the picture at {}x{}: {}", name_, tw, th, IMG_GetError());
         return nullptr;
@@ -426,9 +458,7 @@ std::optional<Color> Sprite::PlainColour() {
     if (plainChecked_) return plain_;
     plainChecked_ = true;
     int w = std::clamp(static_cast<int>(size_.x), 1, 64), h = std::clamp(static_cast<int>(size_.y), 1, 64);
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-    SDL_Surface* surface = vector_ ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
-    SDL_RWclose(rw);
+    SDL_Surface* surface = vector_ ? RasteriseSvg(bytes_, w, h) : LoadPicture(bytes_);
     SDL_Surface* argb = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
     if (surface) SDL_FreeSurface(surface);
     if (!argb) return plain_;

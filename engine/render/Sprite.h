@@ -66,6 +66,10 @@ public:
     // The size an SVG's root element declares (width/height, else the viewBox), read
     // without drawing it; nothing when the header does not say it plainly.
     static std::optional<Vec2> SvgHeaderSize(const std::string& text);
+    // SVG text drawn at w×h (0×0: its own size), or null with SDL's error set. Text without
+    // a whole root element (the first <svg ...> outside a comment) is refused before the
+    // library sees it: SDL_image 2.6 never frees the parse of text it finds no size in.
+    static SDL_Surface* RasteriseSvg(const std::string& text, int w, int h);
 
     ~Sprite();
     // Frees every texture made for a renderer, before that renderer goes.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/render/RenderDevice.h"
+#include "engine/render/Sprite.h"
 
 namespace engine {
 namespace {
@@ -76,12 +77,7 @@ std::optional<Root> PlainRoot(const std::string& tag) {
     return root;
 }
 
-SDL_Surface* Rasterise(const std::string& text, int w, int h) {
-    SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
-    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, w, h) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    return s;
-}
+SDL_Surface* Rasterise(const std::string& text, int w, int h) { return Sprite::RasteriseSvg(text, w, h); }
 
 }  // namespace
 
