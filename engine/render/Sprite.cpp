@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/render/RenderDevice.h"
+#include "engine/render/SvgHeader.h"
 #include "engine/runtime/Log.h"
 
 namespace engine {
@@ -56,17 +57,6 @@ std::optional<std::string> Attribute(const std::string& tag, const char* name) {
         return tag.substr(q + 1, end - q - 1);
     }
     return std::nullopt;
-}
-
-// A plain length in pixels ("120" or "120px"); anything with other units is not plain.
-std::optional<float> PlainLength(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    float v = std::strtof(begin, &end);
-    if (end == begin || !(v > 0) || !std::isfinite(v)) return std::nullopt;
-    std::string rest(end);
-    if (!rest.empty() && rest != "px") return std::nullopt;
-    return v;
 }
 
 // Sorts a large picture's blocks into clear, opaque and mixed.
@@ -157,7 +147,7 @@ std::optional<Vec2> Sprite::SvgHeaderSize(const std::string& text) {
     std::string tag = text.substr(open, close - open);
     auto width = Attribute(tag, "width"), height = Attribute(tag, "height");
     if (width && height) {
-        auto w = PlainLength(*width), h = PlainLength(*height);
+        auto w = svg::PlainLength(*width), h = svg::PlainLength(*height);
         if (!w || !h) return std::nullopt;
         // Drawn at its own size the picture has whole pixels, rounded up.
         return Vec2{std::ceil(*w), std::ceil(*h)};
@@ -166,14 +156,7 @@ std::optional<Vec2> Sprite::SvgHeaderSize(const std::string& text) {
     auto box = Attribute(tag, "viewBox");
     if (!box) return std::nullopt;
     float v[4];
-    const char* p = box->c_str();
-    for (float& x : v) {
-        char* end = nullptr;
-        x = std::strtof(p, &end);
-        if (end == p) return std::nullopt;
-        p = end;
-        while (*p == ' ' || *p == ',') ++p;
-    }
+    if (!svg::ReadViewBox(*box, v)) return std::nullopt;
     if (!(v[2] > 0) || !(v[3] > 0)) return std::nullopt;
     return Vec2{std::ceil(v[2]), std::ceil(v[3])};
 }

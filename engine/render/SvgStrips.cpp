@@ -11,6 +11,7 @@
 
 #include "engine/render/RenderDevice.h"
 #include "engine/render/Sprite.h"
+#include "engine/render/SvgHeader.h"
 
 namespace engine {
 namespace {
@@ -19,16 +20,6 @@ struct Root {
     float width = 0, height = 0;
     float view[4] = {0, 0, 0, 0};
 };
-
-std::optional<float> PlainPixels(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    float v = std::strtof(begin, &end);
-    if (end == begin || !(v > 0) || !std::isfinite(v)) return std::nullopt;
-    std::string rest(end);
-    if (!rest.empty() && rest != "px") return std::nullopt;
-    return v;
-}
 
 // The root's size and viewBox when it has nothing else that changes how it is drawn
 // (preserveAspectRatio, a transform, a style), and its viewBox has the picture's aspect.
@@ -50,19 +41,12 @@ std::optional<Root> PlainRoot(const std::string& tag) {
         at = close + 1;
         if (name == "xmlns") continue;
         if (name == "width" || name == "height") {
-            auto v = PlainPixels(value);
+            auto v = svg::PlainLength(value);
             if (!v) return std::nullopt;
             (name == "width" ? root.width : root.height) = *v;
             (name == "width" ? width : height) = true;
         } else if (name == "viewBox") {
-            const char* p = value.c_str();
-            for (float& x : root.view) {
-                char* end = nullptr;
-                x = std::strtof(p, &end);
-                if (end == p || !std::isfinite(x)) return std::nullopt;
-                p = end;
-                while (*p == ' ' || *p == ',') ++p;
-            }
+            if (!svg::ReadViewBox(value, root.view)) return std::nullopt;
             view = true;
         } else {
             return std::nullopt;
